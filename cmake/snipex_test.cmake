@@ -1,0 +1,11 @@
+# snipex_test(NAME SOURCES... LIBS ...): a GoogleTest binary registered with CTest.
+function(snipex_test name)
+  if(NOT SNIPEX_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  snipex_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} snipex_testing GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()

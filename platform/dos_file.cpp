@@ -1,0 +1,292 @@
+// Text-mode files over host file descriptors, with the DOS conversions done a block at a time.
+#include "platform/dos_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "platform/dos_names.h"
+
+namespace dos {
+namespace {
+
+constexpr size_t kBufferSize = 1 << 16;
+constexpr char kEndOfFile = 0x1A;
+
+bool write_fully(int fd, const char* data, size_t length) {
+  while (length > 0) {
+    ssize_t n = ::write(fd, data, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    length -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// A file that was ended with 0x1A would hide whatever is appended after the mark.
+void drop_final_end_mark(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || st.st_size == 0) return;
+  char last = 0;
+  if (pread(fd, &last, 1, st.st_size - 1) == 1 && last == kEndOfFile)
+    (void)ftruncate(fd, st.st_size - 1);
+}
+
+}  // namespace
+
+DosFile::DosFile(int fd, std::string host_path, bool writing)
+    : fd_(fd), host_path_(std::move(host_path)), writing_(writing), buffer_(new char[kBufferSize]) {}
+
+DosFile::~DosFile() {
+  if (fd_ >= 0) ::close(fd_);
+  delete[] buffer_;
+}
+
+DosFile* DosFile::open(const char* dos_path, const char* mode) {
+  std::string host = to_host(dos_path);
+  int flags;
+  switch (mode[0]) {
+    case 'r':
+      flags = O_RDONLY;
+      break;
+    case 'w':
+      flags = O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case 'a':
+      flags = O_RDWR | O_CREAT | O_APPEND;
+      break;
+    default:
+      errno = EINVAL;
+      return nullptr;
+  }
+  int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    return nullptr;
+  }
+  if (mode[0] == 'a') drop_final_end_mark(fd);
+  return new DosFile(fd, std::move(host), mode[0] != 'r');
+}
+
+bool DosFile::fill() {
+  begin_ = 0;
+  end_ = 0;
+  while (end_ == 0 && !eof_) end_ = read_block();
+  return end_ > 0;
+}
+
+// Reads one block and converts it in place: CRs dropped, the text ended at a 0x1A.
+size_t DosFile::read_block() {
+  ssize_t n;
+  do {
+    n = ::read(fd_, buffer_, kBufferSize);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) {  // a read error is taken as the end of the file
+    eof_ = true;
+    return 0;
+  }
+  size_t length = static_cast<size_t>(n);
+  if (void* mark = memchr(buffer_, kEndOfFile, length)) {
+    length = static_cast<size_t>(static_cast<char*>(mark) - buffer_);
+    eof_ = true;
+  }
+  char* out = static_cast<char*>(memchr(buffer_, '\r', length));
+  if (!out) return length;
+  const char* in = out + 1;
+  const char* stop = buffer_ + length;
+  while (in < stop) {
+    const char* cr = static_cast<const char*>(memchr(in, '\r', static_cast<size_t>(stop - in)));
+    const char* piece_end = cr ? cr : stop;
+    size_t piece = static_cast<size_t>(piece_end - in);
+    memmove(out, in, piece);
+    out += piece;
+    in = piece_end + 1;
+  }
+  return static_cast<size_t>(out - buffer_);
+}
+
+int DosFile::read_piece(char* buffer, int size) {
+  if (writing_ || size <= 1) {
+    if (size > 0) buffer[0] = 0;
+    return 0;
+  }
+  size_t room = static_cast<size_t>(size - 1);
+  size_t got = 0;
+  while (got < room) {
+    if (begin_ == end_ && !fill()) break;
+    size_t avail = end_ - begin_;
+    size_t want = room - got < avail ? room - got : avail;
+    const char* from = buffer_ + begin_;
+    const char* nl = static_cast<const char*>(memchr(from, '\n', want));
+    size_t take = nl ? static_cast<size_t>(nl - from) + 1 : want;
+    memcpy(buffer + got, from, take);
+    got += take;
+    begin_ += take;
+    if (nl) break;
+  }
+  buffer[got] = 0;
+  return static_cast<int>(got);
+}
+
+bool DosFile::at_end() {
+  if (writing_) return true;
+  return begin_ == end_ && !fill();
+}
+
+void DosFile::write(const char* data, size_t length) {
+  while (length > 0) {
+    const char* nl = static_cast<const char*>(memchr(data, '\n', length));
+    size_t piece = nl ? static_cast<size_t>(nl - data) : length;
+    while (piece > 0) {
+      if (end_ == kBufferSize) flush_writes();
+      size_t room = kBufferSize - end_;
+      size_t take = piece < room ? piece : room;
+      memcpy(buffer_ + end_, data, take);
+      end_ += take;
+      data += take;
+      piece -= take;
+      length -= take;
+    }
+    if (nl) {
+      if (end_ + 2 > kBufferSize) flush_writes();
+      buffer_[end_++] = '\r';
+      buffer_[end_++] = '\n';
+      ++data;
+      --length;
+    }
+  }
+}
+
+void DosFile::write_text(const char* text) { write(text, strlen(text)); }
+
+void DosFile::put_char(char c) { write(&c, 1); }
+
+bool DosFile::flush_writes() {
+  if (end_ > 0 && !write_failed_ && !write_fully(fd_, buffer_, end_)) write_failed_ = true;
+  end_ = 0;
+  return !write_failed_;
+}
+
+bool DosFile::flush() { return writing_ ? flush_writes() : true; }
+
+bool DosFile::get_stamp(Stamp& stamp) {
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return false;
+  stamp = stamp_of(st.st_mtime);
+  return true;
+}
+
+bool DosFile::set_stamp(const Stamp& stamp) {
+  pending_stamp_ = stamp;
+  stamp_pending_ = true;
+  return writing_ ? flush_writes() && finish_stamp() : finish_stamp();
+}
+
+bool DosFile::finish_stamp() {
+  if (!stamp_pending_) return true;
+  struct timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(unix_seconds_of(pending_stamp_));
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  return futimens(fd_, times) == 0;
+}
+
+bool DosFile::close(DosFile* file) {
+  if (!file) return true;
+  bool ok = file->flush();
+  if (file->writing_ && file->stamp_pending_) ok = file->finish_stamp() && ok;
+  ok = ::close(file->fd_) == 0 && ok;
+  file->fd_ = -1;
+  delete file;
+  return ok;
+}
+
+bool remove_file(const char* dos_path) {
+  std::string host = to_host(dos_path);
+  struct stat st;
+  if (lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  return unlink(host.c_str()) == 0;
+}
+
+bool rename_file(const char* old_path, const char* new_path) {
+  std::string from = to_host(old_path);
+  std::string to = to_host(new_path);
+  if (exists(new_path) && from != to) {  // DOS never renames over a file
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool exists(const char* dos_path) {
+  struct stat st;
+  return lstat(to_host(dos_path).c_str(), &st) == 0;
+}
+
+bool is_directory(const char* dos_path) {
+  struct stat st;
+  return stat(to_host(dos_path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+Stamp stamp_of(long long unix_seconds) {
+  time_t t = static_cast<time_t>(unix_seconds);
+  struct tm tm;
+  localtime_r(&t, &tm);
+  int year = tm.tm_year + 1900 - 1980;
+  if (year < 0) year = 0;
+  if (year > 127) year = 127;
+  Stamp s;
+  s.date = static_cast<uint16_t>(year << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+  s.time = static_cast<uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
+  return s;
+}
+
+long long unix_seconds_of(const Stamp& stamp) {
+  struct tm tm {};
+  tm.tm_year = (stamp.date >> 9) + 80;
+  tm.tm_mon = ((stamp.date >> 5) & 0x0F) - 1;
+  tm.tm_mday = stamp.date & 0x1F;
+  tm.tm_hour = stamp.time >> 11;
+  tm.tm_min = (stamp.time >> 5) & 0x3F;
+  tm.tm_sec = (stamp.time & 0x1F) * 2;
+  tm.tm_isdst = -1;
+  return static_cast<long long>(mktime(&tm));
+}
+
+bool make_unique_name(char* tmpl) {
+  size_t len = strlen(tmpl);
+  if (len < 6 || strcmp(tmpl + len - 6, "XXXXXX") != 0) return false;
+  char* x = tmpl + len - 6;
+  for (long n = 0; n < 26L * 26 * 26 * 26 * 26; ++n) {
+    long rest = n;
+    char letters[5];
+    for (int i = 4; i >= 0; --i) {
+      letters[i] = static_cast<char>('A' + rest % 26);
+      rest /= 26;
+    }
+    x[0] = letters[0];
+    x[1] = letters[1];
+    x[2] = '.';
+    x[3] = letters[2];
+    x[4] = letters[3];
+    x[5] = letters[4];
+    if (!exists(tmpl)) return true;
+  }
+  memcpy(x, "XXXXXX", 6);
+  return false;
+}
+
+}  // namespace dos

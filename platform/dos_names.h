@@ -1,0 +1,52 @@
+// The DOS name space over the host: drives, current directories and path resolution.
+//
+// Drive C: is the prefix's drive_c folder, further drives are links dosdevices/<letter>: in
+// the prefix, and Z: is the host root unless a link says otherwise. A drive can also be mapped
+// for the life of the process, as subst would, without touching the prefix.
+#pragma once
+
+#include <string>
+
+namespace dos {
+
+constexpr int kMaxPath = 79;  // the program's path buffers hold 80 bytes
+
+/// $SNIPEX_PREFIX, else ~/.snipex.
+std::string default_prefix();
+/// Makes `host_dir` the prefix; every drive's current directory becomes its root, C: current.
+void use_prefix(const std::string& host_dir);
+const std::string& prefix_dir();
+
+/// Maps `letter` to a host folder for this process only; false for a bad letter.
+bool map_drive(char letter, const std::string& host_dir);
+/// The first letter from D: on that names no drive, or 0 when every letter is taken.
+char free_drive_letter();
+/// The host folder of a drive, or empty when the drive does not exist.
+std::string drive_root(char letter);
+
+char current_drive();
+bool set_current_drive(char letter);
+/// The current directory of a drive without the drive, always beginning with a backslash.
+std::string current_dir(char letter);
+/// Changes the current directory of the path's drive (not the current drive); false when
+/// the path is not an existing directory.
+bool change_dir(const char* dos_path);
+
+/// The host path of a DOS path; components are matched case-insensitively, exact match first.
+/// A component that does not exist keeps the case it was given (it names a file to create).
+std::string to_host(const char* dos_path);
+/// The absolute DOS form of an absolute DOS path ("C:\LOGS\A.LOG"), resolved against the
+/// current drive and directory, with "." and ".." taken out.
+std::string absolute(const char* dos_path);
+/// The DOS path of a host path, through the drive whose folder holds it (the deepest one);
+/// empty when no drive holds it.
+std::string from_host(const std::string& host_path);
+
+/// C:\WINDOWS, the folder drive_c/windows of the prefix.
+std::string windows_directory();
+
+/// True for a name of 1 to 8 bytes, optionally a dot and 0 to 3 bytes, without the bytes
+/// that DOS refuses in names.
+bool is_8_3_name(const std::string& name);
+
+}  // namespace dos

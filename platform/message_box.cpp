@@ -1,0 +1,70 @@
+// The message box seam and its console and recording forms.
+#include "platform/message_box.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "platform/cp932.h"
+
+namespace platform {
+namespace {
+
+ConsoleMessageBoxes& fallback() {
+  static ConsoleMessageBoxes console("snipex");
+  return console;
+}
+
+MessageBoxSeam*& installed() {
+  static MessageBoxSeam* seam = nullptr;
+  return seam;
+}
+
+bool has_buttons(unsigned style, unsigned buttons) { return (style & MB_BUTTONS) == buttons; }
+
+int default_answer(unsigned style) {
+  return has_buttons(style, MB_OK) || has_buttons(style, MB_OKCANCEL) ? IDOK : IDYES;
+}
+
+}  // namespace
+
+WindowHandle main_window = nullptr;
+
+MessageBoxSeam* set_message_box_seam(MessageBoxSeam* seam) {
+  MessageBoxSeam* previous = installed();
+  installed() = seam;
+  return previous;
+}
+
+MessageBoxSeam* message_box_seam() { return installed() ? installed() : &fallback(); }
+
+int MessageBox(WindowHandle owner, const char* text, const char* caption, unsigned style) {
+  MessageBoxRequest box{owner, text ? text : "", caption ? caption : "", style};
+  return message_box_seam()->show(box);
+}
+
+int ConsoleMessageBoxes::show(const MessageBoxRequest& box) {
+  std::string text = cp932_to_utf8(box.text);
+  for (char& c : text)
+    if (c == '\n') c = ' ';
+  std::cerr << program_ << ": " << cp932_to_utf8(box.caption) << ": " << text << std::endl;
+  bool question = has_buttons(box.style, MB_YESNO) || has_buttons(box.style, MB_YESNOCANCEL);
+  if (!question) return IDOK;
+  if (always_yes_) return IDYES;
+  if (!isatty(STDIN_FILENO)) return IDNO;
+  std::cerr << program_ << ": [y/N] " << std::flush;
+  std::string reply;
+  if (!std::getline(std::cin, reply)) return IDNO;
+  return !reply.empty() && (reply[0] == 'y' || reply[0] == 'Y') ? IDYES : IDNO;
+}
+
+int RecordingMessageBoxes::show(const MessageBoxRequest& box) {
+  boxes_.push_back(box);
+  if (answers_.empty()) return default_answer(box.style);
+  int answer = answers_.front();
+  answers_.pop_front();
+  return answer;
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+// Opening, reading, renaming and deleting files, each reporting its own failures.
+#pragma once
+
+#include "platform/dos_file.h"
+
+using File = dos::DosFile;
+
+/// Opens `path` in text mode with "r", "w" or "a+"; a failure is fatal with the path and mode.
+File* open_file(const char* path, const char* mode);
+/// Closes a file opened with open_file; false when a write or the close failed.
+bool close_file(File* file);
+/// Reads the next line into `buffer` of `size` bytes without its newline: 1, or 0 at the end.
+/// A line that has no newline (too long, or the last line of the file) is fatal.
+int read_file(char* buffer, int size, File* file);
+void rename_file(const char* old_path, const char* new_path);
+void delete_file(const char* path);
+/// Renames `path` to the same path with the extension `ext`; `path` is not changed.
+void rename_ext(const char* path, const char* ext);
+int file_exists(const char* path);
+
+constexpr const char kOpenFailed[] = "ファイル(%s mode=%s)をオープンできません.";
+constexpr const char kReadFailed[] = "read_file";
+constexpr const char kRenameFailed[] = "Aborted at rename_file()";
+constexpr const char kDeleteFailed[] = "Aborted at delete_file()";

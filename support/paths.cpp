@@ -1,0 +1,48 @@
+// change_ext and join_path. Both refuse a result longer than the buffer through fatal_error
+// instead of cutting it, because a cut path names some other file.
+#include "support/paths.h"
+
+#include <cstring>
+
+#include "support/fatal_error.h"
+#include "support/format.h"
+#include "support/text.h"
+
+namespace {
+
+constexpr const char kPathTooLong[] = "パス(%s)が長すぎます.";
+
+[[noreturn]] void path_too_long(const char* start, const char* end) {
+  fatal_error(format_text(kPathTooLong, (std::string(start) + end).c_str()).c_str());
+}
+
+}  // namespace
+
+char* change_ext(char* path, const char* ext, int size) {
+  char* name = path;
+  for (char* p = path; *p; ++p) {
+    if (is_lead_byte(*p) && p[1]) {
+      ++p;
+    } else if (*p == '\\' || *p == ':') {
+      name = p + 1;
+    }
+  }
+  char* dot = std::strrchr(name, '.');
+  size_t keep = dot ? static_cast<size_t>(dot - path) + 1 : std::strlen(path) + 1;
+  if (keep + std::strlen(ext) + 1 > static_cast<size_t>(size)) path_too_long(path, ext);
+  if (!dot) std::strcat(path, ".");
+  std::strcpy(path + keep, ext);
+  return path;
+}
+
+char* join_path(char* dest, const char* dir, const char* name, int size) {
+  size_t dir_length = std::strlen(dir);
+  bool needs_backslash = dir_length == 0 || dir[dir_length - 1] != '\\';
+  size_t total = dir_length + (needs_backslash ? 1 : 0) + std::strlen(name);
+  if (total + 1 > static_cast<size_t>(size)) path_too_long(dir, name);
+  std::memmove(dest, dir, dir_length);
+  dest[dir_length] = 0;
+  if (needs_backslash) std::strcat(dest, "\\");
+  std::strcat(dest, name);
+  return dest;
+}
