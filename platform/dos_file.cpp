@@ -201,6 +201,15 @@ bool DosFile::finish_stamp() {
   return futimens(fd_, times) == 0;
 }
 
+bool DosFile::position(long long& taken, long long& size) const {
+  struct stat st;
+  off_t at = lseek(fd_, 0, SEEK_CUR);
+  if (at < 0 || fstat(fd_, &st) != 0) return false;
+  taken = static_cast<long long>(at);
+  size = static_cast<long long>(st.st_size);
+  return true;
+}
+
 bool DosFile::close(DosFile* file) {
   if (!file) return true;
   bool ok = file->flush();

@@ -45,6 +45,8 @@ class DosFile {
   static bool close(DosFile* file);
 
   const std::string& host_path() const { return host_path_; }
+  /// How far reading has come: bytes taken from the host file so far, and its size.
+  bool position(long long& taken, long long& size) const;
 
  private:
   DosFile(int fd, std::string host_path, bool writing);

@@ -1,1 +1,134 @@
+#include "platform/dos_file.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "tests/testing/temp_prefix.h"
+
+namespace {
+
+using dos::DosFile;
+using testing_support::TempPrefix;
+
+std::string read_pieces(const char* path, int size) {
+  DosFile* f = DosFile::open(path, "r");
+  EXPECT_NE(f, nullptr);
+  std::string out;
+  char buffer[300];
+  while (int n = f->read_piece(buffer, size)) out += std::string(buffer, static_cast<size_t>(n)) + "|";
+  DosFile::close(f);
+  return out;
+}
+
+TEST(DosFile, TextModeReadingDropsCarriageReturnsAndStopsAtTheEndMark) {
+  TempPrefix prefix;
+  struct Case {
+    std::string bytes;
+    std::string pieces;  // each piece followed by |
+  };
+  const Case cases[] = {
+      {"ab\r\ncd\r\n", "ab\n|cd\n|"},
+      {"ab\r\ncd", "ab\n|cd|"},
+      {"a\r\r\nb\r\n\x1a" "after\r\n", "a\n|b\n|"},
+      {"\x1a", ""},
+      {"", ""},
+      {"one\rtwo\n", "onetw|o\n|"},
+      {std::string(10, 'x') + "\n", "xxxxx|xxxxx|\n|"},
+  };
+  for (const Case& c : cases) {
+    prefix.write(prefix.host("T.TXT"), c.bytes);
+    EXPECT_EQ(read_pieces("C:\\T.TXT", 6), c.pieces) << c.bytes;
+  }
+}
+
+TEST(DosFile, ReadsAcrossBlockBoundariesLikeSmallReads) {
+  TempPrefix prefix;
+  std::string bytes, expected;
+  for (int i = 0; i < 20000; ++i) {
+    std::string line = "line " + std::to_string(i) + std::string(static_cast<size_t>(i % 300), 'z');
+    bytes += line + "\r\n";
+    expected += line + "\n";
+  }
+  prefix.write(prefix.host("BIG.TXT"), bytes);
+  DosFile* f = DosFile::open("C:\\BIG.TXT", "r");
+  std::string got;
+  char buffer[256];
+  while (int n = f->read_piece(buffer, sizeof buffer)) got.append(buffer, static_cast<size_t>(n));
+  DosFile::close(f);
+  EXPECT_EQ(got, expected);
+}
+
+TEST(DosFile, WritingTurnsNewlinesIntoCrLfAndAppendingKeepsWhatWasThere) {
+  TempPrefix prefix;
+  DosFile* f = DosFile::open("C:\\OUT.TXT", "w");
+  ASSERT_NE(f, nullptr);
+  f->write_text("\x82\xa0 one\n");
+  f->put_char('\n');
+  EXPECT_TRUE(DosFile::close(f));
+  EXPECT_EQ(prefix.read(prefix.host("OUT.TXT")), "\x82\xa0 one\r\n\r\n");
+  prefix.write(prefix.host("OUT.TXT"), "old\r\n\x1a");
+  f = DosFile::open("c:\\out.txt", "a+");
+  f->write_text("new\n");
+  DosFile::close(f);
+  // The old end mark would hide the new lines from every text-mode reader.
+  EXPECT_EQ(prefix.read(prefix.host("OUT.TXT")), "old\r\nnew\r\n");
+  EXPECT_EQ(read_pieces("C:\\OUT.TXT", 256), "old\n|new\n|");
+}
+
+TEST(DosFile, OpenFailsForMissingFilesAndFolders) {
+  TempPrefix prefix;
+  prefix.make_dir(prefix.host("DIR"));
+  EXPECT_EQ(DosFile::open("C:\\MISSING.TXT", "r"), nullptr);
+  EXPECT_EQ(DosFile::open("C:\\NODIR\\A.TXT", "w"), nullptr);
+  EXPECT_EQ(DosFile::open("C:\\DIR", "r"), nullptr);
+}
+
+TEST(DosFile, StampsRoundTripAndSurviveLaterWrites) {
+  TempPrefix prefix;
+  dos::Stamp stamp;
+  stamp.date = static_cast<uint16_t>((1995 - 1980) << 9 | 5 << 5 | 25);
+  stamp.time = static_cast<uint16_t>(13 << 11 | 45 << 5 | 30 / 2);
+  DosFile* f = DosFile::open("C:\\S.TXT", "w");
+  ASSERT_TRUE(f->set_stamp(stamp));
+  f->write_text("late\n");
+  DosFile::close(f);
+  f = DosFile::open("C:\\S.TXT", "r");
+  dos::Stamp read;
+  ASSERT_TRUE(f->get_stamp(read));
+  DosFile::close(f);
+  EXPECT_EQ(read.date, stamp.date);
+  EXPECT_EQ(read.time, stamp.time);
+}
+
+TEST(DosFile, UniqueNamesCountFromAWithTheLastPositionFastest) {
+  TempPrefix prefix;
+  char name[] = "temp$XXXXXX";
+  ASSERT_TRUE(dos::make_unique_name(name));
+  EXPECT_STREQ(name, "temp$AA.AAA");
+  prefix.write(prefix.host("TEMP$AA.AAA"), "");
+  prefix.write(prefix.host("temp$AA.AAB"), "");
+  char next[] = "temp$XXXXXX";
+  ASSERT_TRUE(dos::make_unique_name(next));
+  EXPECT_STREQ(next, "temp$AA.AAC");
+  char bad[] = "temp$XX";
+  EXPECT_FALSE(dos::make_unique_name(bad));
+}
+
+TEST(DosFile, RenameNeverReplacesAFileAndDeleteRefusesFolders) {
+  TempPrefix prefix;
+  prefix.write(prefix.host("A.TXT"), "a");
+  prefix.write(prefix.host("B.TXT"), "b");
+  prefix.make_dir(prefix.host("D"));
+  EXPECT_FALSE(dos::rename_file("C:\\A.TXT", "C:\\B.TXT"));
+  EXPECT_EQ(prefix.read(prefix.host("B.TXT")), "b");
+  EXPECT_TRUE(dos::rename_file("C:\\A.TXT", "C:\\C.TXT"));
+  EXPECT_TRUE(prefix.exists(prefix.host("C.TXT")));
+  EXPECT_FALSE(dos::remove_file("C:\\D"));
+  EXPECT_TRUE(dos::remove_file("C:\\c.txt"));
+  EXPECT_FALSE(dos::exists("C:\\C.TXT"));
+  EXPECT_FALSE(dos::remove_file("C:\\C.TXT"));
+}
+
+}  // namespace

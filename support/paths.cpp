@@ -13,10 +13,12 @@ namespace {
 constexpr const char kPathTooLong[] = "パス(%s)が長すぎます.";
 
 [[noreturn]] void path_too_long(const char* start, const char* end) {
-  fatal_error(format_text(kPathTooLong, (std::string(start) + end).c_str()).c_str());
+  fatal_path_too_long((std::string(start) + end).c_str());
 }
 
 }  // namespace
+
+void fatal_path_too_long(const char* path) { fatal_error(format_text(kPathTooLong, path).c_str()); }
 
 char* change_ext(char* path, const char* ext, int size) {
   char* name = path;

@@ -10,3 +10,6 @@ char* change_ext(char* path, const char* ext, int size = kPathSize);
 /// `dir`, a backslash unless `dir` ends with one, then `name`, into `dest` of `size` bytes.
 /// A result that does not fit is fatal: a cut path would name another file.
 char* join_path(char* dest, const char* dir, const char* name, int size = kPathSize);
+
+/// Ends the program with the message that `path` is too long for the program's buffers.
+[[noreturn]] void fatal_path_too_long(const char* path);

@@ -29,6 +29,7 @@ class TempPrefix {
   void make_dir(const std::string& host_path) const;
 
   platform::RecordingMessageBoxes& boxes() { return boxes_; }
+  const platform::RecordingMessageBoxes& boxes() const { return boxes_; }
 
  private:
   std::string root_;

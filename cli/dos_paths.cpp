@@ -1,0 +1,73 @@
+// Mapping host folders into the DOS name space, with a drive of its own where needed.
+#include "cli/dos_paths.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "platform/cp932.h"
+#include "platform/dos_names.h"
+
+namespace {
+
+constexpr size_t kRoomForName = 1 + 12;  // a backslash and an 8.3 name
+
+std::string real_path(const std::string& host) {
+  char resolved[PATH_MAX];
+  return realpath(host.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+std::string mapped_drive_for(const std::string& real, std::string& error) {
+  for (char l = 'D'; l <= 'Y'; ++l) {
+    std::string root = dos::drive_root(l);
+    if (!root.empty() && real_path(root) == real) return std::string(1, l) + ":\\";
+  }
+  char letter = dos::free_drive_letter();
+  if (!letter) {
+    error = "no free drive letter for " + real;
+    return {};
+  }
+  dos::map_drive(letter, real);
+  return std::string(1, letter) + ":\\";
+}
+
+void split_host(const std::string& path, std::string& dir, std::string& name) {
+  size_t slash = path.find_last_of('/');
+  dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+bool is_dos_form(const std::string& path) {
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+std::string dos_folder(const std::string& host_dir, std::string& error) {
+  std::string real = real_path(host_dir);
+  if (real.empty()) {
+    error = host_dir + ": no such folder";
+    return {};
+  }
+  std::string dos = dos::from_host(real);
+  if (!dos.empty() && platform::is_ascii(dos) && dos.size() + kRoomForName <= dos::kMaxPath) return dos;
+  return mapped_drive_for(real, error);
+}
+
+std::string dos_file(const std::string& path, std::string& error) {
+  if (is_dos_form(path)) return path;
+  std::string dir, name;
+  split_host(path, dir, name);
+  std::string folder = dos_folder(dir, error);
+  if (folder.empty()) return {};
+  std::string dos = folder + (folder.back() == '\\' ? "" : "\\") + platform::utf8_to_cp932(name);
+  if (dos.size() > static_cast<size_t>(dos::kMaxPath)) {
+    error = path + ": the name is too long";
+    return {};
+  }
+  return dos;
+}
+
+std::string dos_dir(const std::string& path, std::string& error) {
+  return is_dos_form(path) ? path : dos_folder(path, error);
+}

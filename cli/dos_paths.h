@@ -1,0 +1,20 @@
+// Host paths of the command line turned into the DOS paths the engine works with.
+#pragma once
+
+#include <string>
+
+/// True for a path written in DOS form, a drive letter and a colon ("C:\LOGS", "d:x.log").
+bool is_dos_form(const std::string& path);
+
+/// The DOS path of an existing host folder: through the drive that holds it when that path is
+/// plain ASCII and leaves room for an 8.3 name within the program's 79 characters, else
+/// through a free drive letter mapped to the folder for this run, as subst would. Empty with
+/// `error` set when no letter is free or the folder does not exist.
+std::string dos_folder(const std::string& host_dir, std::string& error);
+
+/// The DOS path of a file given on the command line (host or DOS form): its folder as
+/// dos_folder gives it, a backslash and its name. Empty with `error` set when it cannot fit.
+std::string dos_file(const std::string& path, std::string& error);
+
+/// The DOS path of a folder given on the command line (host or DOS form).
+std::string dos_dir(const std::string& path, std::string& error);

@@ -1,0 +1,27 @@
+// The progress line of snipex-split on a terminal: log, line number, output file, share read.
+#pragma once
+
+#include <string>
+
+#include "platform/progress.h"
+
+class LOG;
+
+class ProgressLine : public platform::ProgressTexts {
+ public:
+  explicit ProgressLine(bool enabled) : enabled_(enabled) {}
+  ~ProgressLine() override { clear(); }
+
+  /// Keeps the output file's name (text 318) for the line.
+  void set_text(int id, const char* text) override;
+  /// Redraws the line, at most a few times a second.
+  void update(LOG& log);
+  /// Takes the line off the terminal.
+  void clear();
+
+ private:
+  bool enabled_;
+  bool shown_ = false;
+  std::string output_;
+  long long last_ms_ = 0;
+};

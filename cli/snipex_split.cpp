@@ -1,0 +1,191 @@
+// snipex-split: the splitting engine without a window, for scripts, cron jobs and batches.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/dos_paths.h"
+#include "cli/options.h"
+#include "cli/progress_line.h"
+#include "engine/instances.h"
+#include "engine/run_driver.h"
+#include "platform/cp932.h"
+#include "platform/dos_names.h"
+#include "platform/message_box.h"
+#include "support/fatal_error.h"
+#include "support/text.h"
+
+namespace {
+
+constexpr const char kProgram[] = "snipex-split";
+enum Status { kSplit = 0, kFatal = 1, kBadUsage = 2, kNotSplit = 3 };
+
+volatile std::sig_atomic_t interrupts = 0;
+
+// The first Ctrl-C stops at once as the abort dialog does; the second ends the program
+// where it stands, leaving the log as it is.
+void on_interrupt(int) {
+  if (++interrupts >= 2) _exit(kNotSplit);
+}
+
+struct LogJob {
+  std::string host;
+  std::string dir;   // DOS folder
+  std::string name;  // 8.3 name
+};
+
+int bad_usage(const std::string& message) {
+  std::cerr << kProgram << ": " << message << "\n";
+  std::cerr << "Try '" << kProgram << " --help' for more information.\n";
+  return kBadUsage;
+}
+
+bool is_regular_file(const std::string& host) {
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool copy_setting(char (&field)[80], const std::string& value) {
+  if (value.size() > 79) return false;
+  std::strcpy(field, value.c_str());
+  return true;
+}
+
+// Settings from --settings, or the Windows directory's snipex.ini when there is one.
+std::string read_settings(const SplitOptions& options, Settings& settings) {
+  if (!options.settings_file.empty()) {
+    std::string error;
+    std::string dos = dos_file(options.settings_file, error);
+    if (dos.empty()) return error;
+    if (!is_regular_file(dos::to_host(dos.c_str()))) return options.settings_file + ": no such settings file";
+    settings.read_settings_file(dos.c_str());
+  } else if (is_regular_file(dos::to_host((dos::windows_directory() + "\\snipex.ini").c_str()))) {
+    settings.read_settings();
+  }
+  return {};
+}
+
+std::string apply_options(const SplitOptions& options, Settings& settings) {
+  std::string error;
+  if (!options.script.empty()) {
+    std::string dos = dos_file(options.script, error);
+    if (dos.empty()) return error;
+    if (!copy_setting(settings.Script, dos)) return options.script + ": the path is too long";
+  }
+  if (!options.out_dir.empty()) {
+    std::string dos = dos_dir(options.out_dir, error);
+    if (dos.empty()) return error;
+    if (!copy_setting(settings.OutDir, dos)) return options.out_dir + ": the path is too long";
+  }
+  if (options.disp) settings.LogDisp = static_cast<int16_t>(*options.disp);
+  if (!settings.Script[0]) return "no script: give --script or a Script setting";
+  if (!is_regular_file(dos::to_host(settings.Script))) return std::string(settings.Script) + ": no such script";
+  if (!settings.OutDir[0]) return "no output folder: give --out-dir or an OutDir setting";
+  if (!dos::is_directory(settings.OutDir)) return std::string(settings.OutDir) + ": no such output folder";
+  return {};
+}
+
+std::string check_log(const std::string& path, const char* temp_name, LogJob& job) {
+  job.host = path;
+  size_t slash = path.find_last_of(is_dos_form(path) ? "\\:" : "/");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string error;
+  if (is_dos_form(path)) {
+    job.dir = path.substr(0, slash == std::string::npos ? 2 : slash + (path[slash] == ':' ? 1 : 0));
+    job.host = dos::to_host(path.c_str());
+  } else {
+    job.dir = dos_folder(slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash)), error);
+    if (job.dir.empty()) return error;
+  }
+  job.name = platform::utf8_to_cp932(name);
+  if (!dos::is_8_3_name(job.name)) return path + ": not an 8.3 file name";
+  if (!is_regular_file(job.host)) return path + ": no such log file";
+  std::string temp = job.dir + (job.dir.back() == '\\' ? "" : "\\") + temp_name;
+  if (dos::exists(temp.c_str()))
+    return path + ": its folder holds " + temp_name + ", the rest of an earlier run; move it away first";
+  return {};
+}
+
+enum class LogResult { kSplit, kNotStarted, kAborted };
+
+LogResult split_log(const LogJob& job, ProgressLine& progress) {
+  EngineInstances& e = engine();
+  std::strcpy(e.log.dir, job.dir.c_str());
+  dos::set_current_drive(job.dir[0]);
+  dos::change_dir(job.dir.c_str());
+  if (!start_log(job.name.c_str())) return LogResult::kNotStarted;
+  int mode = 0;
+  for (;;) {
+    if (interrupts && mode == 0) mode = 1;
+    int result = step_line(mode);
+    if (result == 0 && mode == 0) return LogResult::kSplit;
+    if (result == 0 || (result == 1 && mode == 1)) {
+      finish_log(0);
+      return LogResult::kAborted;
+    }
+    progress.update(e.log);
+  }
+}
+
+int run(const SplitOptions& options) {
+  EngineScope scope;
+  EngineInstances& e = scope.objects();
+  std::string error = read_settings(options, e.settings);
+  if (error.empty()) error = apply_options(options, e.settings);
+  if (!error.empty()) return bad_usage(error);
+  std::vector<LogJob> jobs(options.logs.size());
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    error = check_log(options.logs[i], e.log.temp_name, jobs[i]);
+    if (!error.empty()) return bad_usage(error);
+  }
+  ProgressLine progress(!options.quiet && isatty(STDERR_FILENO));
+  platform::progress_dialog = &progress;
+  int status = kSplit;
+  for (const LogJob& job : jobs) {
+    LogResult result = split_log(job, progress);
+    progress.clear();
+    if (result == LogResult::kSplit) continue;
+    if (result == LogResult::kAborted)
+      std::cerr << kProgram << ": interrupted: " << job.host << " was left as it was\n";
+    status = kNotSplit;
+    break;
+  }
+  platform::progress_dialog = nullptr;
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SplitOptions options;
+  std::string error = parse_options(std::vector<std::string>(argv + 1, argv + argc), options);
+  if (options.help) {
+    std::cout << kUsage;
+    return kSplit;
+  }
+  if (options.version) {
+    std::cout << kProgram << " " << SNIPEX_VERSION << "\n";
+    return kSplit;
+  }
+  if (!error.empty()) return bad_usage(error);
+
+  platform::ConsoleMessageBoxes boxes(kProgram);
+  boxes.set_yes_answer(options.yes);
+  platform::ScopedMessageBoxSeam seam(&boxes);
+  dos::use_prefix(dos::default_prefix());
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  sigaction(SIGINT, &action, nullptr);
+  try {
+    return run(options);
+  } catch (const support::FatalError& fatal) {
+    platform::progress_dialog = nullptr;
+    return fatal.status;
+  }
+}

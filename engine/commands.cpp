@@ -1,0 +1,240 @@
+// The ten commands of a script block, run in the order written.
+#include "engine/commands.h"
+
+#include <cstring>
+
+#include "engine/instances.h"
+#include "engine/output_name.h"
+#include "platform/progress.h"
+#include "script/matcher.h"
+#include "support/fatal_error.h"
+#include "support/format.h"
+#include "support/paths.h"
+#include "support/text.h"
+
+namespace {
+
+constexpr int kNameTextSize = 256;  // an expanded OPEN argument: at most 255 bytes
+constexpr int kSaySize = 255;       // a SAY text: at most 254 bytes before its newline
+constexpr const char kOpenProgress[] = " %5lld  %s";
+constexpr const char kOutputProgress[] = " %s";
+
+// A decimal number after blanks and an optional sign, as a 16-bit value; no digits give 0.
+int16_t read_number(const char* text, const char** end = nullptr) {
+  while (*text == ' ' || *text == '\t') ++text;
+  bool negative = *text == '-';
+  if (*text == '-' || *text == '+') ++text;
+  unsigned value = 0;
+  while (is_digit(*text)) value = value * 10 + static_cast<unsigned>(*text++ - '0');
+  if (end) *end = text;
+  return static_cast<int16_t>(negative ? 0u - value : value);
+}
+
+// The digits at `cursor`, moving past them; none give 0.
+int read_digits(const char*& cursor) {
+  int value = 0;
+  while (is_digit(*cursor)) {
+    if (value < 100000) value = value * 10 + (*cursor - '0');
+    ++cursor;
+  }
+  return value;
+}
+
+// "+n" at the start of an argument, with one "," after it; 0 when there is no "+".
+int read_line_count(const char*& cursor) {
+  if (*cursor != '+') return 0;
+  ++cursor;
+  int n = read_digits(cursor);
+  if (*cursor == ',') ++cursor;
+  return n;
+}
+
+void pass_lines(File* destination, int count) {
+  LOG& log = engine().log;
+  for (int i = 0; i < count; ++i) {
+    write_line(destination);
+    log.next();
+  }
+}
+
+// The OPEN argument's own expansion: no `*`, and the spaces of variable values removed.
+void expand_name(char* out, const char* cursor) {
+  VAR& vars = engine().vars;
+  int n = 0;
+  auto fits = [&n](size_t length) { return n + static_cast<int>(length) < kNameTextSize; };
+  while (*cursor) {
+    char c = *cursor++;
+    if (c == '\\') {
+      if (!*cursor) break;  // a backslash at the very end quotes nothing
+      if (fits(1)) out[n++] = *cursor;
+      ++cursor;
+    } else if (is_lead_byte(c) && *cursor) {
+      if (fits(2)) {
+        out[n++] = c;
+        out[n++] = *cursor;
+      }
+      ++cursor;
+    } else if (c == '$') {
+      char value[kNameTextSize];
+      copy_text(value, sizeof value, vars.lookup(cursor));
+      remove_spaces(value);
+      size_t length = std::strlen(value);
+      if (fits(length)) {
+        std::memcpy(out + n, value, length);
+        n += static_cast<int>(length);
+      }
+    } else if (fits(1)) {
+      out[n++] = c;
+    }
+  }
+  out[n] = 0;
+}
+
+// The length of the directory part of a path, up to and including its last backslash.
+size_t directory_length(const char* path) {
+  size_t length = 0;
+  for (size_t i = 0; path[i]; ++i) {
+    if (is_lead_byte(path[i]) && path[i + 1])
+      ++i;
+    else if (path[i] == '\\')
+      length = i + 1;
+  }
+  return length;
+}
+
+void show_progress(int id, const std::string& text) {
+  if (platform::progress_dialog) platform::progress_dialog->set_text(id, text.c_str());
+}
+
+// Interprets the command texts of the chosen block.
+class BlockCommands {
+ public:
+  BlockCommands(File* current, int& keep, int abort_mode)
+      : e_(engine()), current_(current), keep_(keep), abort_mode_(abort_mode) {}
+
+  File* run() {
+    while (const char* command = e_.scripts.next_command()) {
+      if (!*command) continue;
+      if (!run_command(command)) break;
+    }
+    if (closing_) {
+      close_output(current_);
+      current_ = e_.run.rest_output;
+    }
+    return current_;
+  }
+
+ private:
+  // False after LOADSCR: the block's remaining lines belong to the old script.
+  bool run_command(const char* command) {
+    const char* arg = nullptr;
+    auto is = [&](const char* word) {
+      if (!match_prefix(word, command)) return false;
+      arg = command + std::strlen(word);
+      return true;
+    };
+    if (is("OPEN ")) {
+      open(arg);
+    } else if (is("CLOSE ")) {
+      if (*arg == '+') pass_lines(current_, read_number(arg));
+      closing_ = true;
+    } else if (is("STORE ")) {
+      e_.vars.storeUvar(arg);
+    } else if (is("SKIP ")) {
+      skip(arg);
+    } else if (is("SAY ")) {
+      say(arg);
+    } else if (is("NSAY ")) {
+      if (e_.run.new_output == 1) say(arg);
+    } else if (is("LOADSCR ")) {
+      load_script(arg);
+      return false;
+    } else if (is("UPDATE ")) {
+      copy_text(e_.run.pending_update, sizeof e_.run.pending_update, command);
+    } else if (is("SPACE ")) {
+      e_.log.space = read_number(arg);
+    } else if (is("LOCATE ")) {
+      e_.output.seek(read_number(arg) - 1);
+    } else {
+      fatal_error(format_text(kInvalidCommand, command).c_str());
+    }
+    return true;
+  }
+
+  void open(const char* arg) {
+    close_output(current_);
+    closing_ = false;
+    if (abort_mode_ == 1) {
+      current_ = e_.run.rest_output;
+      return;
+    }
+    int n = read_line_count(arg);
+    if (n != 0) {
+      pass_lines(e_.run.rest_output, n - 1);
+      keep_ = 0;
+    }
+    char name_text[kNameTextSize];
+    expand_name(name_text, arg);
+    make_output_name(e_.log.out_name, name_text);
+    show_progress(platform::kProgressInput, format_text(kOpenProgress, e_.log.line_count, e_.log.name));
+    show_progress(platform::kProgressOutput, format_text(kOutputProgress, e_.log.out_name));
+    char path[kPathSize];
+    join_path(path, e_.settings.OutDir, e_.log.out_name);
+    e_.run.new_output = file_exists(path) ? 0 : 1;
+    current_ = open_file(path, "a+");
+  }
+
+  void skip(const char* arg) {
+    int n = read_line_count(arg);
+    int m = is_digit(*arg) ? read_digits(arg) : 1;
+    pass_lines(current_, n);
+    pass_lines(e_.run.rest_output, m - 1);
+    keep_ = 0;
+  }
+
+  void say(const char* arg) {
+    char text[kSaySize + 1];
+    e_.vars.expand(text, kSaySize, arg, 0);
+    std::strcat(text, "\n");
+    if (current_ != e_.run.rest_output) e_.output.append(text);
+  }
+
+  void load_script(const char* arg) {
+    char path[kPathSize];
+    if (std::strchr(arg, ':')) {
+      if (!copy_text(path, sizeof path, arg)) fatal_path_too_long(arg);
+    } else {
+      const char* script = e_.settings.Script;
+      std::string joined = std::string(script, directory_length(script)) + arg;
+      if (!copy_text(path, sizeof path, joined.c_str())) fatal_path_too_long(joined.c_str());
+    }
+    e_.scripts.load(path);
+    e_.vars.clear();
+  }
+
+  EngineInstances& e_;
+  File* current_;
+  int& keep_;
+  int abort_mode_;
+  bool closing_ = false;
+};
+
+bool block_matches(EngineInstances& e) {
+  e.vars.set_line(e.log.line(0));
+  int i = 0;
+  while (const char* pattern = e.scripts.next_pattern())
+    if (!match_line(pattern, e.log.line(i++), e.vars)) return false;
+  return true;
+}
+
+}  // namespace
+
+File* run_blocks(File* current_output, int& keep, int abort_mode) {
+  EngineInstances& e = engine();
+  keep = 1;
+  e.scripts.rewind();
+  bool matched = false;
+  while (!matched && e.scripts.next_block()) matched = block_matches(e);
+  if (!matched) return current_output;
+  return BlockCommands(current_output, keep, abort_mode).run();
+}

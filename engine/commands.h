@@ -1,0 +1,12 @@
+// The block command interpreter: the first block that matches, and its commands.
+#pragma once
+
+#include "support/files.h"
+
+/// Runs the first block of the script whose pattern texts match the current line and the lines
+/// after it, and returns the file that takes lines from now on (`current_output` when no block
+/// matches). `keep` becomes 0 when the current line is to go to the rest output instead.
+/// With `abort_mode` 1, OPEN opens no file.
+File* run_blocks(File* current_output, int& keep, int abort_mode);
+
+constexpr const char kInvalidCommand[] = "スクリプトで、無効なコマンド(%s)が指定された。";

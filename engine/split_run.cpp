@@ -1,0 +1,63 @@
+// Routing lines to the output buffer or the rest file, and closing output files.
+#include "engine/split_run.h"
+
+#include <cstring>
+
+#include "engine/index_update.h"
+#include "engine/instances.h"
+#include "support/fatal_error.h"
+#include "support/format.h"
+#include "support/paths.h"
+#include "support/text.h"
+
+namespace {
+
+constexpr const char kUpdateWord[] = "UPDATE ";
+
+void send(File* destination, const char* text, int length) {
+  EngineInstances& e = engine();
+  if (destination == e.run.rest_output)
+    destination->write(text, static_cast<size_t>(length));
+  else
+    e.output.append(text, static_cast<size_t>(length));
+}
+
+}  // namespace
+
+void write_line(File* destination) {
+  LOG& log = engine().log;
+  const char* text = log.line(0);
+  if (!text) return;
+  int length = log.line_length(0);
+  // The pieces of an over-long line travel with it, wherever it goes, so that they are never
+  // matched as lines of their own.
+  for (;;) {
+    if (destination) send(destination, text, length);
+    if (length > 0 && text[length - 1] == '\n') return;
+    text = log.next_piece();
+    if (!text) break;
+    length = log.line_length(0);
+  }
+  if (destination) send(destination, "\n", 1);
+}
+
+void close_output(File* file) {
+  EngineInstances& e = engine();
+  if (!file || file == e.run.rest_output) {
+    e.log.space = 0;
+    return;
+  }
+  char path[kPathSize];
+  join_path(path, e.settings.OutDir, e.log.out_name);
+  e.output.write_all(file, "%s");
+  e.output.clear();
+  for (int i = 0; i < e.log.space; ++i) file->put_char('\n');
+  if (!close_file(file)) fatal_error(format_text(kWriteFailed, path).c_str());
+  if (match_prefix(kUpdateWord, e.run.pending_update)) {
+    IndexUpdate update(path, e.run.pending_update + std::strlen(kUpdateWord));
+    update.run();
+    e.run.pending_update[0] = 0;
+  }
+  e.log.out_name[0] = 0;
+  e.log.space = 0;
+}

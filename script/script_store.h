@@ -1,0 +1,70 @@
+// The loaded script: its blocks of pattern and command texts, and the cursor that walks them.
+#pragma once
+
+#include <cstdint>
+
+class ScriptStore {
+ public:
+  static constexpr int kMaxBlocks = 399;
+  static constexpr int kMaxLines = 20;          // script lines per block
+  static constexpr int kAreaSize = 10000;       // bytes of each text area
+  static constexpr int kLineBufferSize = 256;   // a script line of 254 bytes, newline, zero
+
+  // Flags of a failed load.
+  enum : int {
+    kBadCommand = 1,
+    kTooManyBlocks = 2,
+    kPatternsFull = 4,
+    kCommandsFull = 8,
+    kBlockTooLong = 16,
+  };
+
+  ScriptStore();
+  ~ScriptStore();
+  ScriptStore(const ScriptStore&) = delete;
+  ScriptStore& operator=(const ScriptStore&) = delete;
+
+  /// Loads the script at `path` (at most 79 bytes), which is lower-cased in place. 0 when it
+  /// is loaded or was already the loaded script, else the sum of the flags above.
+  int load(char* path);
+  /// Forgets which script is loaded, so that the next load reads its file.
+  void invalidate() { script_path[0] = 0; }
+  void rewind() { current_block = -1; }
+  bool next_block();
+  /// The next pattern or command text of the current block, or nullptr after its last line.
+  /// The text stays valid until the next call of either.
+  const char* next_pattern();
+  const char* next_command();
+
+  int16_t count() const { return block_count; }
+  int16_t lines_of(int block) const { return lines[block]; }
+  const char* loaded_path() const { return script_path; }
+
+ private:
+  struct Loader;
+
+  const char* text_at(const char* area, int16_t first, int16_t index);
+
+  char text_buffer[kLineBufferSize] = {};
+  int16_t current_block = -1;
+  int16_t command_cursor = 0;
+  int16_t pattern_cursor = 0;
+  char script_path[80] = {};
+  char* pattern_area = nullptr;
+  int16_t pattern_used = 0;
+  char* command_area = nullptr;
+  int16_t command_used = 0;
+  int16_t first_pattern[kMaxBlocks] = {};
+  int16_t lines[kMaxBlocks] = {};
+  int16_t first_command[kMaxBlocks] = {};
+  int16_t block_count = 0;
+};
+
+constexpr const char kNoScriptMemory[] = "スクリプト用の記憶域を確保できません。";
+constexpr const char kLoadErrorCaption[] = "スクリプトエラー";
+constexpr const char kCommandErrorCaption[] = "スクリプト読み込み";
+constexpr const char kCommandError[] = "コマンド・エラー：%s";
+constexpr const char kTooManyBlocksText[] = "ブロックの数が%dを超えた";
+constexpr const char kPatternsFullText[] = "パターン部の文字数の合計が%dを超えた";
+constexpr const char kCommandsFullText[] = "コマンド部の文字数の合計が%dを超えた";
+constexpr const char kBlockTooLongText[] = "１ブロックの行数が%dを超えた";
