@@ -1,1 +1,115 @@
-// placeholder
+// LOG keeps its 20 lines in fixed slots inside the object, so reading a log costs no
+// allocation per line and memory stays the same however long the log is. Each piece of the
+// log is read from the file exactly once, into the slot that then holds it.
+#include "engine/log.h"
+
+#include <cstring>
+
+#include "support/fatal_error.h"
+#include "support/format.h"
+
+LOG::LOG() {
+  std::strcpy(temp_name, kTempTemplate);
+  if (!dos::make_unique_name(temp_name)) fatal_error(kNoTempName);
+}
+
+LOG::~LOG() {
+  if (file_) close_file(file_);
+}
+
+void LOG::open(const char* log_name) {
+  if (std::strlen(log_name) >= sizeof name)
+    fatal_error(format_text(kLogNameTooLong, log_name).c_str());
+  std::strcpy(name, log_name);
+  File* file = open_file(full_path(name), "r");
+  if (file_) close_file(file_);  // a log left open would leak its descriptor
+  file_ = file;
+  last_ = cur_ = 0;
+  empty_slots();
+  // The placeholder only says that the end has not been reached; `next` steps past it.
+  slot_[cur_].filled = true;
+  slot_[cur_].length = 0;
+  slot_[cur_].text[0] = 0;
+  line_count = 0;
+}
+
+void LOG::close() {
+  empty_slots();
+  if (file_) close_file(file_);
+  file_ = nullptr;
+}
+
+void LOG::empty_slots() {
+  for (Slot& s : slot_) {
+    s.filled = false;
+    s.length = 0;
+  }
+}
+
+// An empty slot at `last_` marks the end of the log: nothing is read after it.
+LOG::Slot* LOG::fill() {
+  if (!slot_[last_].filled) return &slot_[last_];
+  last_ = static_cast<int16_t>(add(last_, 1));
+  Slot& s = slot_[last_];
+  s.filled = false;
+  s.length = file_ ? file_->read_piece(s.text, kPieceSize) : 0;
+  if (s.length > 0) s.filled = true;  // a read error reads as the end, as on DOS
+  return &s;
+}
+
+LOG::Slot* LOG::advance() {
+  if (cur_ == last_) {
+    fill();
+    cur_ = last_;
+  } else {
+    cur_ = static_cast<int16_t>(add(cur_, 1));
+  }
+  return &slot_[cur_];
+}
+
+const char* LOG::next() {
+  Slot* s = advance();
+  ++line_count;
+  return s->filled ? s->text : nullptr;
+}
+
+const char* LOG::next_piece() {
+  Slot* s = advance();
+  return s->filled ? s->text : nullptr;
+}
+
+// Nothing beyond 19 lines ahead is held: filling further would overwrite the current line.
+LOG::Slot* LOG::slot_ahead(int n) {
+  if (n == 0) return &slot_[cur_];
+  if (n < 0) fatal_error(kLogLineFailed);
+  if (n > kMaxAhead) return nullptr;
+  int held = lookahead();
+  if (held >= n) return &slot_[add(cur_, n)];
+  Slot* s = nullptr;
+  for (int i = held; i < n; ++i) s = fill();
+  return s;
+}
+
+const char* LOG::line(int n) {
+  Slot* s = slot_ahead(n);
+  return s && s->filled ? s->text : nullptr;
+}
+
+int LOG::line_length(int n) {
+  Slot* s = slot_ahead(n);
+  return s && s->filled ? s->length : 0;
+}
+
+int LOG::add(int index, int delta) {
+  if (delta < -kMaxAhead || delta > kMaxAhead) fatal_error(kLogAddFailed);
+  index += delta;
+  if (index < 0) index += kSlots;
+  if (index >= kSlots) index -= kSlots;
+  return index;
+}
+
+int LOG::lookahead() { return add(last_, -cur_); }
+
+const char* LOG::full_path(const char* file_name) {
+  return join_path(path_, dir, file_name, sizeof path_);
+}

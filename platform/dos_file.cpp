@@ -40,6 +40,13 @@ void drop_final_end_mark(int fd) {
     (void)ftruncate(fd, st.st_size - 1);
 }
 
+// DOS has no names with an empty base name; on the host they would be hidden files.
+bool names_a_file(const std::string& host) {
+  size_t slash = host.find_last_of('/');
+  std::string last = slash == std::string::npos ? host : host.substr(slash + 1);
+  return !last.empty() && last[0] != '.';
+}
+
 }  // namespace
 
 DosFile::DosFile(int fd, std::string host_path, bool writing)
@@ -52,6 +59,10 @@ DosFile::~DosFile() {
 
 DosFile* DosFile::open(const char* dos_path, const char* mode) {
   std::string host = to_host(dos_path);
+  if (!names_a_file(host)) {
+    errno = ENOENT;
+    return nullptr;
+  }
   int flags;
   switch (mode[0]) {
     case 'r':

@@ -1,1 +1,173 @@
+#include "script/matcher.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "script/var.h"
+
+namespace {
+
+struct MatchCase {
+  const char* pattern;
+  const char* line;  // nullptr: past the end of the log
+  bool matches;
+  std::vector<std::string> captures;  // what was handed over, also before a mismatch
+};
+
+std::vector<std::string> captures_of(const VAR& vars) {
+  std::vector<std::string> out;
+  for (int i = 0; i < vars.capture_count(); ++i) out.emplace_back(vars.capture(i));
+  return out;
+}
+
+void check(const MatchCase& c) {
+  SCOPED_TRACE(::testing::Message() << "pattern [" << c.pattern << "] line ["
+                                    << (c.line ? c.line : "<none>") << "]");
+  VAR vars;
+  vars.set_line(c.line);
+  EXPECT_EQ(match_line(c.pattern, c.line, vars), c.matches);
+  EXPECT_EQ(captures_of(vars), c.captures);
+}
+
+TEST(Matcher, WorkedExamples) {
+  const MatchCase cases[] = {
+      {"No.# *", "No. 12 hello world\n", true, {" 12", "hello"}},
+      {"No.# *", "no.12 hello\n", true, {"12", "hello"}},
+      {"No.# *", "No.12\n", false, {"12"}},
+      {"ZZ9 *", "  7 apples\n", true, {"  7", "apples"}},
+      {"ZZ9 *", "1 2 x\n", false, {}},
+      {"From: @@@@", "From: ab12rest\n", true, {"ab12"}},
+      {"From: @@@@", "From: ab 1\n", false, {}},
+      {"*:", "TITLE: news\n", true, {"TITLE"}},
+      {"*\n", "the whole rest here\n", true, {"the whole rest here"}},
+      {"abc\n", "abcd\n", false, {}},
+      {"'Z9'", "z9 x\n", false, {}},
+      {"\\Z9", "Z5\n", true, {"5"}},
+      {"%#", "\x81\x40 42 items\n", true, {"42"}},
+      {"Re", "RE: x\n", false, {}},
+      {"*end x", "the end y\n", false, {"the "}},
+      {"", "any complete line\n", true, {}},
+  };
+  for (const auto& c : cases) check(c);
+}
+
+TEST(Matcher, MissingAndShortLines) {
+  const MatchCase cases[] = {
+      {"", nullptr, false, {}},
+      {"", "last line without newline", false, {}},
+      {"", "", false, {}},
+      {"", "\n", true, {}},
+      {"Subject", "Subject: x\n", true, {}},
+      {"abcd", "abc\n", false, {}},
+  };
+  for (const auto& c : cases) check(c);
+}
+
+TEST(Matcher, RunsOfQuestionMarksAndAts) {
+  std::string longest_run(254, '?');
+  std::string longest_line = std::string(253, 'x') + "\n";
+  const MatchCase cases[] = {
+      {"ab?", "ab\n", true, {"\n"}},
+      {"ab@", "ab\n", true, {"\n"}},
+      {"???", "ab\n", true, {"ab\n"}},
+      {"???x", "ab\n", false, {"ab\n"}},
+      {"????", "ab\n", false, {}},
+      {"??", "\x82\xA0z\n", true, {"\x82\xA0"}},  // a double-byte character takes two
+      {"@@ ", "a b\n", false, {}},
+      {"? ?", "  x\n", true, {" ", "x"}},
+      // A run longer than any line still captures all that it consumed.
+      {longest_run.c_str(), longest_line.c_str(), true, {longest_line}},
+  };
+  for (const auto& c : cases) check(c);
+}
+
+TEST(Matcher, StarFieldsAndSearches) {
+  const MatchCase cases[] = {
+      {"* *", "a b\n", true, {"a", "b"}},
+      {"*", " x\n", false, {}},  // a star needs at least one byte
+      {"* x", "\n", false, {}},
+      {"*ab", "xxabyyab\n", true, {"xx"}},
+      {"*ab x", "xxab yab x\n", false, {"xx"}},  // the first ab is taken for good
+      {"*ab", "abc\n", false, {}},             // an occurrence at the cursor leaves the star empty
+      {"*ab", "xyz\n", false, {}},
+      {"*Ab", "xxab\n", false, {}},        // the search is exact
+      {"*\n", "a b\tc\n", true, {"a b\tc"}},  // blanks and tabs included
+      {"\\*", "*x\n", true, {}},
+      {"\\*", "ax\n", false, {}},
+  };
+  for (const auto& c : cases) check(c);
+}
+
+TEST(Matcher, NumberFields) {
+  const MatchCase cases[] = {
+      {"a#", "a   x\n", false, {}},
+      {"#", "007\n", true, {"007"}},
+      {"##", "12\n", false, {"12"}},
+      {"##", "1 2\n", true, {"1", " 2"}},
+      {"#", "\t5\n", false, {}},  // a tab is not a blank
+      {"Z9Z", "123\n", true, {"123"}},
+      {"Z9Z", " 12\n", true, {" 12"}},
+      {"Z9Z", "1 2\n", false, {}},
+      {"Z9?", "12x\n", true, {"12", "x"}},
+      {"9", " \n", false, {}},
+      {"ZZ", "  \n", true, {"  "}},
+      {"Z", "\n", false, {}},
+  };
+  for (const auto& c : cases) check(c);
+}
+
+TEST(Matcher, LiteralsQuotesAndBlanks) {
+  const MatchCase cases[] = {
+      {"ABC", "abc\n", true, {}},
+      {"abc", "ABC\n", false, {}},
+      {"\\a", "A\n", false, {}},  // an escaped byte is compared exactly
+      {"ab\n\\", "ab\n", true, {}},  // a final backslash demands the end of the line
+      {"ab\\", "abc\n", false, {}},
+      {"'No'", "no\n", false, {}},
+      {"'No'", "No\n", true, {}},
+      {"'*?#\\'x", "*?#\\x\n", true, {}},
+      {"'abc", "abc\n", false, {}},
+      {"%", "x\n", true, {}},
+      {"%x", "\x81\x40\x81\x40  x\n", true, {}},
+      {"%x", "\tx\n", false, {}},
+  };
+  for (const auto& c : cases) check(c);
+}
+
+TEST(Matcher, DoubleByteCharacters) {
+  const MatchCase cases[] = {
+      {"\x82\x60", "\x82\x60\n", true, {}},  // full-width A
+      {"\x82\x60", "\x82\x81\n", false, {}},  // is not full-width a
+      {"\x82\x60", "A\n", false, {}},
+      {"\x95\x5C*", "\x95\x5C" "ab\n", true, {"ab"}},  // its 0x5C is not a backslash
+      {"\x95\x5C", "\x95*\n", false, {}},
+      {"a\x82", "a\x82\x60\n", true, {}},  // a lead byte that ends the pattern stands alone
+      // Written as bytes so that every build sees code page 932 text: 件名：*, 件名：日本語の本文
+      {"\x8C\x8F\x96\xBC\x81\x46*\n", "\x8C\x8F\x96\xBC\x81\x46\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x96\x7B\x95\xB6\n",
+       true, {"\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x96\x7B\x95\xB6"}},
+      {"\x8C\x8F\x96\xBC", "\x8C\x8F\x90\x94\n", false, {}},  // 件名 against 件数
+  };
+  for (const auto& c : cases) check(c);
+}
+
+TEST(Matcher, OnlyTheFirstTenCapturesRemain) {
+  VAR vars;
+  const char line[] = "a b c d e f g h i j k l\n";
+  vars.set_line(line);
+  EXPECT_TRUE(match_line("* * * * * * * * * * * *", line, vars));
+  EXPECT_EQ(captures_of(vars),
+            (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}));
+}
+
+// The pattern texts of one block add their captures after each other.
+TEST(Matcher, CapturesOfABlockFollowOneAnother) {
+  VAR vars;
+  vars.set_line("No.7 x\n");
+  EXPECT_TRUE(match_line("No.# *", "No.7 x\n", vars));
+  EXPECT_TRUE(match_line("From: @@", "From: ab\n", vars));
+  EXPECT_EQ(captures_of(vars), (std::vector<std::string>{"7", "x", "ab"}));
+}
+
+}  // namespace

@@ -1,1 +1,193 @@
-// placeholder
+// VAR: fixed capture slots, a linear name table, and the expansion that reads both.
+#include "script/var.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "support/fatal_error.h"
+#include "support/format.h"
+#include "support/text.h"
+
+namespace {
+
+// The longest name and the longest index suffix (".-32768") must fit together; a name of
+// the full length with a negative five-digit index would otherwise overrun a 256-byte text.
+constexpr int kNameBufferSize = kMaxVariableNameLength + static_cast<int>(sizeof(".-32768"));
+
+constexpr char kEmpty[] = "";
+
+/// The output of expand: a value goes in whole or not at all, and the zero byte always fits.
+class Output {
+ public:
+  Output(char* out, int size) : out_(out), size_(size) {}
+  bool fits(std::size_t length) const {
+    return static_cast<long long>(used_) + static_cast<long long>(length) < size_;
+  }
+  void append(const char* text, std::size_t length) {
+    if (!fits(length)) return;
+    std::memcpy(out_ + used_, text, length);
+    used_ += static_cast<int>(length);
+  }
+  void put(char c) { append(&c, 1); }
+  void finish() {
+    if (size_ > 0) out_[used_] = 0;
+  }
+
+ private:
+  char* out_;
+  int size_;
+  int used_ = 0;
+};
+
+bool is_c_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+/// Reads an index the way the standard conversion reads an int, keeping the low 16 bits of
+/// the value however many digits there are.
+int to_index(const char* text) {
+  while (is_c_space(*text)) ++text;
+  bool negative = *text == '-';
+  if (*text == '-' || *text == '+') ++text;
+  std::uint16_t value = 0;
+  for (; is_digit(*text); ++text) value = static_cast<std::uint16_t>(value * 10 + (*text - '0'));
+  if (negative) value = static_cast<std::uint16_t>(0u - value);
+  return static_cast<std::int16_t>(value);
+}
+
+// The line goes in whole with its newline, or not at all; the newline is then taken back.
+void append_line(Output& output, const char* line) {
+  if (!line) return;
+  std::size_t length = std::strlen(line);
+  if (!output.fits(length)) return;
+  bool newline = length > 0 && line[length - 1] == '\n';
+  output.append(line, newline ? length - 1 : length);
+}
+
+}  // namespace
+
+VAR::VAR() {
+  line_[0] = 0;
+  for (auto& slot : captures_) slot[0] = 0;
+}
+
+void VAR::clear() {
+  for (int i = 0; i < variable_count_; ++i) variables_[i] = UserVariable{};
+  variable_count_ = 0;
+  capture_count_ = 0;
+}
+
+void VAR::set_line(const char* line) {
+  capture_count_ = 0;
+  has_line_ = line != nullptr;
+  if (!line) return;
+  std::size_t length = strnlen(line, kVarLineSize - 1);
+  std::memcpy(line_, line, length);
+  line_[length] = 0;
+}
+
+void VAR::add_capture(const char* text) { add_capture(text, strnlen(text, kCaptureSize - 1)); }
+
+void VAR::add_capture(const char* text, std::size_t length) {
+  if (capture_count_ >= kCaptureSlots) return;
+  if (length > kCaptureSize - 1) length = kCaptureSize - 1;
+  char* slot = captures_[capture_count_++];
+  std::memcpy(slot, text, length);
+  slot[length] = 0;
+}
+
+char VAR::expand(char* out, int size, const char*& cursor, char stop) {
+  Output output(out, size);
+  while (*cursor && *cursor != stop) {
+    char c = *cursor++;
+    // A quoted byte and a second byte are read even when they no longer fit: left behind,
+    // they would be taken for a backslash or for the stop character.
+    if (c == '\\') {
+      if (*cursor) output.put(*cursor++);
+    } else if (is_lead_byte(c)) {
+      if (!*cursor) continue;
+      const char pair[2] = {c, *cursor++};
+      output.append(pair, 2);
+    } else if (c == '*') {
+      append_line(output, current_line());
+    } else if (c == '$') {
+      const char* value = lookup(cursor);
+      output.append(value, std::strlen(value));
+    } else {
+      output.put(c);
+    }
+  }
+  output.finish();
+  if (stop == 0 || *cursor != stop) return 0;
+  ++cursor;
+  return stop;
+}
+
+const char* VAR::lookup(const char*& cursor) {
+  if (is_digit(*cursor)) {
+    bool too_big = false;
+    int k = 0;
+    for (; is_digit(*cursor); ++cursor) {
+      if (!too_big) k = k * 10 + (*cursor - '0');
+      if (k > INT16_MAX) too_big = true;
+    }
+    return !too_big && k < capture_count_ ? captures_[k] : kEmpty;
+  }
+  const UserVariable& variable = variables_[find_or_add(cursor)];
+  return variable.has_value ? variable.value.c_str() : kEmpty;
+}
+
+void VAR::storeUvar(const char* text) {
+  const char* cursor = text;
+  char value[kExpandSize];
+  expand(value, sizeof value, cursor, ',');
+  if (*cursor != '$') fatal_error(kStoreUvarFailed);
+  ++cursor;
+  UserVariable& variable = variables_[find_or_add(cursor)];
+  variable.value = std::string(value);
+  variable.has_value = true;
+}
+
+const char* VAR::capture(int index) const {
+  return index >= 0 && index < capture_count_ ? captures_[index] : kEmpty;
+}
+
+const char* VAR::value_of(const char* name) const {
+  int i = find(name);
+  return i >= 0 && variables_[i].has_value ? variables_[i].value.c_str() : nullptr;
+}
+
+int VAR::find(const char* name) const {
+  for (int i = 0; i < variable_count_; ++i)
+    if (variables_[i].name == name) return i;
+  return -1;
+}
+
+int VAR::find_or_add(const char*& cursor) {
+  char name[kNameBufferSize];
+  read_name(name, sizeof name, cursor);
+  int i = find(name);
+  if (i >= 0) return i;
+  if (variable_count_ == kMaxVariables) fatal_error(format_text(kTooManyVariables, kMaxVariables).c_str());
+  variables_[variable_count_].name = name;
+  return variable_count_++;
+}
+
+void VAR::read_name(char* out, int size, const char*& cursor) {
+  int length = 0;
+  while (is_letter(*cursor) || is_digit(*cursor)) {
+    if (length == kMaxVariableNameLength)
+      fatal_error(format_text(kVariableNameTooLong, kMaxVariableNameLength + 1).c_str());
+    out[length++] = *cursor++;
+  }
+  out[length] = 0;
+  if (*cursor != '[') return;
+  ++cursor;
+  int index = read_index(cursor);
+  std::snprintf(out + length, static_cast<std::size_t>(size - length), ".%d", index);
+}
+
+int VAR::read_index(const char*& cursor) {
+  char text[kExpandSize];
+  expand(text, sizeof text, cursor, ']');
+  return to_index(text);
+}

@@ -1,0 +1,85 @@
+// LOG: the lookahead window over the log being split, with its directory, name and the name
+// of the temporary file that receives the rest of the log.
+#pragma once
+
+#include <cstdint>
+
+#include "support/files.h"
+#include "support/paths.h"
+
+constexpr const char kTempTemplate[] = "temp$XXXXXX";
+constexpr const char kNoTempName[] = "temp$で始まる一時ファイルを作成できません。";
+constexpr const char kLogNameTooLong[] = "name(%s) is too long. At LOG::open.";
+constexpr const char kLogAddFailed[] = "at LOG::add";
+constexpr const char kLogLineFailed[] = "at LOG::line";
+
+class LOG {
+ public:
+  static constexpr int kSlots = 20;          // the current line and 19 lines ahead of it
+  static constexpr int kMaxAhead = kSlots - 1;
+  static constexpr int kPieceSize = 256;     // one read: at most 255 bytes and the zero byte
+
+  /// Makes `temp_name` unique in the current directory; fatal when no name is free.
+  LOG();
+  ~LOG();
+  LOG(const LOG&) = delete;
+  LOG& operator=(const LOG&) = delete;
+
+  /// Begins reading the log `name` (an 8.3 name, at most 12 bytes) in `dir`.
+  void open(const char* name);
+  /// Empties every slot and closes the log.
+  void close();
+
+  /// Makes the next line current and returns it, nullptr at the end of the log. Counts every
+  /// call in `line_count`.
+  const char* next();
+  /// The line `n` places ahead of the current one (0 is the current line), reading ahead as
+  /// needed; nullptr where the log ends before it. Distances beyond 19 are never held: they
+  /// give nullptr without reading, so the lines already held stay as they are.
+  const char* line(int n);
+  /// The byte count of `line(n)` (0 where that is nullptr); a line may hold zero bytes.
+  int line_length(int n);
+  /// Takes the next piece of the current over-long line, like `next` but without counting it
+  /// as a line: the piece held ahead when there is one, else the next read from the file.
+  const char* next_piece();
+
+  /// The ring index `delta` (-19 to 19, else fatal) steps from `index`.
+  int add(int index, int delta);
+  /// How many lines are held ahead of the current one.
+  int lookahead();
+
+  /// `dir`, a backslash unless `dir` ends with one, then `name`; valid until the next call.
+  /// A result longer than 79 bytes is fatal.
+  const char* full_path(const char* name);
+
+  /// The open log, nullptr while none is open.
+  File* log_file() { return file_; }
+
+  char dir[kPathSize] = {};
+  char name[kNameSize] = {};
+  char temp_name[kNameSize] = {};
+  /// `next` calls since `open`: the number of the current line. 64 bits wide, so that the
+  /// count shown for a log of many gigabytes stays right.
+  long long line_count = 0;
+  char out_name[kNameSize] = {};
+  int16_t space = 0;
+
+ private:
+  // A returned text stays valid until its slot is filled again.
+  struct Slot {
+    char text[kPieceSize];
+    int length;
+    bool filled;
+  };
+
+  Slot* fill();
+  Slot* advance();
+  Slot* slot_ahead(int n);
+  void empty_slots();
+
+  Slot slot_[kSlots] = {};
+  File* file_ = nullptr;
+  int16_t cur_ = 0;
+  int16_t last_ = 0;
+  char path_[kPathSize] = {};
+};

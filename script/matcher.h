@@ -1,0 +1,10 @@
+// match_line: whether a log line begins the way a pattern text describes, with captures.
+#pragma once
+
+class VAR;
+
+/// Compares `pattern` with `line` from the left, element by element, without backtracking,
+/// and hands each capturing element's text to `vars.add_capture` in pattern order (also those
+/// passed before a later mismatch). `line` is nullptr past the end of the log. A missing line
+/// and a line without its final newline never match.
+bool match_line(const char* pattern, const char* line, VAR& vars);

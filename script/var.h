@@ -1,0 +1,72 @@
+// VAR: the current line, the capture slots and the user variables that commands refer to,
+// and the expansion of command texts that uses them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+constexpr int kCaptureSlots = 10;
+constexpr int kCaptureSize = 256;  // a capture holds at most 255 bytes
+constexpr int kVarLineSize = 256;  // a log line: at most 254 bytes and its newline
+constexpr int kMaxVariables = 200;
+constexpr int kMaxVariableNameLength = 249;  // the message names the first length refused
+constexpr int kExpandSize = 256;             // values of storeUvar and index texts
+
+constexpr const char kStoreUvarFailed[] = "Aborted at VAR::storeUvar";
+constexpr const char kTooManyVariables[] = "ユーザー変数($XXX)が%d個を超えた.";
+constexpr const char kVariableNameTooLong[] = "ユーザー変数名の長さが%dを超えた.";
+
+class VAR {
+ public:
+  VAR();
+
+  /// Forgets every user variable and every capture; the current line stays.
+  void clear();
+  /// Makes a copy of `line` (nullptr: none) the current line and empties the capture slots.
+  /// The copy lets the commands of a block move the log on while `*` still means the line
+  /// that was current when the block was tried.
+  void set_line(const char* line);
+  /// Puts the next capture into the next free slot; the eleventh and later are dropped.
+  /// At most 255 bytes are kept.
+  void add_capture(const char* text);
+  void add_capture(const char* text, std::size_t length);
+
+  /// Expands the text at `cursor` up to `stop` (0: to the end) into `out` of `size` bytes:
+  /// `*` the current line without its newline, `$` a capture or variable, a backslash quotes
+  /// the next byte. A value that does not fit whole is left out. Leaves `cursor` after the stop
+  /// character, or on the terminating zero; returns `stop`, or 0 when the text ended first.
+  char expand(char* out, int size, const char*& cursor, char stop);
+  /// With `cursor` after a `$`: reads a capture number or a variable reference, moves past it
+  /// and returns its value (the empty text when there is none). A new name is added.
+  const char* lookup(const char*& cursor);
+  /// Stores under a variable: `text` is value,$NAME; the value is expanded first.
+  void storeUvar(const char* text);
+
+  const char* capture(int index) const;  // the empty text at or above capture_count()
+  int capture_count() const { return capture_count_; }
+  int variable_count() const { return variable_count_; }
+  /// The value of the variable `name` (with its index suffix, as A.3), or nullptr when the
+  /// name is unknown or has no value.
+  const char* value_of(const char* name) const;
+  /// The current line, newline included, or nullptr before the first set_line.
+  const char* current_line() const { return has_line_ ? line_ : nullptr; }
+
+ private:
+  struct UserVariable {
+    std::string name;
+    std::string value;
+    bool has_value = false;
+  };
+
+  int find_or_add(const char*& cursor);
+  void read_name(char* out, int size, const char*& cursor);
+  int read_index(const char*& cursor);
+  int find(const char* name) const;
+
+  char line_[kVarLineSize];
+  bool has_line_ = false;
+  char captures_[kCaptureSlots][kCaptureSize];
+  int capture_count_ = 0;
+  UserVariable variables_[kMaxVariables];
+  int variable_count_ = 0;
+};

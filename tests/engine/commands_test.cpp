@@ -1,0 +1,134 @@
+// Whole splits through the run driver, one behaviour of the commands at a time.
+#include <gtest/gtest.h>
+
+#include "engine/commands.h"
+#include "engine/run_driver.h"
+#include "support/fatal_error.h"
+#include "support/format.h"
+#include "tests/engine/split_fixture.h"
+
+namespace {
+
+using testing_support::SplitFixture;
+
+class Commands : public SplitFixture {};
+
+struct CommandCase {
+  const char* what;
+  const char* script;
+  const char* log;
+  const char* output;  // C:\OUT\A.TXT afterwards ("<none>" when it must not exist)
+  const char* rest;    // the log afterwards (disposition 2: the rest)
+};
+
+TEST_F(Commands, EachCommandRoutesLinesAsWritten) {
+  const CommandCase cases[] = {
+      {"no block matches: the rest", "S\t//OPEN A.TXT\n", "x\ny\n", "<none>", "x\ny\n"},
+      {"OPEN starts with the matched line", "S\t//OPEN A.TXT\n", "x\nS\ny\n", "S\ny\n", "x\n"},
+      {"OPEN while open closes the first", "S\t//OPEN A.TXT\n\nT\t//OPEN B.TXT\n", "S\n1\nT\n2\n", "S\n1\n", ""},
+      {"OPEN +1 starts with the next line", "S\t//OPEN +1,A.TXT\n", "S\nfirst\nmore\n", "first\nmore\n", "S\n"},
+      {"OPEN +2", "S\t//OPEN +2,A.TXT\n", "S\npassed\nfirst\n", "first\n", "S\npassed\n"},
+      {"CLOSE leaves the matched line to the rest", "S\t//OPEN A.TXT\n\nE\t//CLOSE\n", "S\nb\nE\nr\n", "S\nb\n", "E\nr\n"},
+      {"CLOSE +1 takes the matched line", "S\t//OPEN A.TXT\n\nE\t//CLOSE +1\n", "S\nb\nE\nlast\nafter\n",
+       "S\nb\nE\n", "last\nafter\n"},
+      {"OPEN, SAY and CLOSE in one block", "S\t//OPEN A.TXT\n\t//SAY said\n\t//CLOSE\n", "S\nx\ny\n", "said\n", "S\nx\ny\n"},
+      {"CLOSE then OPEN leaves the new one open", "S\t//OPEN A.TXT\n\nT\t//CLOSE\n\t//OPEN A.TXT\n",
+       "S\nT\nu\n", "S\nT\nu\n", ""},
+      {"SAY stands before its line", "S *\t//OPEN A.TXT\n\t//SAY [$0] *\n", "S one\nbody\n", "[one] S one\nS one\nbody\n", ""},
+      {"SAY with no output writes nothing", "S\t//SAY lost\n", "S\n", "<none>", "S\n"},
+      {"SKIP sends the line to the rest", "O\t//OPEN A.TXT\n\nK\t//SKIP\n", "O\nK\n2\n", "O\n2\n", "K\n"},
+      {"SKIP 0 is SKIP 1", "O\t//OPEN A.TXT\n\nK\t//SKIP 0\n", "O\nK\n2\n", "O\n2\n", "K\n"},
+      {"SKIP 3", "O\t//OPEN A.TXT\n\nK\t//SKIP 3\n", "O\nK\n2\n3\n4\n", "O\n4\n", "K\n2\n3\n"},
+      {"SKIP +2,1", "O\t//OPEN A.TXT\n\nK\t//SKIP +2,1\n", "O\nK\n2\n3\n4\n", "O\nK\n2\n4\n", "3\n"},
+      {"SPACE after OPEN", "S\t//OPEN A.TXT\n\t//SPACE 2\n", "S\nx\n", "S\nx\n\n\n", ""},
+      {"SPACE before OPEN does nothing", "S\t//SPACE 2\n\t//OPEN A.TXT\n", "S\nx\n", "S\nx\n", ""},
+      {"LOCATE 1 puts later lines on top", "S\t//OPEN A.TXT\n\nT\t//LOCATE 1\n\t//SAY top\n",
+       "S\nb1\nT\nb2\n", "top\nT\nb2\nS\nb1\n", ""},
+      {"STORE feeds a later SAY", "S *\t//STORE <$0>,$KEY\n\nT\t//OPEN A.TXT\n\t//SAY $KEY\n",
+       "S v1\nT\nu\n", "<v1>\nT\nu\n", "S v1\n"},
+      {"the first matching block wins", "S\t//OPEN A.TXT\n\nS\t//OPEN B.TXT\n", "S\n", "S\n", ""},
+      {"a block's later pattern lines look ahead", "S\t//OPEN A.TXT\nT\n\nS\t//SKIP\n", "S\nU\nS\nT\n",
+       "S\nT\n", "S\nU\n"},
+      {"a two-line block fails at the log's last line", "S\t//OPEN A.TXT\n?\n", "S\n", "<none>", "S\n"},
+      {"a count beyond the log's end", "S\t//OPEN A.TXT\n\nE\t//CLOSE +9\n", "S\nE\nx\n", "S\nE\nx\n", ""},
+      {"the last line gets its newline", "S\t//OPEN A.TXT\n", "S\nend", "S\nend\n", ""},
+  };
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    prefix.write(prefix.host("OUT/A.TXT"), "");
+    std::remove(prefix.host("OUT/A.TXT").c_str());
+    script(c.script);
+    log("A.LOG", c.log);
+    ASSERT_EQ(split("A.LOG"), 1);
+    EXPECT_EQ(out("A.TXT"), c.output);
+    EXPECT_EQ(logs("A.LOG"), c.rest);
+    std::remove(prefix.host("OUT/B.TXT").c_str());
+  }
+}
+
+TEST_F(Commands, NsayWritesOnlyIntoNewFiles) {
+  script("S\t//OPEN A.TXT\n\t//NSAY heading\n");
+  e.settings.LogDisp = 0;
+  log("A.LOG", "S\nx\n");
+  split("A.LOG");
+  EXPECT_EQ(out("A.TXT"), "heading\nS\nx\n");
+  split("A.LOG");
+  EXPECT_EQ(out("A.TXT"), "heading\nS\nx\nS\nx\n");
+}
+
+TEST_F(Commands, OpenNamesComeFromTheArgumentWithoutTheSpacesOfValues) {
+  script("From: *\t//STORE a b,$W\n\t//OPEN $W$0.TXT\n\nTo:\t//OPEN a b.T\n\nX\t//OPEN \x95\x5c.TXT\n");
+  log("A.LOG", "From: cd\nTo:\nX\n");
+  split("A.LOG");
+  EXPECT_EQ(out("abcd.TXT"), "From: cd\n");
+  EXPECT_EQ(out("ab.T"), "To:\n");  // spaces written in the argument separate words
+  EXPECT_EQ(prefix.read(prefix.host("OUT/\xe8\xa1\xa8.TXT")), "X\r\n");  // kept whole, named in UTF-8
+}
+
+TEST_F(Commands, LoadscrLoadsFromTheScriptFolderAndClearsVariables) {
+  script("S\t//STORE v,$V\n\t//LOADSCR SECOND.SCR\n");
+  script("T\t//OPEN A.TXT\n\t//SAY [$V][$YEAR]\n\nU\t//LOADSCR C:\\SCR\\THIRD.SCR\n", "SECOND.SCR");
+  script("W\t//OPEN B.TXT\n", "THIRD.SCR");
+  log("A.LOG", "S\nT\nU\nW\nS\n");
+  split("A.LOG");
+  EXPECT_EQ(out("A.TXT"), "[][]\nT\nU\n");
+  EXPECT_EQ(out("B.TXT"), "W\nS\n");  // the third script has no block for S
+  log("B.LOG", "T\nS\n");  // the next log starts with the script of the setting again
+  split("B.LOG");
+  EXPECT_EQ(out("A.TXT"), "[][]\nT\nU\n");
+  EXPECT_EQ(logs("B.LOG"), "T\nS\n");
+}
+
+TEST_F(Commands, UpdateRunsWhenTheOutputIsClosedEvenAtTheLogsEnd) {
+  prefix.write(prefix.host("OUT/BOARD.IDX"), testing_support::to_crlf("Boards\n105 E\n104 D\nEND\n"));
+  script("Boards\t//OPEN BOARD.IDX\n\t//UPDATE END,1,3\n");
+  log("A.LOG", "Boards\n106 F\n105 E2\nEND\n");
+  split("A.LOG");
+  EXPECT_EQ(out("BOARD.IDX"), "Boards\n106 F\n105 E2\nEND\n");
+  EXPECT_EQ(e.run.pending_update[0], 0);
+}
+
+TEST_F(Commands, UpdateWithoutOutputWaitsForTheNextCloseInALaterLog) {
+  script("U\t//UPDATE ,1,3\n\nL\t//OPEN L.IDX\n");
+  log("A.LOG", "U\n");
+  split("A.LOG");
+  EXPECT_STREQ(e.run.pending_update, "UPDATE ,1,3");
+  prefix.write(prefix.host("OUT/L.IDX"), testing_support::to_crlf("L\n106 z\n105 old\n"));
+  log("B.LOG", "L\n105 a\n");
+  split("B.LOG");
+  EXPECT_EQ(out("L.IDX"), "L\n105 a\n");
+  EXPECT_EQ(e.run.pending_update[0], 0);
+}
+
+TEST_F(Commands, InvalidCommandLeftByAFailedLoadscrIsFatal) {
+  script("S\t//LOADSCR BAD.SCR\n");
+  script("T\t//SAY x\n\nU\t//WRONG x\n", "BAD.SCR");
+  log("A.LOG", "S\nU\n");
+  prefix.boxes().clear();
+  EXPECT_THROW(split("A.LOG"), support::FatalError);
+  support::reset_fatal_error();
+  ASSERT_GE(prefix.boxes().boxes().size(), 2u);
+  EXPECT_EQ(prefix.boxes().boxes().back().text, format_text(kInvalidCommand, "WRONG x"));
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#include "tests/engine/split_fixture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <vector>
+
+#include "engine/run_driver.h"
+#include "platform/dos_names.h"
+
+namespace testing_support {
+
+std::string to_crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string from_crlf(const std::string& bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); ++i)
+    if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) out += bytes[i];
+  return out;
+}
+
+SplitFixture::SplitFixture() : e(scope.objects()) {
+  prefix.make_dir(prefix.host("LOGS"));
+  prefix.make_dir(prefix.host("OUT"));
+  std::snprintf(e.settings.Script, sizeof e.settings.Script, "C:\\SCR\\T.SCR");
+  std::snprintf(e.settings.OutDir, sizeof e.settings.OutDir, "C:\\OUT\\");
+  e.settings.LogDisp = 2;
+  std::snprintf(e.log.dir, sizeof e.log.dir, "C:\\LOGS");
+  dos::change_dir("C:\\LOGS");
+}
+
+void SplitFixture::script(const std::string& text, const std::string& name) {
+  prefix.write(prefix.host("SCR/" + name), to_crlf(text));
+  e.scripts.invalidate();
+}
+
+void SplitFixture::log(const std::string& name, const std::string& text) {
+  prefix.write(prefix.host("LOGS/" + name), to_crlf(text));
+}
+
+void SplitFixture::stamp_log(const std::string& name, int year, int month, int day, int hour, int min,
+                             int sec) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = min;
+  tm.tm_sec = sec;
+  tm.tm_isdst = -1;
+  timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = std::mktime(&tm);
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  utimensat(AT_FDCWD, prefix.host("LOGS/" + name).c_str(), times, 0);
+}
+
+int SplitFixture::split(const std::string& name, int abort_mode) {
+  if (!start_log(name.c_str())) return 0;
+  for (;;) {
+    int result = step_line(abort_mode);
+    if (result == 0) {
+      if (abort_mode != 0) finish_log(0);
+      return 1;
+    }
+    if (result == 1 && abort_mode == 1) {
+      finish_log(0);
+      return 1;
+    }
+  }
+}
+
+std::string SplitFixture::out(const std::string& name) const {
+  std::string path = prefix.host("OUT/" + name);
+  return prefix.exists(path) ? from_crlf(prefix.read(path)) : "<none>";
+}
+
+std::string SplitFixture::logs(const std::string& name) const {
+  std::string path = prefix.host("LOGS/" + name);
+  return prefix.exists(path) ? from_crlf(prefix.read(path)) : "<none>";
+}
+
+bool SplitFixture::out_exists(const std::string& name) const { return prefix.exists(prefix.host("OUT/" + name)); }
+
+bool SplitFixture::logs_exists(const std::string& name) const {
+  return prefix.exists(prefix.host("LOGS/" + name));
+}
+
+std::string SplitFixture::log_dir_listing() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(prefix.host("LOGS")))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::string out;
+  for (const std::string& n : names) out += n + " ";
+  return out;
+}
+
+}  // namespace testing_support
