@@ -1,1 +1,207 @@
-// placeholder
+// IndexUpdate: the file is read into a heading buffer and an entry buffer, each listing being
+// merged in from the top of the stored entries, and then written back over the old file.
+//
+// Listings come newest last and hold their entries in descending order, so merging a
+// listing from the top of the stored entries replaces each entry it shows and drops the ones
+// it passes over, while older entries below its last one stay unless the listing ends with
+// the key line.
+#include "engine/index_update.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "platform/dos_names.h"
+#include "platform/message_box.h"
+#include "support/format.h"
+#include "support/paths.h"
+#include "support/text.h"
+
+namespace {
+
+constexpr int kPieceSize = 81;  // the file is read 80 bytes at a time
+constexpr int kMaxTokens = 4;
+constexpr int64_t kNoNumber = -1;
+// Entry numbers of up to 18 digits keep their value; wider ones all read as this cap.
+constexpr int64_t kNumberCap = 1000000000000000000ll;
+constexpr char kWriteFormat[] = "%s\n";
+
+// Fields are the text between commas; a run of commas is one separator.
+int cut_tokens(char* text, char** tokens) {
+  int count = 0;
+  char* p = text;
+  while (*p && count < kMaxTokens) {
+    while (*p == ',') ++p;
+    if (!*p) break;
+    tokens[count++] = p;
+    while (*p && *p != ',') ++p;
+    if (*p) *p++ = 0;
+  }
+  return count;
+}
+
+bool is_blank_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// A decimal number as the runtime reads one: leading blanks and a sign, then digits up to
+// the first other byte; none read as 0.
+int read_number(const char* text) {
+  while (is_blank_space(*text)) ++text;
+  bool negative = *text == '-';
+  if (*text == '-' || *text == '+') ++text;
+  long long value = 0;
+  for (; is_digit(*text); ++text) value = std::min<long long>(value * 10 + (*text - '0'), INT_MAX);
+  return static_cast<int>(negative ? -value : value);
+}
+
+bool is_blank(const std::string& line) {
+  return std::all_of(line.begin(), line.end(), [](char c) { return c == ' '; });
+}
+
+}  // namespace
+
+IndexUpdate::IndexUpdate(const char* path, const char* argument)
+    : argument_text_(argument), path_(path) {
+  argument_[0] = 0;
+  cut_argument(argument);
+}
+
+IndexUpdate::~IndexUpdate() {
+  if (index_file_) close_file(index_file_);
+}
+
+void IndexUpdate::cut_argument(const char* argument) {
+  if (std::strlen(argument) >= sizeof argument_) {
+    refusal_ = kUpdateArgumentTooLong;
+    return;
+  }
+  std::strcpy(argument_, argument);
+  char* tokens[kMaxTokens] = {};
+  int count = cut_tokens(argument_, tokens);
+  int next = 0;
+  if (argument_text_[0] != ',' && count > 0) key_ = tokens[next++];
+  if (count - next < 2) {
+    refusal_ = kUpdateColumnMissing;
+    return;
+  }
+  int first = read_number(tokens[next]);
+  int last = read_number(tokens[next + 1]);
+  if (count - next > 2) backup_ext_ = tokens[next + 2];
+  if (first < 1 || last < first) {
+    refusal_ = kUpdateBadColumns;
+    return;
+  }
+  first_column_ = first - 1;
+  last_column_ = last - 1;
+}
+
+void IndexUpdate::run() {
+  if (!accepted()) {
+    platform::MessageBox(platform::main_window,
+                         format_text(refusal_, argument_text_.c_str()).c_str(), kUpdateErrorCaption,
+                         platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    return;
+  }
+  index_file_ = open_file(path_.c_str(), "r");
+  if (!read_next()) {  // an empty file stays as it is, without a backup
+    close_file(index_file_);
+    index_file_ = nullptr;
+    return;
+  }
+  while (collect_heading() && merge_entries()) {
+  }
+  close_file(index_file_);
+  index_file_ = nullptr;
+  write_back();
+}
+
+// The file is read in pieces of 80 bytes, but the pieces of a longer line are joined: taken
+// one by one, the second piece of a long entry line would count as a heading line and
+// replace the file's heading.
+int IndexUpdate::read_next() {
+  index_line_.clear();
+  char piece[kPieceSize];
+  while (int length = index_file_->read_piece(piece, sizeof piece)) {
+    if (piece[length - 1] == '\n') {
+      index_line_.append(piece, static_cast<size_t>(length - 1));
+      have_line_ = true;
+      return 1;
+    }
+    index_line_.append(piece, static_cast<size_t>(length));
+  }
+  have_line_ = !index_line_.empty();  // a last line without its newline
+  return have_line_ ? 1 : 0;
+}
+
+int64_t IndexUpdate::column_number(const char* line, size_t length) const {
+  if (length <= static_cast<size_t>(last_column_)) return kNoNumber;
+  int64_t value = 0;
+  for (int i = first_column_; i <= last_column_; ++i) {
+    if (line[i] == ' ') continue;
+    if (!is_digit(line[i])) return kNoNumber;
+    value = std::min(value * 10 + (line[i] - '0'), kNumberCap);
+  }
+  return value;
+}
+
+bool IndexUpdate::current_is_key() const { return key_ && match_prefix(key_, index_line_.c_str()); }
+
+int IndexUpdate::collect_heading() {
+  while (is_blank(index_line_))
+    if (!read_next()) return 0;
+  if (current_number() >= 0 || current_is_key()) return 1;
+  // A key line inside a group of heading lines is one of them: it ends nothing.
+  heading_.clear();
+  while (have_line_ && current_number() == kNoNumber) {
+    heading_.append(index_line_.data(), index_line_.size());
+    read_next();
+  }
+  return have_line_ ? 1 : 0;
+}
+
+int IndexUpdate::merge_entries() {
+  entries_.seek(0);
+  int64_t number;
+  while (have_line_ && (number = current_number()) >= 0) {
+    entries_.append(index_line_.data(), index_line_.size());
+    if (number >= 1) drop_superseded(number);
+    read_next();
+  }
+  if (have_line_ && current_is_key()) {  // a complete listing: nothing older stays below it
+    drop_superseded(0);
+    key_seen_ = 1;
+    read_next();
+  }
+  return have_line_ ? 1 : 0;
+}
+
+void IndexUpdate::drop_superseded(int64_t limit) {
+  while (const char* next = entries_.peek()) {
+    int64_t number = column_number(next, entries_.peek_length());
+    if (number < limit && number != 0) break;
+    entries_.remove_next();
+  }
+}
+
+void IndexUpdate::write_back() {
+  if (backup_ext_) make_backup();
+  index_file_ = open_file(path_.c_str(), "w");
+  heading_.write_all(index_file_, kWriteFormat);
+  entries_.write_all(index_file_, kWriteFormat);
+  if (key_seen_) {
+    index_file_->write_text(key_);
+    index_file_->write_text("\n");
+  }
+  close_file(index_file_);
+  index_file_ = nullptr;
+}
+
+void IndexUpdate::make_backup() {
+  std::string backup = path_;
+  backup.resize(std::max(backup.size() + 1, static_cast<size_t>(kPathSize)), '\0');
+  change_ext(backup.data(), backup_ext_);
+  backup.resize(std::strlen(backup.c_str()));
+  // A backup extension that is the file's own would delete the index before it is written.
+  if (dos::to_host(backup.c_str()) == dos::to_host(path_.c_str())) return;
+  if (file_exists(backup.c_str())) delete_file(backup.c_str());
+  rename_file(path_.c_str(), backup.c_str());
+}

@@ -1,0 +1,61 @@
+// IndexUpdate: one merge of an index file, rewritten as its newest heading and one newest
+// line per numbered entry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/line_buffer.h"
+#include "support/files.h"
+
+constexpr const char kUpdateErrorCaption[] = "スクリプトエラー";
+constexpr const char kUpdateArgumentTooLong[] = "UPDATE の引数(%s)が長すぎます.";
+constexpr const char kUpdateColumnMissing[] = "UPDATE の引数(%s)に桁の指定が足りません.";
+constexpr const char kUpdateBadColumns[] = "UPDATE の引数(%s)の桁の指定が正しくありません.";
+
+/// The update of the index file `path` (a DOS path) for the argument of an UPDATE command:
+/// "[key],first column,last column[,backup extension]", as in END,1,3,OLD or ,1,3.
+/// Constructed, run once and destroyed by the close of the output file.
+class IndexUpdate {
+ public:
+  static constexpr int kArgumentSize = 81;  // 80 bytes of argument and the zero byte
+
+  IndexUpdate(const char* path, const char* argument);
+  ~IndexUpdate();
+  IndexUpdate(const IndexUpdate&) = delete;
+  IndexUpdate& operator=(const IndexUpdate&) = delete;
+
+  /// False for an argument that is too long, lacks a column, or gives a first column below 1
+  /// or a last column before the first; `run` then only tells the user.
+  bool accepted() const { return refusal_ == nullptr; }
+  /// Rewrites the file merged; an empty file is left alone. A refused argument is shown in a
+  /// box and the file is not touched.
+  void run();
+
+ private:
+  void cut_argument(const char* argument);
+  int read_next();
+  int collect_heading();
+  int merge_entries();
+  void drop_superseded(int64_t limit);
+  void write_back();
+  void make_backup();
+  int64_t column_number(const char* line, size_t length) const;
+  int64_t current_number() const { return column_number(index_line_.data(), index_line_.size()); }
+  bool current_is_key() const;
+
+  File* index_file_ = nullptr;
+  LineBuffer heading_;
+  LineBuffer entries_;  // destroyed before heading_
+  int key_seen_ = 0;
+  std::string index_line_;  // the line last read, without its newline, however long
+  bool have_line_ = false;
+  std::string argument_text_;  // the argument as given, for the message that refuses it
+  char argument_[kArgumentSize];
+  const char* key_ = nullptr;
+  int first_column_ = 0;  // counting from 0
+  int last_column_ = 0;
+  const char* backup_ext_ = nullptr;
+  std::string path_;
+  const char* refusal_ = nullptr;
+};

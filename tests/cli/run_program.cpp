@@ -1,0 +1,49 @@
+#include "tests/cli/run_program.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "tests/testing/temp_prefix.h"
+
+extern char** environ;
+
+namespace testing_support {
+
+pid_t start_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                    const std::string& prefix, const std::string& err_path) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  int in = open("/dev/null", O_RDONLY);
+  int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || err < 0 || chdir(cwd.c_str()) != 0) _exit(126);
+  dup2(in, 0);
+  dup2(err, 2);
+  setenv("SNIPEX_PREFIX", prefix.c_str(), 1);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
+ProgramResult wait_program(pid_t pid, const std::string& err_path) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ProgramResult r;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.err = read_host_file(err_path);
+  return r;
+}
+
+ProgramResult run_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                          const std::string& prefix) {
+  std::string err_path = prefix + "/stderr.txt";
+  return wait_program(start_program(program, args, cwd, prefix, err_path), err_path);
+}
+
+}  // namespace testing_support

@@ -1,0 +1,24 @@
+// Running snipex-split as a separate process, as a user or a cron job does.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct ProgramResult {
+  int status = -1;  // the exit status, or 128 + the signal that ended it
+  std::string err;  // standard error
+};
+
+/// Starts the program with `args` in `cwd`, with SNIPEX_PREFIX set to `prefix` and standard
+/// input from /dev/null. Returns its pid; standard error goes to `err_path`.
+pid_t start_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                    const std::string& prefix, const std::string& err_path);
+ProgramResult wait_program(pid_t pid, const std::string& err_path);
+ProgramResult run_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                          const std::string& prefix);
+
+}  // namespace testing_support

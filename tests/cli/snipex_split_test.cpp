@@ -1,0 +1,178 @@
+// snipex-split as a user runs it: options, paths, messages and exit statuses.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/cli/run_program.h"
+#include "tests/engine/split_fixture.h"
+#include "tests/testing/temp_prefix.h"
+
+namespace {
+
+using testing_support::from_crlf;
+using testing_support::ProgramResult;
+using testing_support::TempPrefix;
+using testing_support::to_crlf;
+
+class SnipexSplit : public ::testing::Test {
+ protected:
+  SnipexSplit() : work(prefix.root() + "/work") {
+    prefix.make_dir(work + "/out");
+    prefix.write(work + "/t.scr", to_crlf("No.# *\t//OPEN $1.TXT\n\nEND\t//CLOSE\n"));
+    prefix.write(work + "/logs/A.LOG", to_crlf(kLog));
+  }
+
+  ProgramResult run(std::vector<std::string> args) {
+    return testing_support::run_program(SNIPEX_SPLIT, args, work, prefix.root());
+  }
+  std::string file(const std::string& path) const { return from_crlf(prefix.read(work + "/" + path)); }
+
+  static constexpr const char* kLog = "hello\nNo.12 alpha\nbody\nEND\nrest\n";
+  TempPrefix prefix;
+  std::string work;
+};
+
+TEST_F(SnipexSplit, SplitsWithHostPaths) {
+  ProgramResult r = run({"-s", "t.scr", "--out-dir=out", "-d", "2", "logs/A.LOG"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(file("out/alpha.TXT"), "No.12 alpha\nbody\n");
+  EXPECT_EQ(file("logs/A.LOG"), "hello\nEND\nrest\n");
+  EXPECT_FALSE(prefix.exists(work + "/logs/temp$AA.AAA"));
+}
+
+TEST_F(SnipexSplit, TakesDosPathsOfThePrefix) {
+  prefix.write(prefix.host("SCR/T.SCR"), to_crlf("No.# *\t//OPEN $1.TXT\n"));
+  prefix.write(prefix.host("LOGS/B.LOG"), to_crlf("No.5 five\n"));
+  prefix.make_dir(prefix.host("OUT"));
+  ProgramResult r = run({"-s", "C:\\SCR\\T.SCR", "-o", "C:\\OUT", "C:\\LOGS\\B.LOG"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(from_crlf(prefix.read(prefix.host("OUT/five.TXT"))), "No.5 five\n");
+  EXPECT_EQ(from_crlf(prefix.read(prefix.host("LOGS/B.LOG"))), "No.5 five\n");  // disposition 0
+}
+
+TEST_F(SnipexSplit, MapsADriveForFoldersTooLongForDos) {
+  std::string deep = "logs/" + std::string(40, 'd') + "/" + std::string(40, 'e');
+  prefix.write(work + "/" + deep + "/A.LOG", to_crlf(kLog));
+  std::string deep_out = "out/" + std::string(50, 'o') + "/" + std::string(40, 'p');
+  prefix.make_dir(work + "/" + deep_out);
+  ProgramResult r = run({"-s", "t.scr", "-o", deep_out, "-d", "1", deep + "/A.LOG"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(file(deep_out + "/alpha.TXT"), "No.12 alpha\nbody\n");
+  EXPECT_EQ(file(deep + "/A.bak"), kLog);
+}
+
+TEST_F(SnipexSplit, ReadsTheSettingsOfThePrefixOrOfAGivenFile) {
+  prefix.write(prefix.host("WINDOWS/snipex.ini"),
+               to_crlf("[Snipex]\nLogDisp=1\nOutDir=Z:" + work + "/out\nScript=Z:" + work + "/t.scr\n"));
+  ProgramResult r = run({"logs/A.LOG"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(file("logs/A.bak"), kLog);
+  prefix.write(work + "/other.ini", to_crlf("[Snipex]\nLogDisp=0\nOutDir=Z:" + work + "/logs\n"));
+  r = run({"--settings=other.ini", "-s", "t.scr", "logs/A.bak"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(file("logs/alpha.TXT"), "No.12 alpha\nbody\n");
+  EXPECT_EQ(prefix.read(prefix.host("WINDOWS/snipex.ini")).find("LogDisp=1"), 10u);  // never written
+}
+
+TEST_F(SnipexSplit, BadUsageRunsNothing) {
+  prefix.write(work + "/logs/LONGNAME1.LOG", "x\r\n");
+  prefix.write(work + "/logs/temp$AA.AAA", "an earlier rest\r\n");
+  prefix.write(work + "/logs2/B.LOG", "x\r\n");
+  prefix.write(work + "/logs2/temp$AA.AAA", "an earlier rest\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, "no LOG given"},
+      {{"--bogus", "logs/A.LOG"}, "unknown option --bogus"},
+      {{"-d", "3", "-s", "t.scr", "-o", "out", "logs/A.LOG"}, "--disp takes 0, 1 or 2"},
+      {{"-o", "out", "logs/A.LOG"}, "no script"},
+      {{"-s", "none.scr", "-o", "out", "logs/A.LOG"}, "none.scr"},
+      {{"-s", "t.scr", "logs/A.LOG"}, "no output folder"},
+      {{"-s", "t.scr", "-o", "nowhere", "logs/A.LOG"}, "nowhere"},
+      {{"-s", "t.scr", "-o", "out", "logs/LONGNAME1.LOG"}, "not an 8.3 file name"},
+      {{"-s", "t.scr", "-o", "out", "logs/MISSING.LOG"}, "no such log file"},
+      {{"-s", "t.scr", "-o", "out", "logs/A.LOG", "logs2/B.LOG"}, "temp$AA.AAA"},
+      {{"--settings=none.ini", "logs/A.LOG"}, "no such settings file"},
+  };
+  std::remove((work + "/logs/temp$AA.AAA").c_str());
+  for (const Case& c : cases) {
+    ProgramResult r = run(c.args);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(file("logs/A.LOG"), kLog);
+  EXPECT_FALSE(prefix.exists(work + "/out/alpha.TXT"));
+}
+
+TEST_F(SnipexSplit, BackupQuestionIsNoWithoutATerminalAndYesWithYes) {
+  prefix.write(work + "/logs/A.bak", "old\r\n");
+  prefix.write(work + "/logs/B.LOG", to_crlf(kLog));
+  ProgramResult r = run({"-s", "t.scr", "-o", "out", "-d", "1", "logs/A.LOG", "logs/B.LOG"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find(reinterpret_cast<const char*>(u8"snipex-split: Snipex実行:   A.LOGのバックアップ・ファイルが 既に存在します。")),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(file("logs/A.LOG"), kLog);
+  EXPECT_EQ(file("logs/B.LOG"), kLog);  // not started
+  r = run({"-s", "t.scr", "-o", "out", "-d", "1", "--yes", "logs/A.LOG", "logs/B.LOG"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(file("logs/A.bak"), kLog);
+  EXPECT_EQ(file("logs/B.bak"), kLog);
+}
+
+TEST_F(SnipexSplit, ScriptErrorsStopTheRunWithStatus3AndFatalErrorsWith1) {
+  prefix.write(work + "/bad.scr", to_crlf("X\t//FROB\n"));
+  ProgramResult r = run({"-s", "bad.scr", "-o", "out", "logs/A.LOG"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find(reinterpret_cast<const char*>(u8"スクリプト読み込み: コマンド・エラー：FROB ")), std::string::npos)
+      << r.err;
+  prefix.make_dir(work + "/out/alpha.TXT");  // an output that cannot be opened
+  r = run({"-s", "t.scr", "-o", "out", "-d", "2", "logs/A.LOG"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(reinterpret_cast<const char*>(u8"重大エラー発生により異常終了: ファイル(")), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("alpha.TXT mode=a+)"), std::string::npos) << r.err;
+  EXPECT_EQ(file("logs/A.LOG"), kLog);
+}
+
+// A log big enough that the run is still going when the interrupt comes.
+std::string big_log() {
+  std::string log = "No.1 one\n";
+  for (int i = 0; i < 400000; ++i) log += "body line " + std::to_string(i) + " of the one long message\n";
+  return to_crlf(log);
+}
+
+TEST_F(SnipexSplit, CtrlCStopsAtOnceAndLeavesTheLog) {
+  std::string log = big_log();
+  for (int interrupts : {1, 2}) {
+    SCOPED_TRACE(interrupts);
+    prefix.write(work + "/logs/BIG.LOG", log);
+    std::remove((work + "/out/one.TXT").c_str());
+    std::string err = prefix.root() + "/err.txt";
+    pid_t pid = testing_support::start_program(SNIPEX_SPLIT, {"-s", "t.scr", "-o", "out", "-d", "2", "logs/BIG.LOG"},
+                                               work, prefix.root(), err);
+    while (!prefix.exists(work + "/logs/temp$AA.AAA")) usleep(1000);
+    for (int i = 0; i < interrupts; ++i) {
+      kill(pid, SIGINT);
+      usleep(20000);
+    }
+    ProgramResult r = testing_support::wait_program(pid, err);
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(prefix.read(work + "/logs/BIG.LOG"), log);
+    if (interrupts == 1) {
+      // The open output is finished: here it runs to the log's end; the rest is thrown away.
+      EXPECT_EQ(prefix.read(work + "/out/one.TXT"), log);
+      EXPECT_FALSE(prefix.exists(work + "/logs/temp$AA.AAA"));
+      EXPECT_NE(r.err.find("interrupted"), std::string::npos);
+    }
+    std::remove((work + "/logs/temp$AA.AAA").c_str());
+  }
+}
+
+}  // namespace
