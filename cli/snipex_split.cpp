@@ -31,7 +31,8 @@ volatile std::sig_atomic_t interrupts = 0;
 // The first Ctrl-C stops at once as the abort dialog does; the second ends the program
 // where it stands, leaving the log as it is.
 void on_interrupt(int) {
-  if (++interrupts >= 2) _exit(kNotSplit);
+  interrupts = interrupts + 1;
+  if (interrupts >= 2) _exit(kNotSplit);
 }
 
 struct LogJob {

@@ -1,0 +1,110 @@
+#include "capture_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "text_sink.h"
+#include "vocabulary.h"
+
+namespace loggen {
+namespace {
+
+std::string generate(std::uint64_t seed, int sessions) {
+  std::FILE* file = std::tmpfile();
+  EXPECT_NE(file, nullptr);
+  {
+    TextSink sink(file);
+    CaptureWriter writer(seed, sink);
+    for (int i = 0; i < sessions; ++i) writer.session();
+  }
+  std::string bytes;
+  std::rewind(file);
+  char piece[65536];
+  for (std::size_t n; (n = std::fread(piece, 1, sizeof piece, file)) > 0;) bytes.append(piece, n);
+  std::fclose(file);
+  return bytes;
+}
+
+// Lines without their CR LF; fails the test on a line end of another kind.
+std::vector<std::string> lines_of(const std::string& log) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t lf; (lf = log.find('\n', start)) != std::string::npos; start = lf + 1) {
+    EXPECT_TRUE(lf > start && log[lf - 1] == '\r') << "line " << lines.size() + 1;
+    lines.push_back(log.substr(start, lf - start - 1));
+  }
+  EXPECT_EQ(start, log.size()) << "the log ends inside a line";
+  return lines;
+}
+
+bool is_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+class CaptureWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!words::texts_are_cp932()) GTEST_SKIP() << "built without the CP932 execution charset";
+  }
+};
+
+TEST_F(CaptureWriterTest, SameSeedGivesSameLog) {
+  EXPECT_EQ(generate(7, 30), generate(7, 30));
+  EXPECT_NE(generate(7, 30), generate(8, 30));
+}
+
+TEST_F(CaptureWriterTest, LinesAreWholeCp932TextEndingInCrLf) {
+  std::vector<std::string> lines = lines_of(generate(1, 300));
+  int long_lines = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.size() > 254) ++long_lines;
+    for (std::size_t k = 0; k < line.size(); ++k) {
+      auto c = static_cast<unsigned char>(line[k]);
+      ASSERT_NE(c, '\r') << "line " << i + 1;
+      if (!is_lead(c)) continue;
+      ASSERT_LT(k + 1, line.size()) << "half a character at the end of line " << i + 1;
+      auto trail = static_cast<unsigned char>(line[++k]);
+      ASSERT_TRUE(trail >= 0x40 && trail <= 0xFC && trail != 0x7F) << "line " << i + 1;
+    }
+  }
+  EXPECT_GT(long_lines, 0) << "a few lines should be longer than a line buffer";
+  EXPECT_LT(long_lines * 100, static_cast<int>(lines.size()));
+}
+
+// The index update of the benchmark script relies on each board list counting down.
+TEST_F(CaptureWriterTest, BoardListsCountDownInTheFirstThreeColumns) {
+  std::vector<std::string> lines = lines_of(generate(3, 200));
+  const std::string heading = "=== 電子会議室一覧";
+  const std::string end = "=== 以上 ===";
+  int lists = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!lines[i].starts_with(heading)) continue;
+    ++lists;
+    int previous = 1000;
+    for (++i; i < lines.size() && lines[i] != end; ++i) {
+      if (lines[i].starts_with("   ")) continue;  // a note under the board before
+      int number = std::stoi(lines[i].substr(0, 3));
+      EXPECT_LT(number, previous) << "line " << i + 1;
+      EXPECT_LT(lines[i].size(), 80u) << "line " << i + 1;
+      previous = number;
+    }
+    ASSERT_LT(i, lines.size()) << "a board list without its end line";
+  }
+  EXPECT_GT(lists, 100);
+}
+
+TEST_F(CaptureWriterTest, EverySessionEndsWithTheLostCarrier) {
+  std::vector<std::string> lines = lines_of(generate(5, 50));
+  int dials = 0, carriers = 0;
+  for (const std::string& line : lines) {
+    dials += line.starts_with("ATDT");
+    carriers += line == "NO CARRIER";
+  }
+  EXPECT_EQ(dials, 50);
+  EXPECT_EQ(carriers, 50);
+}
+
+}  // namespace
+}  // namespace loggen
