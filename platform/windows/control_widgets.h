@@ -1,0 +1,80 @@
+// The Qt widgets of the controls that behave unlike Qt's own: edits limited in code page 932
+// bytes, list boxes that keep bytes and notify like Windows, radio buttons checked by the program.
+#pragma once
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+
+#include <string>
+#include <string_view>
+
+namespace win {
+
+class EditWidget : public QLineEdit {
+ public:
+  EditWidget(QWidget* parent, int id);
+  /// At most `bytes` bytes of code page 932 text; a negative number for no limit.
+  void set_limit(int bytes);
+  int limit() const { return limit_; }
+  /// Sets the text, cut to the limit.
+  void set_cp932(std::string_view text);
+  std::string cp932() const;
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  void notify(int code);
+  int id_;
+  int limit_ = -1;
+};
+
+class ListBoxWidget : public QListWidget {
+ public:
+  ListBoxWidget(QWidget* parent, int id, unsigned style);
+  /// Adds an entry at the end, or in its place when the list is sorted; gives its index.
+  int add_string(std::string_view text);
+  std::string text(int index) const;
+  bool multiple() const;
+
+  /// Changes made by the program do not notify the dialog, as on Windows.
+  class Quiet {
+   public:
+    explicit Quiet(ListBoxWidget* list) : list_(list) { ++list_->quiet_; }
+    ~Quiet() { --list_->quiet_; }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+
+   private:
+    ListBoxWidget* list_;
+  };
+
+ private:
+  void notify(int code);
+  int id_;
+  unsigned style_;
+  int quiet_ = 0;
+};
+
+/// The order of a sorted list box: letters without regard to case, double-byte characters by
+/// their codes, and the drive entries of a directory listing ("[-c-]") after all others, so
+/// that the parent and the subdirectories come first, as Windows shows them.
+int list_box_order(std::string_view a, std::string_view b);
+
+class RadioWidget : public QRadioButton {
+ public:
+  RadioWidget(QWidget* parent, bool automatic);
+
+ protected:
+  void nextCheckState() override;
+
+ private:
+  bool automatic_;
+};
+
+/// Checks or clears a button, also the last checked one of an exclusive group.
+void set_button_checked(QAbstractButton* button, bool checked);
+
+}  // namespace win

@@ -1,0 +1,332 @@
+// A dialog template laid out in Qt widgets, and the dialog manager's keys.
+#include "platform/windows/dialog_widget.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimerEvent>
+
+#include <algorithm>
+#include <functional>
+
+#include "platform/windows/control_widgets.h"
+#include "platform/windows/dialog_units.h"
+#include "platform/windows/text_bridge.h"
+#include "platform/windows/user.h"
+
+namespace win {
+namespace {
+
+constexpr int kDefaultTimerCapacity = 16;
+constexpr char kIdProperty[] = "control_id";
+
+int& timer_count() {
+  static int count = 0;
+  return count;
+}
+
+Qt::WindowFlags window_flags(unsigned style, bool owned) {
+  Qt::WindowFlags flags = (owned ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint;
+  if (style & WS_CAPTION) flags |= Qt::WindowTitleHint;
+  if (style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+  return flags;
+}
+
+bool takes_focus(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::kStatic:
+    case ControlKind::kBlackFrame:
+    case ControlKind::kWhiteFrame:
+    case ControlKind::kGroupBox:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// A single "&" before a character marks a mnemonic; "&&" is a plain ampersand.
+bool has_mnemonic(const char* text) {
+  for (const char* p = text; *p; ++p) {
+    if (*p != '&') continue;
+    if (p[1] == '&') {
+      ++p;
+      continue;
+    }
+    return p[1] != '\0';
+  }
+  return false;
+}
+
+QFrame* make_frame(QWidget* parent, const QColor& color) {
+  auto* frame = new QFrame(parent);
+  frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+  QPalette palette = frame->palette();
+  palette.setColor(QPalette::WindowText, color);
+  frame->setPalette(palette);
+  return frame;
+}
+
+QWidget* make_static(QWidget* parent, const ControlTemplate& c) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  Qt::Alignment across = (c.style & SS_CENTER)  ? Qt::AlignHCenter
+                         : (c.style & SS_RIGHT) ? Qt::AlignRight
+                                                : Qt::AlignLeft;
+  label->setAlignment(across | Qt::AlignTop);
+  if (c.style & WS_BORDER) label->setFrameStyle(QFrame::Box | QFrame::Plain);
+  return label;
+}
+
+QWidget* make_edit(QWidget* parent, const ControlTemplate& c) {
+  auto* edit = new EditWidget(parent, c.id);
+  edit->setAlignment(((c.style & ES_RIGHT) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+  edit->setFrame((c.style & WS_BORDER) != 0);
+  return edit;
+}
+
+QWidget* make_push_button(QWidget* parent, bool is_default) {
+  auto* push = new QPushButton(parent);
+  push->setAutoDefault(true);
+  push->setDefault(is_default);
+  return push;
+}
+
+}  // namespace
+
+int running_timers() { return timer_count(); }
+
+int& timer_capacity() {
+  static int capacity = kDefaultTimerCapacity;
+  return capacity;
+}
+
+DialogWidget* dialog_of(QWidget* widget) {
+  return widget ? dynamic_cast<DialogWidget*>(widget->window()) : nullptr;
+}
+
+DialogWidget::DialogWidget(TWindowsObject* owner, QWidget* parent, const DialogTemplate& templ)
+    : QDialog(parent, window_flags(templ.style, parent != nullptr)), owner_(owner) {
+  setSizeGripEnabled(false);
+}
+
+DialogWidget::~DialogWidget() { stop_timers(); }
+
+void DialogWidget::detach() {
+  owner_ = nullptr;
+  stop_timers();
+}
+
+void DialogWidget::stop_timers() {
+  for (const auto& [id, qt_timer] : timers_) killTimer(qt_timer);
+  timer_count() -= static_cast<int>(timers_.size());
+  timers_.clear();
+}
+
+void DialogWidget::build(const DialogTemplate& templ, const MenuTemplate* menu) {
+  QFont font = QApplication::font();
+  if (templ.font_face) font = QFont(to_qt(templ.font_face), templ.font_points > 0 ? templ.font_points : -1);
+  setFont(font);
+  SetWindowText(this, templ.caption);
+  if (menu) add_menu(*menu);
+  int top = menu_bar_ ? menu_bar_->sizeHint().height() : 0;
+
+  BaseUnits units = base_units(font);
+  std::vector<QWidget*> made;
+  for (const ControlTemplate& c : templ.controls) {
+    QWidget* w = make_control(c);
+    w->setGeometry(units_to_rect(c.x, c.y, c.cx, c.cy, units).translated(0, top));
+    made.push_back(w);
+  }
+  set_buddies(templ, made);
+  group_radio_buttons(templ, made);
+
+  QRect client = units_to_rect(templ.x, templ.y, templ.cx, templ.cy, units);
+  setFixedSize(client.width(), client.height() + top);
+  if (menu_bar_) menu_bar_->setGeometry(0, 0, client.width(), top);
+  QPoint origin = parentWidget() ? parentWidget()->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
+  move(origin + client.topLeft());
+}
+
+void DialogWidget::add_menu(const MenuTemplate& menu) {
+  menu_bar_ = new QMenuBar(this);
+  std::function<void(QWidget*, const MenuTemplate&)> fill = [&](QWidget* into, const MenuTemplate& items) {
+    auto* bar = dynamic_cast<QMenuBar*>(into);
+    auto* popup = dynamic_cast<QMenu*>(into);
+    for (const MenuItem& item : items) {
+      if (!item.text) {
+        if (popup) popup->addSeparator();
+      } else if (!item.items.empty()) {
+        QMenu* sub = bar ? bar->addMenu(to_qt(item.text)) : popup->addMenu(to_qt(item.text));
+        fill(sub, item.items);
+      } else {
+        QAction* action = bar ? bar->addAction(to_qt(item.text)) : popup->addAction(to_qt(item.text));
+        int id = item.id;
+        connect(action, &QAction::triggered, this, [this, id] { send(MessageKind::kMenu, id, 0, nullptr); });
+      }
+    }
+  };
+  fill(menu_bar_, menu);
+}
+
+QWidget* DialogWidget::make_control(const ControlTemplate& c) {
+  QWidget* w = nullptr;
+  switch (c.kind) {
+    case ControlKind::kStatic:
+      w = make_static(this, c);
+      break;
+    case ControlKind::kBlackFrame:
+      w = make_frame(this, Qt::black);
+      break;
+    case ControlKind::kWhiteFrame:
+      w = make_frame(this, Qt::white);
+      break;
+    case ControlKind::kGroupBox:
+      w = new QGroupBox(this);
+      break;
+    case ControlKind::kPushButton:
+    case ControlKind::kDefPushButton:
+      w = make_push_button(this, c.kind == ControlKind::kDefPushButton);
+      if (c.kind == ControlKind::kDefPushButton) default_button_ = static_cast<QPushButton*>(w);
+      break;
+    case ControlKind::kRadioButton:
+    case ControlKind::kAutoRadioButton:
+      w = new RadioWidget(this, c.kind == ControlKind::kAutoRadioButton);
+      break;
+    case ControlKind::kCheckBox:
+      w = new QCheckBox(this);
+      break;
+    case ControlKind::kEdit:
+      w = make_edit(this, c);
+      break;
+    case ControlKind::kListBox:
+      w = new ListBoxWidget(this, c.id, c.style);
+      break;
+  }
+  w->setProperty(kIdProperty, c.id);
+  if (c.kind != ControlKind::kListBox && c.kind != ControlKind::kEdit) SetWindowText(w, c.text);
+  if (auto* b = dynamic_cast<QAbstractButton*>(w)) {
+    int id = c.id;
+    connect(b, &QAbstractButton::clicked, this,
+            [this, id, b] { send(MessageKind::kCommand, id, BN_CLICKED, b); });
+  }
+  if (takes_focus(c.kind))
+    w->setFocusPolicy((c.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+  else
+    w->setFocusPolicy(Qt::NoFocus);
+  if (c.style & WS_DISABLED) w->setEnabled(false);
+  if (c.id != -1) controls_[c.id] = w;
+  return w;
+}
+
+// The mnemonic of a label moves the focus to the next control after it that can take it.
+void DialogWidget::set_buddies(const DialogTemplate& templ, const std::vector<QWidget*>& made) {
+  for (size_t i = 0; i < made.size(); ++i) {
+    const ControlTemplate& c = templ.controls[i];
+    if (c.kind != ControlKind::kStatic || !has_mnemonic(c.text)) continue;
+    for (size_t j = i + 1; j < made.size(); ++j) {
+      if (!takes_focus(templ.controls[j].kind)) continue;
+      static_cast<QLabel*>(made[i])->setBuddy(made[j]);
+      break;
+    }
+  }
+}
+
+// A group runs from a control marked WS_GROUP to the next one; the automatic radio buttons of
+// a group exclude each other.
+void DialogWidget::group_radio_buttons(const DialogTemplate& templ, const std::vector<QWidget*>& made) {
+  QButtonGroup* group = nullptr;
+  for (size_t i = 0; i < made.size(); ++i) {
+    const ControlTemplate& c = templ.controls[i];
+    if (c.style & WS_GROUP) group = nullptr;
+    if (c.kind != ControlKind::kAutoRadioButton) continue;
+    if (!group) group = new QButtonGroup(this);
+    group->addButton(static_cast<QAbstractButton*>(made[i]));
+  }
+}
+
+QWidget* DialogWidget::control(int id) const {
+  auto it = controls_.find(id);
+  return it == controls_.end() ? nullptr : it->second;
+}
+
+void DialogWidget::send(MessageKind kind, int id, int code, QWidget* control) {
+  detail::deliver(owner_, TMessage{kind, id, code, control});
+}
+
+bool DialogWidget::set_timer(unsigned id, unsigned elapse) {
+  auto it = timers_.find(id);
+  if (it == timers_.end() && running_timers() >= timer_capacity()) return false;
+  if (it != timers_.end()) {
+    killTimer(it->second);
+    timers_.erase(it);
+    --timer_count();
+  }
+  int qt_timer = startTimer(static_cast<int>(std::min<unsigned>(std::max(elapse, 1u), 0x7FFFFFFF)));
+  if (qt_timer == 0) return false;
+  timers_[id] = qt_timer;
+  ++timer_count();
+  return true;
+}
+
+bool DialogWidget::kill_timer(unsigned id) {
+  auto it = timers_.find(id);
+  if (it == timers_.end()) return false;
+  killTimer(it->second);
+  timers_.erase(it);
+  --timer_count();
+  return true;
+}
+
+void DialogWidget::timerEvent(QTimerEvent* event) {
+  for (const auto& [id, qt_timer] : timers_) {
+    if (qt_timer != event->timerId()) continue;
+    send(MessageKind::kTimer, static_cast<int>(id), 0, nullptr);
+    return;
+  }
+  QDialog::timerEvent(event);
+}
+
+// Enter presses the focused push button (Qt's own handling) or else the default one, and a
+// dialog without one hears command 1; Escape is command 2.
+void DialogWidget::keyPressEvent(QKeyEvent* event) {
+  Qt::KeyboardModifiers chord = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+  if (!owner_ || chord != Qt::KeyboardModifiers()) {
+    QDialog::keyPressEvent(event);
+    return;
+  }
+  switch (event->key()) {
+    case Qt::Key_Escape:
+      send(MessageKind::kCommand, IDCANCEL, BN_CLICKED, nullptr);
+      break;
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+      if (!default_button_)
+        send(MessageKind::kCommand, IDOK, BN_CLICKED, nullptr);
+      else if (default_button_->isVisible() && default_button_->isEnabled())
+        default_button_->click();
+      break;
+    default:
+      QDialog::keyPressEvent(event);
+      return;
+  }
+  event->accept();
+}
+
+void DialogWidget::reject() { send(MessageKind::kCommand, IDCANCEL, BN_CLICKED, nullptr); }
+
+void DialogWidget::accept() { send(MessageKind::kCommand, IDOK, BN_CLICKED, nullptr); }
+
+// The close box and Alt+F4 ask the window as Escape does; a disabled window cannot be closed.
+void DialogWidget::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  if (isEnabled()) send(MessageKind::kCommand, IDCANCEL, BN_CLICKED, nullptr);
+}
+
+}  // namespace win

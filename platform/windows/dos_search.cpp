@@ -1,0 +1,130 @@
+// The directory search over the host's directories, through the DOS name space.
+#include "platform/windows/dos_search.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "platform/cp932.h"
+#include "platform/dos_names.h"
+
+namespace dos {
+namespace {
+
+constexpr size_t kBaseLength = 8;
+constexpr size_t kExtLength = 3;
+
+bool lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+size_t char_length(std::string_view s, size_t at) {
+  return lead(static_cast<unsigned char>(s[at])) && at + 1 < s.size() ? 2 : 1;
+}
+
+char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// At most `limit` bytes of whole characters, as DOS keeps of a longer part.
+std::string_view clip(std::string_view part, size_t limit) {
+  size_t end = 0;
+  while (end < part.size() && end + char_length(part, end) <= limit) end += char_length(part, end);
+  return part.substr(0, end);
+}
+
+bool match_part(std::string_view pattern, std::string_view name) {
+  size_t p = 0, n = 0;
+  while (p < pattern.size()) {
+    if (pattern[p] == '*') return true;
+    if (pattern[p] == '?') {
+      if (n < name.size()) n += char_length(name, n);
+      ++p;
+      continue;
+    }
+    if (n >= name.size()) return false;
+    size_t pl = char_length(pattern, p), nl = char_length(name, n);
+    if (pl != nl) return false;
+    if (pl == 2 ? pattern.substr(p, 2) != name.substr(n, 2) : fold(pattern[p]) != fold(name[n])) return false;
+    p += pl;
+    n += nl;
+  }
+  return n == name.size();
+}
+
+std::pair<std::string_view, std::string_view> halves(std::string_view s) {
+  size_t dot = s.find('.');
+  if (dot == std::string_view::npos) return {s, {}};
+  return {s.substr(0, dot), s.substr(dot + 1)};
+}
+
+unsigned attributes_of(const struct stat& st) {
+  unsigned attrib = S_ISDIR(st.st_mode) ? FA_DIREC : S_ISREG(st.st_mode) ? FA_ARCH : FA_SYSTEM;
+  if (!(st.st_mode & S_IWUSR)) attrib |= FA_RDONLY;
+  return attrib;
+}
+
+// The host name must come back from its code page 932 form, or the entry could not be opened
+// by the name we report.
+bool dos_name_of(const char* host_name, std::string& name) {
+  name = platform::utf8_to_cp932(host_name);
+  return platform::cp932_to_utf8(name) == host_name && is_8_3_name(name);
+}
+
+}  // namespace
+
+PathSplit split_path(const char* path) {
+  size_t cut = 0;
+  size_t length = std::strlen(path);
+  if (length >= 2 && path[1] == ':') cut = 2;
+  for (size_t i = 0; i < length;) {
+    if (lead(static_cast<unsigned char>(path[i])) && i + 1 < length) {
+      i += 2;
+      continue;
+    }
+    if (path[i] == '\\' || path[i] == '/') cut = i + 1;
+    ++i;
+  }
+  return PathSplit{std::string(path, cut), std::string(path + cut)};
+}
+
+bool matches_pattern(const std::string& name, const std::string& pattern) {
+  if (pattern.empty()) return false;
+  auto [pattern_base, pattern_ext] = halves(pattern);
+  auto [name_base, name_ext] = halves(name);
+  return match_part(clip(pattern_base, kBaseLength), name_base) &&
+         match_part(clip(pattern_ext, kExtLength), name_ext);
+}
+
+bool FileSearch::first(const char* path, unsigned attributes, FindEntry& entry) {
+  found_.clear();
+  next_ = 0;
+  PathSplit split = split_path(path ? path : "");
+  std::string host_dir = to_host(split.dir.empty() ? "." : split.dir.c_str());
+  DIR* dir = opendir(host_dir.c_str());
+  if (!dir) return false;
+  std::string name;
+  while (dirent* e = readdir(dir)) {
+    if (!dos_name_of(e->d_name, name) || !matches_pattern(name, split.name)) continue;
+    struct stat st;
+    if (stat((host_dir + "/" + e->d_name).c_str(), &st) != 0) continue;
+    FindEntry found;
+    found.attrib = attributes_of(st);
+    if (found.attrib & (FA_DIREC | FA_SYSTEM | FA_HIDDEN) & ~attributes) continue;
+    std::memcpy(found.name, name.c_str(), name.size() + 1);
+    found.stamp = stamp_of(st.st_mtime);
+    found.size = static_cast<uint32_t>(std::min<long long>(st.st_size, UINT32_MAX));
+    found_.push_back(found);
+  }
+  closedir(dir);
+  std::sort(found_.begin(), found_.end(),
+            [](const FindEntry& a, const FindEntry& b) { return std::strcmp(a.name, b.name) < 0; });
+  return next(entry);
+}
+
+bool FileSearch::next(FindEntry& entry) {
+  if (next_ >= found_.size()) return false;
+  entry = found_[next_++];
+  return true;
+}
+
+}  // namespace dos
