@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for Snipex, builds it, and then either splits the sample logs
-# (./setup.sh demo) or runs every test, in the normal and the sanitizer build (./setup.sh test).
+# (./setup.sh demo) or runs every test, in the normal and the sanitizer build, and then every
+# fuzz target briefly in a clang build (./setup.sh test).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev fonts-noto-cjk xvfb xauth)
+          qt6-base-dev fonts-noto-cjk xvfb xauth clang libclang-rt-14-dev mawk)
 
 install_missing() {
   local missing=()
@@ -33,6 +34,8 @@ run_tests() {
   build build-asan -DSNIPEX_SANITIZE=ON -DSNIPEX_BENCH=OFF
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+  # The seed corpus replayed, then 15 seconds of fuzzing per target (build-fuzz, clang).
+  fuzz/run.sh 15
 }
 
 demo() {

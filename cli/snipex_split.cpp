@@ -148,14 +148,21 @@ int run(const SplitOptions& options) {
   ProgressLine progress(!options.quiet && isatty(STDERR_FILENO));
   platform::progress_dialog = &progress;
   int status = kSplit;
-  for (const LogJob& job : jobs) {
-    LogResult result = split_log(job, progress);
-    progress.clear();
-    if (result == LogResult::kSplit) continue;
-    if (result == LogResult::kAborted)
-      std::cerr << kProgram << ": interrupted: " << job.host << " was left as it was\n";
-    status = kNotSplit;
-    break;
+  try {
+    for (const LogJob& job : jobs) {
+      LogResult result = split_log(job, progress);
+      progress.clear();
+      if (result == LogResult::kSplit) continue;
+      if (result == LogResult::kAborted)
+        std::cerr << kProgram << ": interrupted: " << job.host << " was left as it was\n";
+      status = kNotSplit;
+      break;
+    }
+  } catch (const support::FatalError&) {
+    // The engine is still there to close what the failed log held and to throw its
+    // partial rest away; the log itself stays as it was.
+    abandon_log_after_fatal();
+    throw;
   }
   platform::progress_dialog = nullptr;
   return status;

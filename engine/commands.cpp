@@ -181,7 +181,7 @@ class BlockCommands {
     char path[kPathSize];
     join_path(path, e_.settings.OutDir, e_.log.out_name);
     e_.run.new_output = file_exists(path) ? 0 : 1;
-    current_ = open_file(path, "a+");
+    current_ = open_output(path);
   }
 
   void skip(const char* arg) {
@@ -219,8 +219,8 @@ class BlockCommands {
   bool closing_ = false;
 };
 
-bool block_matches(EngineInstances& e) {
-  e.vars.set_line(e.log.line(0));
+bool block_matches(EngineInstances& e, const char* line) {
+  e.vars.set_line(line);
   int i = 0;
   while (const char* pattern = e.scripts.next_pattern())
     if (!match_line(pattern, e.log.line(i++), e.vars)) return false;
@@ -229,12 +229,19 @@ bool block_matches(EngineInstances& e) {
 
 }  // namespace
 
+// Only the blocks whose first pattern text can take the line's first byte are tried; the
+// others would fail on it, and a failed block leaves nothing behind that a later one sees.
 File* run_blocks(File* current_output, int& keep, int abort_mode) {
   EngineInstances& e = engine();
   keep = 1;
   e.scripts.rewind();
+  const char* line = e.log.line(0);
+  unsigned char first = line ? static_cast<unsigned char>(line[0]) : 0;
   bool matched = false;
-  while (!matched && e.scripts.next_block()) matched = block_matches(e);
+  for (int b = e.scripts.next_candidate(first, -1); !matched && b >= 0; b = e.scripts.next_candidate(first, b)) {
+    e.scripts.select_block(b);
+    matched = block_matches(e, line);
+  }
   if (!matched) return current_output;
   return BlockCommands(current_output, keep, abort_mode).run();
 }

@@ -11,8 +11,10 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/dos_file.h"
 #include "platform/dos_names.h"
 #include "platform/message_box.h"
+#include "support/fatal_error.h"
 #include "support/format.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -25,6 +27,8 @@ constexpr int64_t kNoNumber = -1;
 // Entry numbers of up to 18 digits keep their value; wider ones all read as this cap.
 constexpr int64_t kNumberCap = 1000000000000000000ll;
 constexpr char kWriteFormat[] = "%s\n";
+// The merged file is written under this name, made unique in the index file's folder.
+constexpr char kTempTemplate[] = "index$XXXXXX";
 
 // Fields are the text between commas; a run of commas is one separator.
 int cut_tokens(char* text, char** tokens) {
@@ -52,6 +56,29 @@ int read_number(const char* text) {
   for (; is_digit(*text); ++text) value = std::min<long long>(value * 10 + (*text - '0'), INT_MAX);
   return static_cast<int>(negative ? -value : value);
 }
+
+// A free name in the folder of `path`, from the template.
+std::string temp_path_beside(const std::string& path) {
+  size_t folder = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (is_lead_byte(path[i]) && i + 1 < path.size())
+      ++i;
+    else if (path[i] == '\\' || path[i] == ':')
+      folder = i + 1;
+  }
+  std::string temp = path.substr(0, folder) + kTempTemplate;
+  if (!dos::make_unique_name(temp.data())) fatal_error(format_text(kOpenFailed, temp.c_str(), "w").c_str());
+  return temp;
+}
+
+// The merged text under its temporary name, removed again unless it has been kept.
+struct MergedFile {
+  std::string path;
+  bool kept = false;
+  ~MergedFile() {
+    if (!kept) dos::remove_file(path.c_str());
+  }
+};
 
 bool is_blank(const std::string& line) {
   return std::all_of(line.begin(), line.end(), [](char c) { return c == ' '; });
@@ -109,6 +136,8 @@ void IndexUpdate::run() {
   }
   while (collect_heading() && merge_entries()) {
   }
+  // Merged from part of the file, the index would lose the rest of it.
+  if (index_file_->read_failed()) fatal_error(format_text(kReadError, path_.c_str()).c_str());
   close_file(index_file_);
   index_file_ = nullptr;
   write_back();
@@ -138,7 +167,8 @@ int64_t IndexUpdate::column_number(const char* line, size_t length) const {
   for (int i = first_column_; i <= last_column_; ++i) {
     if (line[i] == ' ') continue;
     if (!is_digit(line[i])) return kNoNumber;
-    value = std::min(value * 10 + (line[i] - '0'), kNumberCap);
+    // Once at a tenth of the cap, one more digit reaches it; multiplying on would overflow.
+    value = value >= kNumberCap / 10 ? kNumberCap : std::min(value * 10 + (line[i] - '0'), kNumberCap);
   }
   return value;
 }
@@ -182,26 +212,40 @@ void IndexUpdate::drop_superseded(int64_t limit) {
   }
 }
 
+// The merged file is written beside the old one and takes its place only once it is all on
+// the disk: written over the old file, a full disk would lose the index and the earlier
+// output it holds. Until the old file has left its name the merged one is only a copy, which
+// a failure throws away; after that it is kept whatever happens.
 void IndexUpdate::write_back() {
-  if (backup_ext_) make_backup();
-  index_file_ = open_file(path_.c_str(), "w");
+  MergedFile merged{temp_path_beside(path_)};
+  index_file_ = open_file(merged.path.c_str(), "w");
   heading_.write_all(index_file_, kWriteFormat);
   entries_.write_all(index_file_, kWriteFormat);
   if (key_seen_) {
     index_file_->write_text(key_);
     index_file_->write_text("\n");
   }
-  close_file(index_file_);
+  File* written = index_file_;
   index_file_ = nullptr;
+  if (!close_file(written)) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
+  std::string backup = backup_path();
+  if (backup.empty()) {
+    delete_file(path_.c_str());
+  } else {
+    if (file_exists(backup.c_str())) delete_file(backup.c_str());
+    rename_file(path_.c_str(), backup.c_str());
+  }
+  merged.kept = true;
+  rename_file(merged.path.c_str(), path_.c_str());
 }
 
-void IndexUpdate::make_backup() {
+std::string IndexUpdate::backup_path() const {
+  if (!backup_ext_) return {};
   std::string backup = path_;
   backup.resize(std::max(backup.size() + 1, static_cast<size_t>(kPathSize)), '\0');
   change_ext(backup.data(), backup_ext_);
   backup.resize(std::strlen(backup.c_str()));
-  // A backup extension that is the file's own would delete the index before it is written.
-  if (dos::to_host(backup.c_str()) == dos::to_host(path_.c_str())) return;
-  if (file_exists(backup.c_str())) delete_file(backup.c_str());
-  rename_file(path_.c_str(), backup.c_str());
+  // A backup extension that is the file's own asks for no backup: the file is just replaced.
+  if (dos::to_host(backup.c_str()) == dos::to_host(path_.c_str())) return {};
+  return backup;
 }

@@ -39,7 +39,7 @@ class IndexUpdate {
   int merge_entries();
   void drop_superseded(int64_t limit);
   void write_back();
-  void make_backup();
+  std::string backup_path() const;  // empty when no backup is made
   int64_t column_number(const char* line, size_t length) const;
   int64_t current_number() const { return column_number(index_line_.data(), index_line_.size()); }
   bool current_is_key() const;

@@ -1,9 +1,11 @@
 // LineBuffer over chunks of memory that the lines are carved from one after the other.
 //
 // An output file is held whole until it is closed, so a line should cost little more than its
-// text: a node is the link, the length and the text, with no heap block header of its own. A
-// removed line's bytes stay in their chunk until `clear`; only the index update removes
-// lines, and it holds one index file.
+// text: a node is the link, the length and the text, with no heap block header of its own and
+// no padding, since a line of a log is some 40 bytes. The link is read and written with
+// memcpy, as it lies at any byte. A length below 255 takes one byte; a longer one the byte 255
+// and four more. A removed line's bytes stay in their chunk until `clear`; only the index
+// update removes lines, and it holds one index file.
 #include "engine/line_buffer.h"
 
 #include <cstdlib>
@@ -16,8 +18,8 @@ constexpr size_t kLargestChunkSize = 256 * 1024;
 // Chunks are asked for a little below a power of two so that the heap's own header still
 // fits in it: large blocks are mapped whole pages, and a page more per chunk would be lost.
 constexpr size_t kHeapHeaderRoom = 32;
-constexpr size_t kTextOffset = sizeof(void*) + sizeof(uint32_t);
-constexpr size_t kNodeAlign = alignof(void*);
+constexpr unsigned char kLongLength = 255;  // the length follows in four bytes
+constexpr size_t kLongLengthSize = 1 + sizeof(uint32_t);
 constexpr size_t kMaxLength = 0xFFFFFFF0u;
 
 // Out of memory ends the program at once, without a message of its own: nothing the
@@ -28,10 +30,7 @@ void* allocate_or_die(size_t size) {
   return block;
 }
 
-size_t node_size(size_t length) {
-  size_t size = kTextOffset + length + 1;
-  return (size + kNodeAlign - 1) & ~(kNodeAlign - 1);
-}
+size_t length_size(size_t length) { return length < kLongLength ? 1 : kLongLengthSize; }
 
 }  // namespace
 
@@ -42,19 +41,33 @@ struct LineBuffer::Chunk {
   char* data() { return reinterpret_cast<char*>(this + 1); }
 };
 
-LineBuffer::LineBuffer() : head_{nullptr, 0}, cursor_(&head_), next_chunk_size_(kFirstChunkSize) {}
+LineBuffer::LineBuffer() : cursor_(head_), next_chunk_size_(kFirstChunkSize) {}
 
 LineBuffer::~LineBuffer() { clear(); }
 
-char* LineBuffer::text_of(LineNode* node) { return reinterpret_cast<char*>(node) + kTextOffset; }
-
-const char* LineBuffer::text_of(const LineNode* node) {
-  return reinterpret_cast<const char*>(node) + kTextOffset;
+LineBuffer::Node* LineBuffer::next_of(const Node* node) {
+  Node* next;
+  std::memcpy(&next, node, sizeof next);
+  return next;
 }
 
-void* LineBuffer::allocate(size_t size) {
+void LineBuffer::set_next(Node* node, Node* next) { std::memcpy(node, &next, sizeof next); }
+
+size_t LineBuffer::length_of(const Node* node) {
+  unsigned char first = static_cast<unsigned char>(node[kLinkSize]);
+  if (first != kLongLength) return first;
+  uint32_t length;
+  std::memcpy(&length, node + kLinkSize + 1, sizeof length);
+  return length;
+}
+
+const char* LineBuffer::text_of(const Node* node) {
+  return node + kLinkSize + (static_cast<unsigned char>(node[kLinkSize]) == kLongLength ? kLongLengthSize : 1);
+}
+
+char* LineBuffer::allocate(size_t size) {
   if (size <= free_size_) {
-    void* block = free_;
+    char* block = free_;
     free_ += size;
     free_size_ -= size;
     return block;
@@ -88,44 +101,64 @@ void LineBuffer::append(const char* text) { append(text, std::strlen(text)); }
 
 void LineBuffer::append(const char* text, size_t length) {
   if (length > kMaxLength) std::abort();
-  auto* node = static_cast<LineNode*>(allocate(node_size(length)));
-  node->next = cursor_->next;
-  node->length = static_cast<uint32_t>(length);
-  char* copy = text_of(node);
-  std::memcpy(copy, text, length);
-  copy[length] = 0;
-  cursor_->next = node;
+  size_t header = kLinkSize + length_size(length);
+  Node* node = allocate(header + length + 1);
+  set_next(node, next_of(cursor_));
+  if (length < kLongLength) {
+    node[kLinkSize] = static_cast<char>(length);
+  } else {
+    node[kLinkSize] = static_cast<char>(kLongLength);
+    uint32_t long_length = static_cast<uint32_t>(length);
+    std::memcpy(node + kLinkSize + 1, &long_length, sizeof long_length);
+  }
+  std::memcpy(node + header, text, length);
+  node[header + length] = 0;
+  set_next(cursor_, node);
   cursor_ = node;
 }
 
 void LineBuffer::clear() {
-  head_.next = nullptr;
-  cursor_ = &head_;
+  set_next(head_, nullptr);
+  cursor_ = head_;
   free_chunks();
 }
 
 void LineBuffer::seek(int n) {
-  cursor_ = &head_;
-  for (int i = 0; i < n && cursor_->next; ++i) cursor_ = cursor_->next;
+  cursor_ = head_;
+  for (int i = 0; i < n; ++i) {
+    Node* next = next_of(cursor_);
+    if (!next) break;
+    cursor_ = next;
+  }
 }
 
-const char* LineBuffer::peek() const { return cursor_->next ? text_of(cursor_->next) : nullptr; }
+const char* LineBuffer::peek() const {
+  const Node* next = next_of(cursor_);
+  return next ? text_of(next) : nullptr;
+}
 
-size_t LineBuffer::peek_length() const { return cursor_->next ? cursor_->next->length : 0; }
+size_t LineBuffer::peek_length() const {
+  const Node* next = next_of(cursor_);
+  return next ? length_of(next) : 0;
+}
 
 void LineBuffer::remove_next() {
-  if (cursor_->next) cursor_->next = cursor_->next->next;
+  if (const Node* next = next_of(cursor_)) set_next(cursor_, next_of(next));
 }
 
 void LineBuffer::write_all(File* file, const char* format) const {
   // No printf per line: the line stands in for each "%s" and the other bytes go out as they
   // are, so a line may hold "%" or zero bytes.
+  if (std::strcmp(format, "%s") == 0) {  // the output buffer: its lines carry their newlines
+    for (const Node* node = next_of(head_); node; node = next_of(node)) file->write(text_of(node), length_of(node));
+    return;
+  }
   const char* slot = std::strstr(format, "%s");
-  for (const LineNode* node = head_.next; node; node = node->next) {
+  for (const Node* node = next_of(head_); node; node = next_of(node)) {
     const char* piece = format;
     for (const char* at = slot; at; at = std::strstr(piece, "%s")) {
       file->write(piece, static_cast<size_t>(at - piece));
-      file->write(text_of(node), node->length);
+      file->write(text_of(node), length_of(node));
       piece = at + 2;
     }
     file->write(piece, std::strlen(piece));

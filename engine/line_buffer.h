@@ -33,23 +33,24 @@ class LineBuffer {
   /// Writes every line, first to last, through `format`, in which each "%s" stands for the
   /// line and every other byte is written as it is ("%s", "%s\n").
   void write_all(File* file, const char* format) const;
-  bool empty() const { return head_.next == nullptr; }
+  bool empty() const { return next_of(head_) == nullptr; }
 
  private:
-  struct LineNode {
-    LineNode* next;
-    uint32_t length;
-    // The text and its zero byte follow the length directly in the same allocation.
-  };
+  // A node is a run of bytes: the link to the next node, the length, the text and a zero
+  // byte, packed without padding (see line_buffer.cpp). The head is a link alone.
+  using Node = char;
+  static constexpr size_t kLinkSize = sizeof(Node*);
   struct Chunk;
 
-  static char* text_of(LineNode* node);
-  static const char* text_of(const LineNode* node);
-  void* allocate(size_t size);
+  static Node* next_of(const Node* node);
+  static void set_next(Node* node, Node* next);
+  static size_t length_of(const Node* node);
+  static const char* text_of(const Node* node);
+  char* allocate(size_t size);
   void free_chunks();
 
-  LineNode head_;
-  LineNode* cursor_;
+  Node head_[kLinkSize] = {};
+  Node* cursor_;
   Chunk* chunks_ = nullptr;  // newest first
   char* free_ = nullptr;     // free bytes of the newest chunk
   size_t free_size_ = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,26 @@ TEST(LineBuffer, LinesKeepZeroBytesAndEmptyLines) {
   buffer.seek(0);
   EXPECT_EQ(buffer.peek_length(), 3u);
   EXPECT_EQ(written(prefix, buffer, "%s\n"), std::string("a\0b\r\n\r\n", 7));
+}
+
+// A length below 255 is kept in one byte, a longer one in five.
+TEST(LineBuffer, LengthsOnBothSidesOfTheShortForm) {
+  TempPrefix prefix;
+  LineBuffer buffer;
+  const size_t lengths[] = {0, 1, 253, 254, 255, 256, 65536};
+  std::string expected;
+  for (size_t length : lengths) {
+    std::string line(length, static_cast<char>('a' + length % 26));
+    buffer.append(line.data(), line.size());
+    expected += line + "\r\n";
+  }
+  for (int i = 0; i < static_cast<int>(std::size(lengths)); ++i) {
+    buffer.seek(i);
+    ASSERT_NE(buffer.peek(), nullptr);
+    EXPECT_EQ(buffer.peek_length(), lengths[i]);
+    EXPECT_TRUE(std::string(buffer.peek()) == std::string(lengths[i], static_cast<char>('a' + lengths[i] % 26)));
+  }
+  EXPECT_EQ(written(prefix, buffer, "%s\n"), expected);
 }
 
 TEST(LineBuffer, HoldsLinesAcrossManyChunksAndVeryLongLines) {

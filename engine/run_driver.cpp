@@ -62,26 +62,39 @@ void store_date_variables(const dos::Stamp& stamp) {
 void close_rest(const dos::Stamp& stamp) {
   EngineInstances& e = engine();
   std::string temp = e.log.full_path(e.log.temp_name);
-  if (!close_file(e.run.rest_output)) fatal_error(format_text(kWriteFailed, temp.c_str()).c_str());
+  File* rest = e.run.rest_output;
   e.run.rest_output = nullptr;
+  if (!close_file(rest)) fatal_error(format_text(kWriteFailed, temp.c_str()).c_str());
   File* again = open_file(temp.c_str(), "r");
   again->set_stamp(stamp);
   close_file(again);
 }
 
+// The log goes away only once every line it held is on disk elsewhere: in an output file or
+// in the rest. Without that, a power failure right after the rename or delete could leave
+// the log's lines nowhere.
+void sync_before_disposing() {
+  EngineInstances& e = engine();
+  if (!dos::sync_file_systems(e.log.dir, e.settings.OutDir))
+    fatal_error(format_text(kWriteFailed, e.log.full_path(e.log.temp_name)).c_str());
+}
+
 void dispose(int disposition) {
   EngineInstances& e = engine();
+  if (disposition != kBackupLog && disposition != kReplaceLog) return;
+  sync_before_disposing();
   std::string log = log_path();
   std::string temp = e.log.full_path(e.log.temp_name);
   if (disposition == kBackupLog) {
     std::string backup = backup_path(e.log.name);
     if (file_exists(backup.c_str())) delete_file(backup.c_str());
     rename_ext(log.c_str(), kBackupExt);
-    rename_file(temp.c_str(), log.c_str());
-  } else if (disposition == kReplaceLog) {
+  } else {
     delete_file(log.c_str());
-    rename_file(temp.c_str(), log.c_str());
   }
+  // The log has left its name: whatever happens now, the rest stays where it is.
+  e.run.rest_is_partial = false;
+  rename_file(temp.c_str(), log.c_str());
 }
 
 }  // namespace
@@ -97,6 +110,7 @@ int start_log(const char* name) {
   e.log.open(name);
   e.run.rest_output =
       e.settings.LogDisp == kKeepLog ? nullptr : open_file(e.log.full_path(e.log.temp_name), "w");
+  e.run.rest_is_partial = e.run.rest_output != nullptr;
   e.run.current_output = e.run.rest_output;
   e.vars.clear();
   store_date_variables(log_stamp());
@@ -120,15 +134,37 @@ int step_line(int abort_mode) {
 void finish_log(int completed) {
   EngineInstances& e = engine();
   dos::Stamp stamp = log_stamp();
+  // A read error reads as the end of the log: the rest then lacks the lines after it, and
+  // must not take the log's place.
+  bool read_whole = !e.log.log_file() || !e.log.log_file()->read_failed();
   e.log.close();
   close_output(e.run.current_output);
   e.run.current_output = nullptr;
   bool had_rest = e.run.rest_output != nullptr;
   if (had_rest) close_rest(stamp);
   if (completed == 1) {
+    if (!read_whole) fatal_error(format_text(kReadError, log_path().c_str()).c_str());
     dispose(e.settings.LogDisp);
     show_progress(platform::kProgressInput, format_text(kDoneProgress, e.log.name));
   } else if (had_rest && (e.settings.LogDisp == kBackupLog || e.settings.LogDisp == kReplaceLog)) {
     delete_file(e.log.full_path(e.log.temp_name));
   }
+  e.run.rest_is_partial = false;
+}
+
+void abandon_log_after_fatal() {
+  EngineInstances& e = engine();
+  e.log.close();
+  // current_output may name a file that a block's commands have closed since: the files
+  // that are really open are output_file and rest_output.
+  e.run.current_output = nullptr;
+  if (e.run.output_file) close_file(e.run.output_file);
+  e.run.output_file = nullptr;
+  e.output.clear();
+  e.log.out_name[0] = 0;
+  e.log.space = 0;
+  if (e.run.rest_output) close_file(e.run.rest_output);
+  e.run.rest_output = nullptr;
+  if (e.run.rest_is_partial) dos::remove_file(e.log.full_path(e.log.temp_name));
+  e.run.rest_is_partial = false;
 }

@@ -9,3 +9,7 @@ int start_log(const char* name);
 int step_line(int abort_mode);
 /// Ends the log; `completed` is 1 after a normal run to its end, 0 when it is abandoned.
 void finish_log(int completed);
+/// After a fatal error has ended a run anywhere in a log: closes the log and every file the
+/// run holds open and deletes the rest file while the log is still as it was. Touches nothing
+/// else: output files already written stay. Does nothing when no log was being split.
+void abandon_log_after_fatal();

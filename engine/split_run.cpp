@@ -14,15 +14,32 @@ namespace {
 
 constexpr const char kUpdateWord[] = "UPDATE ";
 
+// The rest is written as it comes, so a full disk is noticed at the next block written, not
+// only when the log has been read to its end.
 void send(File* destination, const char* text, int length) {
   EngineInstances& e = engine();
-  if (destination == e.run.rest_output)
-    destination->write(text, static_cast<size_t>(length));
-  else
+  if (destination != e.run.rest_output) {
     e.output.append(text, static_cast<size_t>(length));
+    return;
+  }
+  destination->write(text, static_cast<size_t>(length));
+  if (destination->write_failed())
+    fatal_error(format_text(kWriteFailed, e.log.full_path(e.log.temp_name)).c_str());
 }
 
 }  // namespace
+
+SplitRun::~SplitRun() {
+  if (output_file) close_file(output_file);
+  if (rest_output) close_file(rest_output);
+}
+
+File* open_output(const char* path) {
+  EngineInstances& e = engine();
+  if (e.run.output_file) close_file(e.run.output_file);  // never: OPEN closes the last one first
+  e.run.output_file = open_file(path, "a+");
+  return e.run.output_file;
+}
 
 void write_line(File* destination) {
   LOG& log = engine().log;
@@ -52,6 +69,7 @@ void close_output(File* file) {
   e.output.write_all(file, "%s");
   e.output.clear();
   for (int i = 0; i < e.log.space; ++i) file->put_char('\n');
+  if (file == e.run.output_file) e.run.output_file = nullptr;
   if (!close_file(file)) fatal_error(format_text(kWriteFailed, path).c_str());
   if (match_prefix(kUpdateWord, e.run.pending_update)) {
     IndexUpdate update(path, e.run.pending_update + std::strlen(kUpdateWord));

@@ -32,9 +32,8 @@ bool write_fully(int fd, const char* data, size_t length) {
 }
 
 // A file that was ended with 0x1A would hide whatever is appended after the mark.
-void drop_final_end_mark(int fd) {
-  struct stat st;
-  if (fstat(fd, &st) != 0 || st.st_size == 0) return;
+void drop_final_end_mark(int fd, const struct stat& st) {
+  if (st.st_size == 0) return;
   char last = 0;
   if (pread(fd, &last, 1, st.st_size - 1) == 1 && last == kEndOfFile)
     (void)ftruncate(fd, st.st_size - 1);
@@ -81,12 +80,13 @@ DosFile* DosFile::open(const char* dos_path, const char* mode) {
   int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  bool known = fstat(fd, &st) == 0;
+  if (known && S_ISDIR(st.st_mode)) {
     ::close(fd);
     errno = EISDIR;
     return nullptr;
   }
-  if (mode[0] == 'a') drop_final_end_mark(fd);
+  if (mode[0] == 'a' && known) drop_final_end_mark(fd, st);
   return new DosFile(fd, std::move(host), mode[0] != 'r');
 }
 
@@ -103,7 +103,8 @@ size_t DosFile::read_block() {
   do {
     n = ::read(fd_, buffer_, kBufferSize);
   } while (n < 0 && errno == EINTR);
-  if (n <= 0) {  // a read error is taken as the end of the file
+  if (n <= 0) {  // a read error is taken as the end of the file, and remembered
+    if (n < 0) read_failed_ = true;
     eof_ = true;
     return 0;
   }
@@ -251,9 +252,27 @@ bool rename_file(const char* old_path, const char* new_path) {
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool exists(const char* dos_path) {
-  struct stat st;
-  return lstat(to_host(dos_path).c_str(), &st) == 0;
+bool exists(const char* dos_path) { return exists_on_host(dos_path); }
+
+// One syncfs per file system rather than an fsync per file: a script that opens and closes
+// an output per message writes to a great many files, and the program does not track them.
+bool sync_file_systems(const char* dos_dir, const char* other_dos_dir) {
+  bool ok = true;
+  dev_t synced = 0;
+  bool any_synced = false;
+  for (const char* dir : {dos_dir, other_dos_dir}) {
+    int fd = ::open(to_host(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) continue;  // a folder that cannot be opened had nothing written to it
+    struct stat st;
+    bool known = fstat(fd, &st) == 0;
+    if (!known || !any_synced || st.st_dev != synced) ok = syncfs(fd) == 0 && ok;
+    if (known) {
+      synced = st.st_dev;
+      any_synced = true;
+    }
+    ::close(fd);
+  }
+  return ok;
 }
 
 bool is_directory(const char* dos_path) {

@@ -29,6 +29,8 @@ class DosFile {
   int read_piece(char* buffer, int size);
   /// True once the end of the file (or a 0x1A) has been reached.
   bool at_end();
+  /// True when a read failed: the file then reads as if it ended there.
+  bool read_failed() const { return read_failed_; }
 
   void write(const char* data, size_t length);
   void write_text(const char* text);
@@ -60,6 +62,7 @@ class DosFile {
   bool writing_;
   bool eof_ = false;
   bool write_failed_ = false;
+  bool read_failed_ = false;
   bool stamp_pending_ = false;
   Stamp pending_stamp_;
   char* buffer_;
@@ -73,6 +76,10 @@ bool remove_file(const char* dos_path);
 bool rename_file(const char* old_path, const char* new_path);
 /// True when something exists at the path.
 bool exists(const char* dos_path);
+/// Puts everything written so far on the file systems that hold the given folders (each file
+/// system once) on disk, file data and directory entries alike. A folder that cannot be opened
+/// is passed over; false when a file system reports a write that did not reach the disk.
+bool sync_file_systems(const char* dos_dir, const char* other_dos_dir);
 bool is_directory(const char* dos_path);
 
 /// Local time of a host time as a packed stamp, and back.

@@ -131,4 +131,11 @@ TEST(DosFile, RenameNeverReplacesAFileAndDeleteRefusesFolders) {
   EXPECT_FALSE(dos::remove_file("C:\\C.TXT"));
 }
 
+TEST(DosFile, SyncingPassesOverAFolderThatIsNotThere) {
+  TempPrefix prefix;
+  prefix.make_dir(prefix.host("LOGS"));
+  EXPECT_TRUE(dos::sync_file_systems("C:\\LOGS", "C:\\LOGS"));
+  EXPECT_TRUE(dos::sync_file_systems("C:\\LOGS", "C:\\NOWHERE"));
+}
+
 }  // namespace

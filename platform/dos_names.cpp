@@ -8,9 +8,12 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/folder_index.h"
 
 namespace dos {
 namespace {
@@ -18,11 +21,16 @@ namespace {
 using platform::cp932_to_utf8;
 using platform::utf8_to_cp932;
 
+constexpr size_t kKnownFolders = 64;  // a run resolves paths in a handful of folders
+constexpr size_t kUsualDepth = 8;     // components of a path, to reserve room for
+
 struct NameSpace {
   std::string prefix;
   std::array<std::string, 26> mapped;       // drives mapped for this process
   std::array<std::string, 26> current_dirs;  // "\" or "\DIR\SUB", per drive
   char current = 'C';
+  /// Host folders found by exact names, by drive root and DOS components (see resolve_folder).
+  std::unordered_map<std::string, std::string> folders;
 };
 
 NameSpace& space() {
@@ -52,34 +60,29 @@ bool exists(const std::string& host) {
   return lstat(host.c_str(), &st) == 0;
 }
 
-// Splits at backslashes and slashes; a double-byte character's second byte never splits.
-std::vector<std::string> split_components(const char* text) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (const char* p = text; *p; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (lead_byte(c) && p[1]) {
-      part += *p++;
-      part += *p;
-    } else if (c == '\\' || c == '/') {
-      if (!part.empty()) parts.push_back(part);
-      part.clear();
-    } else {
-      part += *p;
-    }
-  }
-  if (!part.empty()) parts.push_back(part);
-  return parts;
-}
-
 // Takes "." and ".." out; ".." at the root stays at the root, as on DOS.
-void push_component(std::vector<std::string>& parts, const std::string& comp) {
-  if (comp == ".") return;
+void add_component(std::vector<std::string>& parts, std::string_view comp) {
+  if (comp.empty() || comp == ".") return;
   if (comp == "..") {
     if (!parts.empty()) parts.pop_back();
     return;
   }
-  parts.push_back(comp);
+  parts.emplace_back(comp);
+}
+
+// Splits at backslashes and slashes; a double-byte character's second byte never splits.
+void add_components(std::vector<std::string>& parts, const char* text) {
+  const char* start = text;
+  for (const char* p = text;; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c == 0 || c == '\\' || c == '/') {
+      add_component(parts, std::string_view(start, static_cast<size_t>(p - start)));
+      if (c == 0) return;
+      start = p + 1;
+    } else if (lead_byte(c) && p[1]) {
+      ++p;
+    }
+  }
 }
 
 struct Parsed {
@@ -95,15 +98,13 @@ Parsed parse(const char* dos_path) {
     out.drive = static_cast<char>(drive_index(dos_path[0]) + 'A');
     rest = dos_path + 2;
   }
-  if (rest[0] != '\\' && rest[0] != '/') {
-    for (const std::string& c : split_components(current_dir(out.drive).c_str()))
-      push_component(out.parts, c);
-  }
-  for (const std::string& c : split_components(rest)) push_component(out.parts, c);
+  out.parts.reserve(kUsualDepth);
+  if (rest[0] != '\\' && rest[0] != '/') add_components(out.parts, current_dir(out.drive).c_str());
+  add_components(out.parts, rest);
   return out;
 }
 
-bool same_name_ignoring_case(const std::string& a, const std::string& b) {
+bool same_name_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     unsigned char x = static_cast<unsigned char>(a[i]);
@@ -122,21 +123,27 @@ bool same_name_ignoring_case(const std::string& a, const std::string& b) {
 
 // "45." names the file "45", as on DOS.
 std::string without_empty_extension(const std::string& comp) {
-  if (comp.size() > 1 && comp.back() == '.' && comp != "..") return comp.substr(0, comp.size() - 1);
+  // A name of dots alone keeps them all: "..." cut to ".." would climb out of its folder.
+  if (comp.size() > 1 && comp.back() == '.' && comp.find_first_not_of('.') != std::string::npos)
+    return comp.substr(0, comp.size() - 1);
   return comp;
 }
 
-// The host name of one component in `dir`: the exact name if it exists, else the first entry
-// that equals it ignoring case, else the name as given (in the host's UTF-8).
-std::string match_component(const std::string& dir, const std::string& comp) {
-  std::string wanted = without_empty_extension(comp);
-  std::string host_name = cp932_to_utf8(wanted);
-  if (exists(dir + "/" + host_name)) return host_name;
+std::string join_host(const std::string& dir, const std::string& name) {
+  if (!dir.empty() && dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+// The first entry of `dir` that equals `wanted` ignoring case, else `host_name`.
+std::string scan_folder(const std::string& dir, const std::string& wanted, const std::string& host_name) {
   DIR* d = opendir(dir.c_str());
   if (!d) return host_name;
   std::string found = host_name;
   while (dirent* e = readdir(d)) {
-    if (same_name_ignoring_case(utf8_to_cp932(e->d_name), wanted)) {
+    std::string_view name(e->d_name);
+    bool same = platform::is_ascii(name) ? same_name_ignoring_case(name, wanted)
+                                         : same_name_ignoring_case(utf8_to_cp932(name), wanted);
+    if (same) {
       found = e->d_name;
       break;
     }
@@ -145,9 +152,106 @@ std::string match_component(const std::string& dir, const std::string& comp) {
   return found;
 }
 
-std::string join_host(const std::string& dir, const std::string& name) {
-  if (!dir.empty() && dir.back() == '/') return dir + name;
-  return dir + "/" + name;
+struct Match {
+  std::string name;
+  bool exact;
+};
+
+// The host name of one component in `dir`: the exact name if it exists, else the first entry
+// that equals it ignoring case, else the name as given (in the host's UTF-8).
+Match match_component(const std::string& dir, const std::string& comp) {
+  std::string wanted = without_empty_extension(comp);
+  std::string host_name = cp932_to_utf8(wanted);
+  if (exists(join_host(dir, host_name))) return {host_name, true};
+  // A folder that collects thousands of output files would otherwise be read through for
+  // every file created in it.
+  if (find_ignoring_case(dir, wanted) == Presence::kAbsent) return {host_name, false};
+  return {scan_folder(dir, wanted, host_name), false};
+}
+
+// The folder under which the paths of a drive resolve: its root where it has one, else the place
+// of its link (a path on a missing drive names nothing that exists). Only Z: needs a look at
+// the prefix, being the host root unless a link says otherwise.
+std::string root_for_paths(char drive) {
+  int i = drive - 'A';
+  NameSpace& s = space();
+  if (!s.mapped[i].empty()) return s.mapped[i];
+  if (i == 'C' - 'A') return s.prefix + "/drive_c";
+  std::string link = s.prefix + "/dosdevices/" + static_cast<char>('a' + i) + ":";
+  if (i == 'Z' - 'A' && !is_directory(link)) return "/";
+  return link;
+}
+
+std::string folder_key(const std::string& root, const std::vector<std::string>& parts, size_t count) {
+  std::string key = root;
+  key += '\0';
+  for (size_t i = 0; i < count; ++i) {
+    key += parts[i];
+    key += '\\';
+  }
+  return key;
+}
+
+// The host folder of the first `count` components under `root`. A folder whose every
+// component was found by its exact name is remembered: while it exists, each of its components
+// still exists under that name, and an exact name is always taken first, so resolving it
+// again would give it again. It is then checked with one lstat instead of an lstat per
+// component (and a folder read per component found ignoring case).
+const std::string* known_folder(const std::string& key) {
+  const std::unordered_map<std::string, std::string>& known = space().folders;
+  auto it = known.find(key);
+  return it == known.end() ? nullptr : &it->second;
+}
+
+std::string resolve_folder(const std::string& root, const std::vector<std::string>& parts, size_t count,
+                           const std::string& key) {
+  std::unordered_map<std::string, std::string>& known = space().folders;
+  if (auto it = known.find(key); it != known.end()) {
+    if (exists(it->second)) return it->second;
+    known.erase(it);
+  }
+  std::string host = root;
+  bool all_exact = true;
+  for (size_t i = 0; i < count; ++i) {
+    Match m = match_component(host, parts[i]);
+    all_exact = all_exact && m.exact;
+    host = join_host(host, m.name);
+  }
+  if (all_exact && count > 0) {
+    if (known.size() >= kKnownFolders) known.clear();
+    known.emplace(key, host);
+  }
+  return host;
+}
+
+enum class Existence { kUnknown, kExists, kMissing };
+
+struct Resolved {
+  std::string host;
+  Existence existence;  // what the lookups on the way found out about `host`
+};
+
+Resolved resolve(const char* dos_path) {
+  Parsed p = parse(dos_path);
+  std::string root = root_for_paths(p.drive);
+  if (p.parts.empty()) return {root, Existence::kUnknown};
+  size_t count = p.parts.size() - 1;
+  std::string key = folder_key(root, p.parts, count);
+  if (const std::string* folder = known_folder(key)) {
+    // A file that exists by its exact name in a known folder also proves that the folder is
+    // still there; so does an answer of the folder's index.
+    std::string wanted = without_empty_extension(p.parts.back());
+    std::string host_name = cp932_to_utf8(wanted);
+    std::string exact = join_host(*folder, host_name);
+    if (exists(exact)) return {exact, Existence::kExists};
+    Presence presence = find_ignoring_case(*folder, wanted);
+    if (presence == Presence::kAbsent) return {exact, Existence::kMissing};
+    if (presence == Presence::kPossible)
+      return {join_host(*folder, scan_folder(*folder, wanted, host_name)), Existence::kUnknown};
+  }
+  std::string folder = resolve_folder(root, p.parts, count, key);
+  Match last = match_component(folder, p.parts.back());
+  return {join_host(folder, last.name), last.exact ? Existence::kExists : Existence::kUnknown};
 }
 
 }  // namespace
@@ -161,6 +265,7 @@ std::string default_prefix() {
 void use_prefix(const std::string& host_dir) {
   NameSpace& s = space();
   s.prefix = host_dir;
+  s.folders.clear();
   for (std::string& m : s.mapped) m.clear();
   s.current_dirs.fill("\\");
   s.current = 'C';
@@ -171,8 +276,10 @@ const std::string& prefix_dir() { return space().prefix; }
 bool map_drive(char letter, const std::string& host_dir) {
   int i = drive_index(letter);
   if (i < 0) return false;
-  space().mapped[i] = host_dir;
-  space().current_dirs[i] = "\\";
+  NameSpace& s = space();
+  s.mapped[i] = host_dir;
+  s.current_dirs[i].assign(1, '\\');  // not = "\\": g++ 12 at -O3 warns of a restrict overlap
+  s.folders.clear();
   return true;
 }
 
@@ -217,12 +324,12 @@ bool change_dir(const char* dos_path) {
   return true;
 }
 
-std::string to_host(const char* dos_path) {
-  Parsed p = parse(dos_path);
-  std::string host = drive_root(p.drive);
-  if (host.empty()) host = space().prefix + "/dosdevices/" + static_cast<char>(p.drive - 'A' + 'a') + ":";
-  for (const std::string& c : p.parts) host = join_host(host, match_component(host, c));
-  return host;
+std::string to_host(const char* dos_path) { return resolve(dos_path).host; }
+
+bool exists_on_host(const char* dos_path) {
+  Resolved r = resolve(dos_path);
+  if (r.existence != Existence::kUnknown) return r.existence == Existence::kExists;
+  return exists(r.host);
 }
 
 std::string absolute(const char* dos_path) {

@@ -35,6 +35,9 @@ bool change_dir(const char* dos_path);
 /// The host path of a DOS path; components are matched case-insensitively, exact match first.
 /// A component that does not exist keeps the case it was given (it names a file to create).
 std::string to_host(const char* dos_path);
+/// Whether something exists at to_host(dos_path) (lstat), learnt from the lookups that
+/// resolving it makes anyway where they tell.
+bool exists_on_host(const char* dos_path);
 /// The absolute DOS form of an absolute DOS path ("C:\LOGS\A.LOG"), resolved against the
 /// current drive and directory, with "." and ".." taken out.
 std::string absolute(const char* dos_path);

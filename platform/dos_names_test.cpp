@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "tests/testing/temp_prefix.h"
 
 namespace {
@@ -20,6 +22,46 @@ TEST(DosNames, ResolvesComponentsIgnoringCaseExactMatchFirst) {
   // A file to be created keeps the case it was given, in the folder that exists.
   EXPECT_EQ(dos::to_host("C:\\LOGS\\New.Txt"), prefix.host("Logs/New.Txt"));
   EXPECT_EQ(dos::to_host("C:\\OUT\\45."), prefix.host("OUT/45"));
+}
+
+// What was found once is remembered only as long as resolving again would find the same.
+TEST(DosNames, RepeatedLookupsFollowChangesOfTheFolders) {
+  TempPrefix prefix;
+  prefix.write(prefix.host("OUT/A.TXT"), "x");
+  EXPECT_EQ(dos::to_host("C:\\OUT\\A.TXT"), prefix.host("OUT/A.TXT"));
+  EXPECT_EQ(dos::to_host("C:\\OUT\\NEW.TXT"), prefix.host("OUT/NEW.TXT"));
+  // Another program creates the new name in another case: it is found.
+  prefix.write(prefix.host("OUT/new.txt"), "x");
+  EXPECT_EQ(dos::to_host("C:\\OUT\\NEW.TXT"), prefix.host("OUT/new.txt"));
+  // The folder goes away and one named in another case takes its place.
+  ASSERT_EQ(rename(prefix.host("OUT").c_str(), prefix.host("OLD").c_str()), 0);
+  prefix.write(prefix.host("out/A.TXT"), "y");
+  EXPECT_EQ(dos::to_host("C:\\OUT\\A.TXT"), prefix.host("out/A.TXT"));
+  EXPECT_EQ(dos::to_host("C:\\OUT\\B.TXT"), prefix.host("out/B.TXT"));
+  // A folder found ignoring case gives way to one of the exact name as soon as it exists.
+  prefix.write(prefix.host("OUT/A.TXT"), "z");
+  EXPECT_EQ(dos::to_host("C:\\OUT\\A.TXT"), prefix.host("OUT/A.TXT"));
+  EXPECT_EQ(dos::to_host("C:\\OUT\\B.TXT"), prefix.host("OUT/B.TXT"));
+}
+
+TEST(DosNames, ExistenceAsLstatWouldTellIt) {
+  TempPrefix prefix;
+  prefix.write(prefix.host("OUT/A.TXT"), "x");
+  prefix.write(prefix.host("OUT/mixed.Txt"), "x");
+  struct Case {
+    const char* path;
+    bool exists;
+  };
+  const Case cases[] = {
+      {"C:\\OUT\\A.TXT", true},     {"C:\\out\\a.txt", true},   {"C:\\OUT\\MIXED.TXT", true},
+      {"C:\\OUT\\B.TXT", false},    {"C:\\NONE\\A.TXT", false}, {"C:\\OUT", true},
+      {"C:\\OUT\\A.TXT\\X", false}, {"C:\\", true},
+  };
+  for (int round = 0; round < 2; ++round)  // the second time from what was remembered
+    for (const Case& c : cases) EXPECT_EQ(dos::exists_on_host(c.path), c.exists) << c.path << " " << round;
+  ASSERT_EQ(unlink(prefix.host("OUT/A.TXT").c_str()), 0);
+  EXPECT_FALSE(dos::exists_on_host("C:\\OUT\\A.TXT"));
+  EXPECT_FALSE(dos::exists_on_host("C:\\out\\a.txt"));
 }
 
 TEST(DosNames, RelativePathsUseTheCurrentDriveAndDirectory) {

@@ -24,7 +24,15 @@ MessageBoxSeam*& installed() {
 bool has_buttons(unsigned style, unsigned buttons) { return (style & MB_BUTTONS) == buttons; }
 
 int default_answer(unsigned style) {
+  if (has_buttons(style, MB_RETRYCANCEL)) return IDCANCEL;
   return has_buttons(style, MB_OK) || has_buttons(style, MB_OKCANCEL) ? IDOK : IDYES;
+}
+
+// A line from the terminal, or none when standard input is not one or has ended.
+bool ask_terminal(const std::string& program, const char* choices, std::string& reply) {
+  if (!isatty(STDIN_FILENO)) return false;
+  std::cerr << program << ": " << choices << " " << std::flush;
+  return static_cast<bool>(std::getline(std::cin, reply));
 }
 
 }  // namespace
@@ -49,13 +57,15 @@ int ConsoleMessageBoxes::show(const MessageBoxRequest& box) {
   for (char& c : text)
     if (c == '\n') c = ' ';
   std::cerr << program_ << ": " << cp932_to_utf8(box.caption) << ": " << text << std::endl;
+  std::string reply;
+  if (has_buttons(box.style, MB_RETRYCANCEL)) {
+    if (!ask_terminal(program_, "[r/C]", reply)) return IDCANCEL;
+    return !reply.empty() && (reply[0] == 'r' || reply[0] == 'R') ? IDRETRY : IDCANCEL;
+  }
   bool question = has_buttons(box.style, MB_YESNO) || has_buttons(box.style, MB_YESNOCANCEL);
   if (!question) return IDOK;
   if (always_yes_) return IDYES;
-  if (!isatty(STDIN_FILENO)) return IDNO;
-  std::cerr << program_ << ": [y/N] " << std::flush;
-  std::string reply;
-  if (!std::getline(std::cin, reply)) return IDNO;
+  if (!ask_terminal(program_, "[y/N]", reply)) return IDNO;
   return !reply.empty() && (reply[0] == 'y' || reply[0] == 'Y') ? IDYES : IDNO;
 }
 

@@ -16,6 +16,7 @@ enum : unsigned {
   MB_OKCANCEL = 0x01,
   MB_YESNOCANCEL = 0x02,
   MB_YESNO = 0x03,
+  MB_RETRYCANCEL = 0x04,
   MB_BUTTONS = 0x0F,
   MB_ICONSTOP = 0x10,
   MB_ICONQUESTION = 0x20,
@@ -25,7 +26,7 @@ enum : unsigned {
 };
 
 // Answers.
-enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 3, IDNO = 4 };
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 3, IDNO = 4, IDRETRY = 5 };
 
 struct MessageBoxRequest {
   WindowHandle owner = nullptr;
@@ -47,8 +48,9 @@ MessageBoxSeam* message_box_seam();
 /// Shows a box and waits for its answer.
 int MessageBox(WindowHandle owner, const char* text, const char* caption, unsigned style);
 
-/// Writes "PROGRAM: CAPTION: TEXT" in UTF-8 on standard error; a Yes/No box is asked on the
-/// terminal when standard input is one, else answered with the default.
+/// Writes "PROGRAM: CAPTION: TEXT" in UTF-8 on standard error; a Yes/No or Retry/Cancel box is
+/// asked on the terminal when standard input is one, else answered No (Yes after
+/// set_yes_answer) or Cancel.
 class ConsoleMessageBoxes : public MessageBoxSeam {
  public:
   explicit ConsoleMessageBoxes(std::string program) : program_(std::move(program)) {}
@@ -61,7 +63,8 @@ class ConsoleMessageBoxes : public MessageBoxSeam {
 };
 
 /// Records every box and answers from a queue; an empty queue answers OK, or Yes for a box
-/// that has no OK button.
+/// that has no OK button, or Cancel for a Retry/Cancel box (nobody is there to make a retry
+/// come out differently).
 class RecordingMessageBoxes : public MessageBoxSeam {
  public:
   int show(const MessageBoxRequest& box) override;

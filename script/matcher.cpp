@@ -181,3 +181,65 @@ bool match_line(const char* pattern, const char* line, VAR& vars) {
     if (!match_element(at)) return false;
   return true;
 }
+
+// Follows match_element for the first element that consumes a byte; `%` and an empty quote
+// consume none, so what follows them counts as well.
+ByteSet first_bytes(const char* pattern) {
+  ByteSet set;
+  auto add = [&set](char c) { set.set(static_cast<unsigned char>(c)); };
+  auto add_digits = [&add] {
+    for (char d = '0'; d <= '9'; ++d) add(d);
+  };
+  for (const char* p = pattern;;) {
+    char c = *p;
+    if (c == 0) return set.set();  // nothing left to fail on
+    if (c == '\\') {
+      if (p[1]) add(p[1]);  // a final backslash asks for the end of the line: never the first byte
+      return set;
+    }
+    if (is_lead_byte(c) && p[1]) {
+      add(c);
+      return set;
+    }
+    switch (c) {
+      case '*':
+        if (p[1] == kBlank || p[1] == 0) {
+          ByteSet field = ByteSet().set();
+          field.reset(static_cast<unsigned char>(kBlank)).reset('\n');
+          return set | field;
+        }
+        return set.set();
+      case '?':
+        return set.set();
+      case '@':
+        return set | ByteSet().set().reset(static_cast<unsigned char>(kBlank));
+      case 'Z':
+      case '#':
+        add(kBlank);
+        add_digits();
+        return set;
+      case '9':
+        add_digits();
+        return set;
+      case '\'': {
+        const char* close = std::strchr(p + 1, '\'');
+        if (!close) return set;  // an open quote never matches
+        if (close > p + 1) {
+          add(p[1]);
+          return set;
+        }
+        p = close + 1;
+        continue;
+      }
+      case '%':
+        add(kBlank);
+        add(static_cast<char>(kWideBlankLead));
+        ++p;
+        continue;
+      default:
+        add(c);
+        if (is_capital(c)) add(to_lower(c));
+        return set;
+    }
+  }
+}

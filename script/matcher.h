@@ -1,10 +1,18 @@
 // match_line: whether a log line begins the way a pattern text describes, with captures.
 #pragma once
 
+#include <bitset>
+
 class VAR;
+
+/// A set of byte values, one bit each.
+using ByteSet = std::bitset<256>;
 
 /// Compares `pattern` with `line` from the left, element by element, without backtracking,
 /// and hands each capturing element's text to `vars.add_capture` in pattern order (also those
 /// passed before a later mismatch). `line` is nullptr past the end of the log. A missing line
 /// and a line without its final newline never match.
 bool match_line(const char* pattern, const char* line, VAR& vars);
+/// The bytes that a line matched by `pattern` can begin with: `match_line` is false for every
+/// line whose first byte is not in the set, whatever follows it. The set may hold more.
+ByteSet first_bytes(const char* pattern);

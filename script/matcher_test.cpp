@@ -170,4 +170,55 @@ TEST(Matcher, CapturesOfABlockFollowOneAnother) {
   EXPECT_EQ(captures_of(vars), (std::vector<std::string>{"7", "x", "ab"}));
 }
 
+// The block walk passes over a block whose first pattern text cannot take the line's first
+// byte, so the set must hold the first byte of every line that the pattern matches. Every
+// byte is tried in front of a set of line tails, with each kind of element first.
+TEST(Matcher, FirstBytesHoldTheFirstByteOfEveryMatchingLine) {
+  const char* const patterns[] = {
+      "",      "No.# *", "No.",    "no.",        "*",      "* x",    "*end",          "?",
+      "??x",   "@",      "@@ x",   "Z9",         "9Z",     "ZZ9 *",  "#",             "# x",
+      "'Z9'",  "''x",    "''",     "'",          "'abc",   "%",      "%x",            "%#",
+      "%'x'",  "\\",     "\\*",    "\\Z",        "\x82\x60", "\x82",   "a\x82",          "\n",
+      " ",     "%%",     "ABC",    "\x95\x5C*", "Re: *\n", "%\x81\x40",
+  };
+  const char* const tails[] = {"", " ", "  7 apples", "o. 12 hello", "x", "\x81\x40 42", "end x", "9", "'x'",
+                               "bc", "\x60", "\x40x", "e: a"};
+  for (const char* pattern : patterns) {
+    ByteSet set = first_bytes(pattern);
+    for (int b = 1; b < 256; ++b) {
+      for (const char* tail : tails) {
+        std::string line = std::string(1, static_cast<char>(b)) + tail + "\n";
+        VAR vars;
+        if (match_line(pattern, line.c_str(), vars)) {
+          EXPECT_TRUE(set.test(static_cast<size_t>(b))) << "pattern [" << pattern << "] line [" << line << "]";
+        }
+      }
+    }
+  }
+}
+
+TEST(Matcher, FirstBytesOfTheCommonElements) {
+  auto bytes_of = [](const char* pattern) {
+    std::string out;
+    ByteSet set = first_bytes(pattern);
+    for (int b = 0; b < 256; ++b)
+      if (set.test(static_cast<size_t>(b))) out += static_cast<char>(b);
+    return out;
+  };
+  EXPECT_EQ(bytes_of("No.# *"), "Nn");
+  EXPECT_EQ(bytes_of("no."), "n");
+  EXPECT_EQ(bytes_of("9"), "0123456789");
+  EXPECT_EQ(bytes_of("Z9"), " 0123456789");
+  EXPECT_EQ(bytes_of("'-----'"), "-");
+  EXPECT_EQ(bytes_of("''x"), "x");
+  EXPECT_EQ(bytes_of("%x"), " x\x81");
+  EXPECT_EQ(bytes_of("\\Z"), "Z");
+  EXPECT_EQ(bytes_of("\x8C\x8F"), "\x8C");
+  EXPECT_EQ(bytes_of("'open"), "");
+  EXPECT_EQ(first_bytes("").count(), 256u);
+  EXPECT_EQ(first_bytes("*x").count(), 256u);
+  EXPECT_EQ(first_bytes("*").count(), 254u);  // not a blank, not the newline
+  EXPECT_EQ(first_bytes("@").count(), 255u);  // not a blank
+}
+
 }  // namespace

@@ -1,11 +1,13 @@
 // Reading a script file into the block table, with its limits and the command-word test.
 #include "script/script_store.h"
 
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "platform/message_box.h"
+#include "script/matcher.h"
 #include "support/fatal_error.h"
 #include "support/files.h"
 #include "support/format.h"
@@ -153,6 +155,7 @@ struct ScriptStore::Loader {
         break;
       }
     }
+    store.add_candidate(b);
     ++store.block_count;
     return true;
   }
@@ -188,6 +191,7 @@ int ScriptStore::load(char* path) {
   block_count = 0;
   pattern_used = 0;
   command_used = 0;
+  std::memset(candidates, 0, sizeof candidates);
   Loader loader{*this, OpenFile(open_file(path, "r")), {}, 0};
   bool more = loader.read_block_line();
   bool within_limits = true;
@@ -203,27 +207,59 @@ int ScriptStore::load(char* path) {
 }
 
 bool ScriptStore::next_block() {
+  ++current_block;
+  if (current_block >= block_count) {
+    pattern_cursor = 0;
+    command_cursor = 0;
+    return false;
+  }
+  select_block(current_block);
+  return true;
+}
+
+void ScriptStore::select_block(int block) {
+  current_block = static_cast<int16_t>(block);
   pattern_cursor = 0;
   command_cursor = 0;
-  ++current_block;
-  return current_block < block_count;
+  pattern_at = first_pattern[block];
+  command_at = first_command[block];
 }
 
-const char* ScriptStore::text_at(const char* area, int16_t first, int16_t index) {
-  const char* text = area + first;
-  for (int16_t i = 0; i < index; ++i) text += std::strlen(text) + 1;
-  std::strcpy(text_buffer, text);
-  return text_buffer;
-}
-
+// The texts are handed out where they lie: copying each pattern text of each block tried,
+// for every line of a log, cost more than matching it.
 const char* ScriptStore::next_pattern() {
   if (current_block < 0 || current_block >= block_count) return nullptr;
   if (pattern_cursor >= lines[current_block]) return nullptr;
-  return text_at(pattern_area, first_pattern[current_block], pattern_cursor++);
+  const char* text = pattern_area + pattern_at;
+  pattern_at = static_cast<int16_t>(pattern_at + std::strlen(text) + 1);
+  ++pattern_cursor;
+  return text;
 }
 
 const char* ScriptStore::next_command() {
   if (current_block < 0 || current_block >= block_count) return nullptr;
   if (command_cursor >= lines[current_block]) return nullptr;
-  return text_at(command_area, first_command[current_block], command_cursor++);
+  const char* text = command_area + command_at;
+  command_at = static_cast<int16_t>(command_at + std::strlen(text) + 1);
+  ++command_cursor;
+  return text;
+}
+
+void ScriptStore::add_candidate(int block) {
+  ByteSet bytes = first_bytes(pattern_area + first_pattern[block]);
+  for (int c = 0; c < 256; ++c)
+    if (bytes.test(static_cast<size_t>(c))) candidates[c][block / 64] |= uint64_t{1} << (block % 64);
+}
+
+int ScriptStore::next_candidate(unsigned char first, int block) const {
+  int from = block + 1;
+  for (int word = from / 64; word < kBlockWords; ++word) {
+    uint64_t bits = candidates[first][word];
+    if (word == from / 64) bits &= ~uint64_t{0} << (from % 64);
+    if (bits) {
+      int found = word * 64 + std::countr_zero(bits);
+      return found < block_count ? found : -1;
+    }
+  }
+  return -1;
 }

@@ -32,9 +32,17 @@ class ScriptStore {
   void rewind() { current_block = -1; }
   bool next_block();
   /// The next pattern or command text of the current block, or nullptr after its last line.
-  /// The text stays valid until the next call of either.
+  /// The text stays valid until the next call of either (in fact until the next load).
   const char* next_pattern();
   const char* next_command();
+
+  /// The first block after `block` (-1: from the start) whose first pattern text can match a
+  /// line that begins with the byte `first`, or -1. Every block passed over would fail on its
+  /// first pattern text, so the blocks it gives, tried in turn, choose the same block as
+  /// trying them all.
+  int next_candidate(unsigned char first, int block) const;
+  /// Makes `block` the current block, as next_block does on reaching it.
+  void select_block(int block);
 
   int16_t count() const { return block_count; }
   int16_t lines_of(int block) const { return lines[block]; }
@@ -43,12 +51,16 @@ class ScriptStore {
  private:
   struct Loader;
 
-  const char* text_at(const char* area, int16_t first, int16_t index);
+  static constexpr int kBlockWords = (kMaxBlocks + 63) / 64;
 
-  char text_buffer[kLineBufferSize] = {};
+  void add_candidate(int block);
+
   int16_t current_block = -1;
   int16_t command_cursor = 0;
   int16_t pattern_cursor = 0;
+  // Where the next pattern and command texts of the current block start in their areas.
+  int16_t pattern_at = 0;
+  int16_t command_at = 0;
   char script_path[80] = {};
   char* pattern_area = nullptr;
   int16_t pattern_used = 0;
@@ -58,6 +70,8 @@ class ScriptStore {
   int16_t lines[kMaxBlocks] = {};
   int16_t first_command[kMaxBlocks] = {};
   int16_t block_count = 0;
+  /// Per first byte of a line, one bit per block that can match it (see next_candidate).
+  uint64_t candidates[256][kBlockWords] = {};
 };
 
 constexpr const char kNoScriptMemory[] = "スクリプト用の記憶域を確保できません。";

@@ -167,6 +167,51 @@ TEST_F(ScriptStoreTest, LimitsStopTheLoadWithTheirMessages) {
   }
 }
 
+// The candidates for a first byte are the blocks whose first pattern text can take it, in
+// script order, across the words of the block table, and only the blocks that were loaded.
+TEST_F(ScriptStoreTest, CandidatesForAFirstByteFollowTheFirstPatternTexts) {
+  std::string script;
+  // A or a; blank, 0x81 or x; any (an empty pattern text); a digit
+  const char* const firsts[] = {"Abc", "%x", "\t//SAY x", "9"};
+  for (int i = 0; i < 150; ++i) script += std::string(firsts[i % 4]) + "\nsecond line\n\n";
+  ASSERT_EQ(load_text(script), 0);
+  auto candidates = [this](unsigned char first) {
+    std::vector<int> out;
+    for (int b = store.next_candidate(first, -1); b >= 0; b = store.next_candidate(first, b)) out.push_back(b);
+    return out;
+  };
+  auto every = [](std::vector<int> kinds) {
+    std::vector<int> out;
+    for (int i = 0; i < 150; ++i)
+      for (int k : kinds)
+        if (i % 4 == k) out.push_back(i);
+    return out;
+  };
+  EXPECT_EQ(candidates('A'), every({0, 2}));
+  EXPECT_EQ(candidates('a'), every({0, 2}));
+  EXPECT_EQ(candidates(' '), every({1, 2}));
+  EXPECT_EQ(candidates(0x81), every({1, 2}));
+  EXPECT_EQ(candidates('5'), every({2, 3}));
+  EXPECT_EQ(candidates('z'), every({2}));
+  // Trying a candidate block reads its texts as next_block would have.
+  store.select_block(128);
+  EXPECT_STREQ(store.next_pattern(), "Abc");
+  EXPECT_STREQ(store.next_pattern(), "second line");
+  EXPECT_EQ(store.next_pattern(), nullptr);
+
+  // Another script replaces them; after a failed load only the blocks kept count.
+  store.invalidate();
+  ASSERT_EQ(load_text("B\n\nC\n"), 0);
+  EXPECT_EQ(candidates('A'), std::vector<int>{});
+  EXPECT_EQ(candidates('c'), std::vector<int>{1});
+  std::string twenty_one;
+  for (int i = 0; i < 21; ++i) twenty_one += "L\n";
+  store.invalidate();
+  EXPECT_EQ(load_text("A\n\n" + twenty_one), ScriptStore::kBlockTooLong);
+  EXPECT_EQ(candidates('A'), std::vector<int>{0});
+  EXPECT_EQ(candidates('L'), std::vector<int>{});
+}
+
 TEST_F(ScriptStoreTest, SamePathIsReadOnceUntilInvalidated) {
   ASSERT_EQ(load_text("A\n"), 0);
   prefix.write(prefix.host("SCRIPTS/TEST.SCR"), "B\r\n\r\nC\r\n");

@@ -18,6 +18,8 @@ bool close_file(File* file) { return File::close(file); }
 
 int read_file(char* buffer, int size, File* file) {
   int length = file->read_piece(buffer, size);
+  // A script or settings file cut short by a read error would be taken for the whole file.
+  if (length == 0 && file->read_failed()) fatal_error(kReadFailed);
   if (length == 0) return 0;
   if (buffer[length - 1] != '\n') fatal_error(kReadFailed);
   buffer[length - 1] = 0;

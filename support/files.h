@@ -10,7 +10,8 @@ File* open_file(const char* path, const char* mode);
 /// Closes a file opened with open_file; false when a write or the close failed.
 bool close_file(File* file);
 /// Reads the next line into `buffer` of `size` bytes without its newline: 1, or 0 at the end.
-/// A line that has no newline (too long, or the last line of the file) is fatal.
+/// A line that has no newline (too long, or the last line of the file) is fatal, and so is a
+/// read error.
 int read_file(char* buffer, int size, File* file);
 void rename_file(const char* old_path, const char* new_path);
 void delete_file(const char* path);
@@ -20,5 +21,9 @@ int file_exists(const char* path);
 
 constexpr const char kOpenFailed[] = "ファイル(%s mode=%s)をオープンできません.";
 constexpr const char kReadFailed[] = "read_file";
+/// A write or the close of a file written failed (the disk is full, the file too large...).
+constexpr const char kWriteFailed[] = "ファイル(%s)に書き込めません.";
+/// A read failed part way through a file (a disk or network error), which then read as ended.
+constexpr const char kReadError[] = "ファイル(%s)を読み込めません.";
 constexpr const char kRenameFailed[] = "Aborted at rename_file()";
 constexpr const char kDeleteFailed[] = "Aborted at delete_file()";

@@ -143,7 +143,7 @@ void Settings::write_settings() {
     file->write_text(line.c_str());
   }
   // Losing the values silently would leave an emptied file behind without a word.
-  if (!close_file(file)) fatal_error(format_text(kSettingsWriteFailed, ini_path).c_str());
+  if (!close_file(file)) fatal_error(format_text(kWriteFailed, ini_path).c_str());
 }
 
 int Settings::set_log_path(const char* dir, const char* pattern) {

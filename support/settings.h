@@ -8,7 +8,6 @@
 
 constexpr const char kDefaultSettingsName[] = "snipex.ini";
 constexpr const char kSettingsSection[] = "[Snipex]";
-constexpr const char kSettingsWriteFailed[] = "ファイル(%s)に書き込めません.";
 constexpr int kSettingsNameMax = 12;  // a command line longer than an 8.3 name gives the default
 constexpr int kSettingsKeyCount = 9;
 constexpr int kNumberTextSize = 6;    // 5 characters of a number and the zero byte

@@ -206,7 +206,7 @@ TEST_F(SettingsTest, AFailedWriteIsFatal) {
   Settings s;
   std::strcpy(s.ini_path, "F:\\full");
   s.changed = 1;
-  EXPECT_FATAL(prefix, s.write_settings(), format_text(kSettingsWriteFailed, "F:\\full"));
+  EXPECT_FATAL(prefix, s.write_settings(), format_text(kWriteFailed, "F:\\full"));
 }
 
 TEST_F(SettingsTest, SetLogPathStoresLowerCaseAndMarksOnlyChanges) {

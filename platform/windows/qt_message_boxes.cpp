@@ -41,6 +41,9 @@ const ButtonSet kButtonSets[] = {
       {QMessageBox::No, platform::IDNO},
       {QMessageBox::Cancel, platform::IDCANCEL}},
      platform::IDCANCEL},
+    {platform::MB_RETRYCANCEL,
+     {{QMessageBox::Retry, platform::IDRETRY}, {QMessageBox::Cancel, platform::IDCANCEL}},
+     platform::IDCANCEL},
 };
 
 const ButtonSet& buttons_of(unsigned style) {

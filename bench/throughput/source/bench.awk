@@ -302,8 +302,8 @@ function step(   s, keep, closing, k, r) {
 	} else if (pre(s, "新しい掲示はありません")) {
 		keep = 0
 	} else if (s ~ /^[Nn]o\./ && b_bulletin(s)) {
-		open_out("BBS_" dn(C0, 4) ".TXT")
-		if (fresh) say("掲示板 No." C0 " (" C1 "/" C2 "/" C3 " " C4 ")")
+		open_out("BBS" dn(C1, 2) dn(C2, 2) ".TXT")
+		if (fresh) say("■ 掲示板 (" C1 "/" C2 ")")
 	} else if (pre(s, "=== チャットルーム ") && num(s, 20) && has(1)) {
 		open_out("C" dn(YY, 2) dn(MM, 2) dn(DD, 2) ".CHT")
 		if (fresh) say("■ チャットの記録 " YY "/" MM "/" DD)

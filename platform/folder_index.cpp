@@ -1,0 +1,275 @@
+// An index per folder: how many of its names have each 32-bit hash, taken over the name folded
+// to capitals. A missing hash proves that no name matches; a hash that two names share only
+// sends the caller to read the folder, never to a wrong answer.
+//
+// inotify reports every name created, deleted or moved in a watched folder, by this program or
+// any other, in the order it happened. The notices are applied before each answer, so an answer
+// is as current as reading the folder at that moment would be. Folders on file systems whose
+// changes may come from elsewhere unannounced (network file systems) get no index.
+#include "platform/folder_index.h"
+
+#include <dirent.h>
+#include <linux/magic.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "platform/cp932.h"
+
+namespace dos {
+namespace {
+
+constexpr size_t kMaxFolders = 8;  // a run creates files in one or two folders
+constexpr uint32_t kWatchedEvents =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr uint32_t kFolderGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
+constexpr size_t kNoticeBufferSize = 64 * 1024;
+constexpr size_t kFirstCapacity = 64;
+constexpr uint8_t kMostCount = 0xFF;  // a count that reaches it is never lowered again
+constexpr long kLocalFileSystems[] = {EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC, BTRFS_SUPER_MAGIC, TMPFS_MAGIC,
+                                      F2FS_SUPER_MAGIC};
+
+bool lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Equal ignoring case exactly when equal after folding: ASCII letters to capitals, the two
+// bytes of a double-byte character as they are.
+uint32_t folded_hash(std::string_view name) {
+  uint32_t h = 2166136261u;
+  auto mix = [&h](unsigned char c) { h = (h ^ c) * 16777619u; };
+  for (size_t i = 0; i < name.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (lead_byte(c) && i + 1 < name.size()) {
+      mix(c);
+      mix(static_cast<unsigned char>(name[++i]));
+      continue;
+    }
+    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    mix(c);
+  }
+  return h == 0 ? 1 : h;  // 0 marks an empty slot
+}
+
+uint32_t host_name_hash(const char* host_name) {
+  std::string_view name(host_name);
+  return platform::is_ascii(name) ? folded_hash(name) : folded_hash(platform::utf8_to_cp932(name));
+}
+
+// Counts per hash in an open-addressed table, at most three quarters full: some 10 bytes a name
+// in a folder of a hundred thousand. A count may be too high (a name created while the
+// folder was being read is counted twice), which costs a folder read; it is never too low.
+class NameCounts {
+ public:
+  NameCounts() : keys_(kFirstCapacity, 0), counts_(kFirstCapacity, 0) {}
+
+  void add(uint32_t h) {
+    size_t i = slot_of(h);
+    if (keys_[i] == 0) {
+      if ((used_ + 1) * 4 > keys_.size() * 3) {
+        grow();
+        i = slot_of(h);
+      }
+      keys_[i] = h;
+      ++used_;
+    }
+    if (counts_[i] < kMostCount) ++counts_[i];
+  }
+
+  void remove(uint32_t h) {
+    size_t i = slot_of(h);
+    if (keys_[i] != 0 && counts_[i] > 0 && counts_[i] < kMostCount) --counts_[i];
+  }
+
+  bool may_hold(uint32_t h) const {
+    size_t i = slot_of(h);
+    return keys_[i] != 0 && counts_[i] > 0;
+  }
+
+ private:
+  // The slot that holds `h`, or the empty slot where it would go.
+  size_t slot_of(uint32_t h) const {
+    size_t mask = keys_.size() - 1;
+    size_t i = h & mask;
+    while (keys_[i] != 0 && keys_[i] != h) i = (i + 1) & mask;
+    return i;
+  }
+
+  // Hashes whose names are all gone are dropped on the way.
+  void grow() {
+    std::vector<uint32_t> old_keys;
+    std::vector<uint8_t> old_counts;
+    old_keys.swap(keys_);
+    old_counts.swap(counts_);
+    size_t live = 0;
+    for (uint8_t c : old_counts) live += c > 0;
+    size_t capacity = kFirstCapacity;
+    while (capacity < (live + 1) * 2) capacity *= 2;
+    keys_.assign(capacity, 0);
+    counts_.assign(capacity, 0);
+    used_ = 0;
+    for (size_t i = 0; i < old_keys.size(); ++i) {
+      if (old_keys[i] == 0 || old_counts[i] == 0) continue;
+      size_t j = slot_of(old_keys[i]);
+      keys_[j] = old_keys[i];
+      counts_[j] = old_counts[i];
+      ++used_;
+    }
+  }
+
+  std::vector<uint32_t> keys_;
+  std::vector<uint8_t> counts_;
+  size_t used_ = 0;
+};
+
+struct Folder {
+  std::string path;
+  int watch;
+  dev_t device;
+  ino_t inode;
+  NameCounts names;
+  uint64_t last_used = 0;
+  /// While the notices of the time the folder was read are applied: a name removed then may
+  /// already have been missed by the read, so removals are not counted.
+  bool settling = true;
+};
+
+struct Indexes {
+  int notices = -1;
+  bool started = false;
+  std::vector<Folder> folders;
+  uint64_t clock = 0;
+};
+
+Indexes& indexes() {
+  static Indexes s;
+  return s;
+}
+
+bool on_local_file_system(const std::string& dir) {
+  struct statfs fs;
+  if (statfs(dir.c_str(), &fs) != 0) return false;
+  for (long magic : kLocalFileSystems)
+    if (static_cast<long>(fs.f_type) == magic) return true;
+  return false;
+}
+
+void drop_folder(Indexes& s, size_t index, bool watch_gone) {
+  int watch = s.folders[index].watch;
+  s.folders.erase(s.folders.begin() + static_cast<std::ptrdiff_t>(index));
+  if (!watch_gone) inotify_rm_watch(s.notices, watch);
+}
+
+Folder* folder_of_watch(Indexes& s, int watch) {
+  for (Folder& f : s.folders)
+    if (f.watch == watch) return &f;
+  return nullptr;
+}
+
+void drop_all(Indexes& s) {
+  while (!s.folders.empty()) drop_folder(s, s.folders.size() - 1, false);
+}
+
+void apply(Indexes& s, const inotify_event& e) {
+  if (e.mask & IN_Q_OVERFLOW) {
+    drop_all(s);
+    return;
+  }
+  for (size_t i = 0; i < s.folders.size(); ++i) {
+    Folder& f = s.folders[i];
+    if (f.watch != e.wd) continue;
+    if (e.mask & kFolderGone) {
+      drop_folder(s, i, (e.mask & IN_IGNORED) != 0);
+    } else if (e.len > 0) {
+      uint32_t h = host_name_hash(e.name);
+      if (e.mask & (IN_CREATE | IN_MOVED_TO)) f.names.add(h);
+      if ((e.mask & (IN_DELETE | IN_MOVED_FROM)) && !f.settling) f.names.remove(h);
+    }
+    return;
+  }
+}
+
+void apply_notices(Indexes& s) {
+  alignas(inotify_event) static char buffer[kNoticeBufferSize];
+  for (;;) {
+    ssize_t n = read(s.notices, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) drop_all(s);  // notices lost: no index can be trusted
+    if (n <= 0) return;
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+      apply(s, *e);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+  }
+}
+
+// The watch comes first, so that whatever changes while the folder is read is also noticed.
+Folder* build(Indexes& s, const std::string& dir) {
+  if (!on_local_file_system(dir)) return nullptr;
+  if (s.folders.size() >= kMaxFolders) {
+    size_t oldest = 0;
+    for (size_t i = 1; i < s.folders.size(); ++i)
+      if (s.folders[i].last_used < s.folders[oldest].last_used) oldest = i;
+    drop_folder(s, oldest, false);
+  }
+  int watch = inotify_add_watch(s.notices, dir.c_str(), kWatchedEvents);
+  if (watch < 0) return nullptr;
+  // Another path to a folder that has an index: its notices are already that index's.
+  if (folder_of_watch(s, watch)) return nullptr;
+  struct stat st = {};
+  DIR* d = stat(dir.c_str(), &st) == 0 ? opendir(dir.c_str()) : nullptr;
+  if (!d) {
+    inotify_rm_watch(s.notices, watch);
+    return nullptr;
+  }
+  Folder folder{dir, watch, st.st_dev, st.st_ino, NameCounts()};
+  while (dirent* e = readdir(d)) folder.names.add(host_name_hash(e->d_name));
+  closedir(d);
+  s.folders.push_back(std::move(folder));
+  apply_notices(s);
+  Folder* built = folder_of_watch(s, watch);
+  if (built) built->settling = false;
+  return built;
+}
+
+Folder* current_index(Indexes& s, const std::string& dir) {
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  for (size_t i = 0; i < s.folders.size(); ++i) {
+    Folder& f = s.folders[i];
+    if (f.path != dir) continue;
+    if (f.device == st.st_dev && f.inode == st.st_ino) return &f;
+    drop_folder(s, i, false);  // the path names another folder now
+    break;
+  }
+  return build(s, dir);
+}
+
+}  // namespace
+
+Presence find_ignoring_case(const std::string& dir, const std::string& wanted) {
+  Indexes& s = indexes();
+  if (!s.started) {
+    s.started = true;
+    s.notices = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  }
+  if (s.notices < 0) return Presence::kUnknown;
+  apply_notices(s);
+  Folder* f = current_index(s, dir);
+  if (!f) return Presence::kUnknown;
+  f->last_used = ++s.clock;
+  return f->names.may_hold(folded_hash(wanted)) ? Presence::kPossible : Presence::kAbsent;
+}
+
+void forget_folder_indexes() {
+  Indexes& s = indexes();
+  if (s.notices >= 0) drop_all(s);
+}
+
+}  // namespace dos

@@ -1,0 +1,24 @@
+// Which names a host folder holds, ignoring case, kept current by the kernel's notices of
+// changes, so that a name missing from a large folder is known to be missing without reading
+// the folder every time.
+#pragma once
+
+#include <string>
+
+namespace dos {
+
+enum class Presence {
+  kAbsent,    // no entry of the folder equals the name ignoring case
+  kPossible,  // an entry may: read the folder to find which
+  kUnknown,   // the folder has no index (a file system without dependable notices, no memory)
+};
+
+/// Whether an entry of the host folder `dir` may equal `wanted` (code page 932) ignoring the
+/// case of ASCII letters. The first question about a folder reads it once; later ones cost a
+/// stat and a read of the pending notices.
+Presence find_ignoring_case(const std::string& dir, const std::string& wanted);
+
+/// Forgets every index and stops watching their folders.
+void forget_folder_indexes();
+
+}  // namespace dos

@@ -1,0 +1,121 @@
+// The timed batch run of the main window: the run button, the start of a batch, its ticks,
+// the abort dialog and the end of the batch.
+#include "engine/instances.h"
+#include "engine/run_driver.h"
+#include "platform/message_box.h"
+#include "platform/windows/application.h"
+#include "platform/windows/list_box.h"
+#include "platform/windows/user.h"
+#include "shell/batch_flags.h"
+#include "shell/main_dialog.h"
+#include "shell/progress_dialog.h"
+#include "shell/resources.h"
+#include "support/format.h"
+#include "support/text.h"
+
+namespace {
+
+constexpr char kTooManyFiles[] = "選択可能ファイル数:%d";
+constexpr char kErrorCaption[] = "エラー";
+constexpr char kNoTimer[] = "時計かタイマーが多すぎる";
+constexpr char kProgramCaption[] = "Snipex";
+
+enum StepResult { kLogEnded = 0, kNoOutputOpen = 1 };
+
+// A Unit of 0 or less would make ticks that do nothing, so that the batch never advanced and
+// its abort button was never read: every tick makes at least one step.
+int steps_per_tick() {
+  int16_t unit = engine().settings.Unit;
+  return unit > 0 ? unit : 1;
+}
+
+// A negative Interval would wrap into a pause of weeks; it is taken as no pause.
+unsigned tick_interval() {
+  int16_t interval = engine().settings.Interval;
+  return interval > 0 ? static_cast<unsigned>(interval) : 0;
+}
+
+}  // namespace
+
+int16_t abort_requested = 0;
+int16_t abort_mode = kRunNormally;
+
+void TMainDialog::run_selected(win::TMessage&) {
+  if (pattern_changed()) {
+    refresh_from_edit();
+    return;
+  }
+  if (selected_count > kQueueSize) {
+    platform::MessageBox(platform::main_window, format_text(kTooManyFiles, kQueueSize).c_str(), kErrorCaption,
+                         platform::MB_OK);
+    return;
+  }
+  if (selected_count <= 0) return;
+  copy_list_dir(engine().log.dir);
+  start_batch();
+}
+
+void TMainDialog::start_batch() {
+  collect_selection();
+  const char* first = next_selected();
+  if (!first || !start_log(first)) return;
+  win::EnableWindow(HWindow, false);
+  abort_mode = kRunNormally;
+  abort_requested = 0;
+  auto* progress = new TProgressDialog(this);
+  if (GetApplication()->MakeWindow(progress)) platform::progress_dialog = progress;
+  start_timer();
+}
+
+void TMainDialog::start_timer() {
+  while (!win::SetTimer(HWindow, kBatchTimer, tick_interval())) {
+    int answer = platform::MessageBox(platform::main_window, kNoTimer, kProgramCaption,
+                                      platform::MB_RETRYCANCEL | platform::MB_ICONEXCLAMATION);
+    if (answer == platform::IDRETRY) continue;
+    // Without a timer the batch would stand still behind a disabled window: the open log is
+    // abandoned as an abort at once abandons it, and the batch ends.
+    abort_mode = kStopAtOnce;
+    end_batch();
+    return;
+  }
+}
+
+void TMainDialog::timer_tick(win::TMessage&) {
+  win::KillTimer(HWindow, kBatchTimer);
+  bool go = true;
+  for (int steps = 0; steps < steps_per_tick() && go; ++steps) {
+    if (abort_requested == 1) ask_abort();
+    int result = step_line(abort_mode);
+    if (result == kLogEnded || (result == kNoOutputOpen && abort_mode == kStopAtOnce)) go = false;
+  }
+  if (go) {
+    start_timer();
+    return;
+  }
+  if (abort_mode == kRunNormally) {
+    const char* next = next_selected();
+    if (next && start_log(next)) {
+      start_timer();
+      return;
+    }
+  }
+  end_batch();
+}
+
+void TMainDialog::ask_abort() {
+  int result = GetApplication()->ExecDialog(new TAbortDialog(this, &abort_transfer));
+  if (result == platform::IDOK)
+    abort_mode = abort_transfer.immediately != 0 ? kStopAtOnce : kStopAfterLog;
+  else
+    abort_mode = kRunNormally;
+  abort_requested = 0;
+}
+
+void TMainDialog::end_batch() {
+  if (abort_mode != kRunNormally) finish_log(0);
+  win::ListBox_SetSel(item(kFileList), false, -1);
+  update_count();
+  win::EnableWindow(HWindow, true);
+  if (auto* progress = dynamic_cast<TProgressDialog*>(platform::progress_dialog)) progress->CloseWindow();
+  platform::progress_dialog = nullptr;
+}

@@ -1,0 +1,17 @@
+// The application object of the program.
+#include "shell/snipex_app.h"
+
+#include "platform/message_box.h"
+#include "shell/main_dialog.h"
+#include "shell/resources.h"
+
+TSnipexApp::TSnipexApp(const char* name, win::HINSTANCE instance, win::HINSTANCE previous_instance,
+                       const char* command_line, int show_command)
+    : TApplication(name, instance, previous_instance, command_line, show_command) {
+  win::set_resources(&snipex_resources());
+}
+
+void TSnipexApp::InitMainWindow() {
+  MainWindow = new TMainDialog(nullptr, kMainDialogName);
+  platform::main_window = MainWindow;
+}

@@ -1,0 +1,124 @@
+// The settings dialog with its checks, and the programs started from the main window: the
+// editor and the browser on a selected log, the editor on the script.
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/instances.h"
+#include "platform/dos_names.h"
+#include "platform/message_box.h"
+#include "platform/windows/application.h"
+#include "platform/windows/win_exec.h"
+#include "shell/main_dialog.h"
+#include "shell/path_text.h"
+#include "shell/settings_dialog.h"
+#include "support/format.h"
+#include "support/text.h"
+
+namespace {
+
+constexpr char kOutDirCaption[] = "設定（出力先ディレクトリ）";
+constexpr char kScriptCaption[] = "設定（スクリプト）";
+constexpr char kBadPath[] = "存在しないかフルパスでない";
+constexpr char kEditorCaption[] = "エディターの起動";
+constexpr char kBrowserCaption[] = "ブラウザーの起動";
+constexpr char kScriptEditCaption[] = "スクリプトの編集";
+constexpr char kNoMemory[] = "メモリ不足";
+constexpr char kFileNotFound[] = "ファイルが見つからない";
+constexpr char kCannotStart[] = "起動不可能  戻り値：%d";
+constexpr char kCommandLine[] = "%s %s";
+
+constexpr unsigned kFirstSuccess = 32;
+constexpr unsigned kOutOfMemory = 0;
+constexpr unsigned kNotFound = 2;
+
+// A colon directly followed by a backslash, double-byte characters stepped over as units
+// (a backslash can be the second byte of one).
+bool has_drive_root(const char* path) {
+  for (const char* p = path; *p; ++p) {
+    if (p[0] == ':' && p[1] == '\\') return true;
+    if (is_lead_byte(*p) && p[1]) ++p;
+  }
+  return false;
+}
+
+bool names_kind(const char* path, PathKind kind) {
+  struct stat st;
+  if (stat(dos::to_host(path).c_str(), &st) != 0) return false;
+  return kind == PathKind::kDirectory ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
+}
+
+bool is_blank(const char* text) {
+  for (const char* p = text; *p; ++p)
+    if (*p != ' ' && *p != '\t') return false;
+  return true;
+}
+
+// An empty program setting would make the file itself the program to start: a log or a
+// script that happens to be executable would run. Nothing is started instead.
+unsigned start_tool(const char* program, const std::string& command_line) {
+  if (is_blank(program)) return kNotFound;
+  return win::WinExec(command_line.c_str(), win::SW_SHOWNORMAL);
+}
+
+// A directory that already takes all 79 bytes stays as it is: no file name fits after it anyway.
+void add_backslash(char* dir, size_t size) {
+  if (ends_in_backslash(dir)) return;
+  if (std::strlen(dir) + 1 < size) std::strcat(dir, "\\");
+}
+
+}  // namespace
+
+void TMainDialog::edit_settings(win::TMessage&) {
+  Settings& settings = engine().settings;
+  settings.load_transfer(settings_transfer);
+  for (;;) {
+    int result = GetApplication()->ExecDialog(new TSettingsDialog(this, &settings_transfer));
+    if (result != platform::IDOK) break;
+    if (!validate_path(settings_transfer.out_dir_text, PathKind::kDirectory, kOutDirCaption)) continue;
+    if (!validate_path(settings_transfer.script_text, PathKind::kRegularFile, kScriptCaption)) continue;
+    add_backslash(settings_transfer.out_dir_text, sizeof settings_transfer.out_dir_text);
+    settings.store_transfer(settings_transfer);
+    break;
+  }
+  engine().scripts.invalidate();
+}
+
+int TMainDialog::validate_path(const char* path, PathKind kind, const char* caption) {
+  if (has_drive_root(path) && names_kind(path, kind)) return 1;
+  platform::MessageBox(platform::main_window, kBadPath, caption, platform::MB_OK);
+  return 0;
+}
+
+void TMainDialog::launch(const char* program, const char* caption) {
+  std::string command_line = program;
+  if (selected_count > 0) {
+    LOG& log = engine().log;
+    copy_list_dir(log.dir);
+    collect_selection();
+    if (const char* name = next_selected()) command_line = format_text(kCommandLine, program, log.full_path(name));
+  }
+  report_launch(start_tool(program, command_line), caption);
+}
+
+void TMainDialog::report_launch(unsigned result, const char* caption) {
+  unsigned number = result & 0xFFFFu;
+  if (number >= kFirstSuccess) return;
+  std::string text = number == kOutOfMemory ? kNoMemory
+                     : number == kNotFound  ? kFileNotFound
+                                            : format_text(kCannotStart, static_cast<int>(number));
+  platform::MessageBox(platform::main_window, text.c_str(), caption, platform::MB_OK);
+}
+
+void TMainDialog::launch_editor(win::TMessage&) { launch(engine().settings.Editor, kEditorCaption); }
+
+void TMainDialog::launch_browser(win::TMessage&) { launch(engine().settings.Browser, kBrowserCaption); }
+
+void TMainDialog::edit_script(win::TMessage&) {
+  Settings& settings = engine().settings;
+  std::string command_line = format_text(kCommandLine, settings.Editor, settings.Script);
+  report_launch(start_tool(settings.Editor, command_line), kScriptEditCaption);
+  // The editor is not waited for: the next log start reads the script again, saved or not.
+  engine().scripts.invalidate();
+}

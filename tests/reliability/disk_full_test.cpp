@@ -1,0 +1,107 @@
+// Splits that run out of room: a file system that fills up (a small tmpfs, as root) or a file
+// size limit (RLIMIT_FSIZE through prlimit, for anyone). The run must end with status 1 and
+// the file it could not write named, the log byte for byte as it was, and no rest left.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+#include "tests/reliability/small_file_system.h"
+#include "tests/reliability/split_folder.h"
+
+namespace {
+
+using testing_support::ProgramResult;
+using testing_support::SmallFileSystem;
+using testing_support::SplitFolder;
+
+constexpr long kSmall = 1 << 20;
+const char* const kWriteFailed = reinterpret_cast<const char*>(u8")に書き込めません.");
+
+std::string numbered_log(size_t bytes) {
+  std::string log = "No.1 ALL\r\n";
+  for (int i = 0; log.size() < bytes; ++i) log += "line " + std::to_string(i) + " of a log that fills the disk\r\n";
+  return log;
+}
+
+struct Case {
+  const char* name;
+  const char* script;   // "\n" line ends
+  const char* failing;  // in the message: the file that could not be written
+};
+
+// Everything to the rest, or everything to one output file.
+const Case kCases[] = {
+    {"rest", "QQQQ\t//OPEN Q.TXT\n", "temp$AA.AAA"},
+    {"output", "No.# *\t//OPEN $1.TXT\n", "ALL.TXT"},
+};
+
+class DiskFull : public SplitFolder {
+ protected:
+  void write_script(const char* text) {
+    std::string script;
+    for (const char* p = text; *p; ++p) script += *p == '\n' ? std::string("\r\n") : std::string(1, *p);
+    write("t.scr", script);
+  }
+
+  void expect_failed_run(const ProgramResult& r, const Case& c) {
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.failing + std::string(kWriteFailed)), std::string::npos) << r.err;
+  }
+};
+
+TEST_F(DiskFull, AFullFileSystemLeavesTheLogAsItWas) {
+  prefix.make_dir(path("small"));
+  SmallFileSystem small(path("small"), kSmall);
+  if (!small.mounted()) GTEST_SKIP() << small.why_not();
+  prefix.make_dir(path("small/out"));
+  std::string log = numbered_log(600 * 1024);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    write_script(c.script);
+    write("small/A.LOG", log);
+    ProgramResult r = run({"-s", "t.scr", "-o", "small/out", "-d", "2", "small/A.LOG"});
+    expect_failed_run(r, c);
+    EXPECT_TRUE(read("small/A.LOG") == log);
+    EXPECT_EQ(listing("small"), "A.LOG out ");
+    std::remove(path("small/out/ALL.TXT").c_str());
+  }
+}
+
+TEST_F(DiskFull, AFileSizeLimitLeavesTheLogAsItWas) {
+  // Past the limit a write fails with EFBIG instead of ending the program, as SIGXFSZ would.
+  signal(SIGXFSZ, SIG_IGN);
+  std::string log = numbered_log(3 * kSmall / 2);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    write_script(c.script);
+    write("logs/A.LOG", log);
+    ProgramResult r = run_under({"/usr/bin/prlimit", "--fsize=" + std::to_string(kSmall)},
+                                {"-s", "t.scr", "-o", "out", "-d", "2", "logs/A.LOG"});
+    expect_failed_run(r, c);
+    EXPECT_TRUE(read("logs/A.LOG") == log);
+    EXPECT_EQ(listing("logs"), "A.LOG ");
+    std::remove(path("out/ALL.TXT").c_str());
+  }
+  signal(SIGXFSZ, SIG_DFL);
+}
+
+// The merged index is written beside the old one: a full disk leaves the old one whole.
+TEST_F(DiskFull, AnIndexThatCannotBeRewrittenStaysAsItWas) {
+  SmallFileSystem small(path("out"), 64 * 1024);
+  if (!small.mounted()) GTEST_SKIP() << small.why_not();
+  std::string index = "Board list\r\n";  // one listing of 999 boards: merged, it stays as long
+  for (int n = 999; n >= 1; --n)
+    index += std::to_string(n + 1000).substr(1) + " the title of a board, long enough to fill the disk\r\n";
+  write("out/LIST.TXT", index);
+  write_script("IDX\t//OPEN LIST.TXT\n\t//UPDATE ,1,3\n");
+  write("logs/A.LOG", "before\r\nIDX\r\nafter\r\n");
+  ProgramResult r = run({"-s", "t.scr", "-o", "out", "-d", "2", "logs/A.LOG"});
+  expect_failed_run(r, {"index", "", "LIST.TXT"});
+  EXPECT_TRUE(read("out/LIST.TXT") == index + "IDX\r\nafter\r\n");  // closed, not merged
+  EXPECT_EQ(listing("out"), "LIST.TXT ");
+  EXPECT_EQ(read("logs/A.LOG"), "before\r\nIDX\r\nafter\r\n");
+  EXPECT_EQ(listing("logs"), "A.LOG ");
+}
+
+}  // namespace
