@@ -50,18 +50,7 @@ void SplitFixture::log(const std::string& name, const std::string& text) {
 
 void SplitFixture::stamp_log(const std::string& name, int year, int month, int day, int hour, int min,
                              int sec) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = min;
-  tm.tm_sec = sec;
-  tm.tm_isdst = -1;
-  timespec times[2];
-  times[0].tv_sec = times[1].tv_sec = std::mktime(&tm);
-  times[0].tv_nsec = times[1].tv_nsec = 0;
-  utimensat(AT_FDCWD, prefix.host("LOGS/" + name).c_str(), times, 0);
+  set_host_mtime(prefix.host("LOGS/" + name), year, month, day, hour, min, sec);
 }
 
 int SplitFixture::split(const std::string& name, int abort_mode) {

@@ -76,18 +76,7 @@ std::string text_in(QWidget* dialog, int id) {
 }
 
 void set_stamp(const std::string& host_path, int year, int month, int day, int hour, int min, int sec) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = min;
-  tm.tm_sec = sec;
-  tm.tm_isdst = -1;
-  timespec times[2];
-  times[0].tv_sec = times[1].tv_sec = std::mktime(&tm);
-  times[0].tv_nsec = times[1].tv_nsec = 0;
-  utimensat(AT_FDCWD, host_path.c_str(), times, 0);
+  testing_support::set_host_mtime(host_path, year, month, day, hour, min, sec);
 }
 
 ShellFixture::ShellFixture() {

@@ -1,9 +1,11 @@
 #include "tests/testing/temp_prefix.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -52,6 +54,21 @@ bool TempPrefix::exists(const std::string& host_path) const {
 
 void TempPrefix::make_dir(const std::string& host_path) const {
   std::filesystem::create_directories(host_path);
+}
+
+void set_host_mtime(const std::string& path, int year, int month, int day, int hour, int min, int sec) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = min;
+  tm.tm_sec = sec;
+  tm.tm_isdst = -1;
+  timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = std::mktime(&tm);
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
 std::string read_host_file(const std::string& path) {

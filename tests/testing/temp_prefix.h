@@ -37,6 +37,9 @@ class TempPrefix {
   platform::MessageBoxSeam* previous_seam_;
 };
 
+/// Sets a host file's modification time to a local date and time.
+void set_host_mtime(const std::string& path, int year, int month, int day, int hour, int min, int sec);
+
 /// Reads a whole host file; empty when it cannot be read.
 std::string read_host_file(const std::string& path);
 void write_host_file(const std::string& path, const std::string& bytes);
