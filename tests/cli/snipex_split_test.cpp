@@ -157,7 +157,8 @@ TEST_F(SnipexSplit, CtrlCStopsAtOnceAndLeavesTheLog) {
     std::string err = prefix.root() + "/err.txt";
     pid_t pid = testing_support::start_program(SNIPEX_SPLIT, {"-s", "t.scr", "-o", "out", "-d", "2", "logs/BIG.LOG"},
                                                work, prefix.root(), err);
-    while (!prefix.exists(work + "/logs/temp$AA.AAA")) usleep(1000);
+    // OPEN creates the output file, so once it is there the run holds an output open.
+    while (!prefix.exists(work + "/out/one.TXT")) usleep(1000);
     for (int i = 0; i < interrupts; ++i) {
       kill(pid, SIGINT);
       usleep(20000);
