@@ -192,17 +192,18 @@ std::string folder_key(const std::string& root, const std::vector<std::string>& 
   return key;
 }
 
-// The host folder of the first `count` components under `root`. A folder whose every
-// component was found by its exact name is remembered: while it exists, each of its components
-// still exists under that name, and an exact name is always taken first, so resolving it
-// again would give it again. It is then checked with one lstat instead of an lstat per
-// component (and a folder read per component found ignoring case).
+// The remembered host folder of a folder key (see resolve_folder), not yet checked.
 const std::string* known_folder(const std::string& key) {
   const std::unordered_map<std::string, std::string>& known = space().folders;
   auto it = known.find(key);
   return it == known.end() ? nullptr : &it->second;
 }
 
+// The host folder of the first `count` components under `root`. A folder whose every
+// component was found by its exact name is remembered: while it exists, each of its components
+// still exists under that name, and an exact name is always taken first, so resolving it
+// again would give it again. It is then checked with one lstat instead of an lstat per
+// component (and a folder read per component found ignoring case).
 std::string resolve_folder(const std::string& root, const std::vector<std::string>& parts, size_t count,
                            const std::string& key) {
   std::unordered_map<std::string, std::string>& known = space().folders;

@@ -33,8 +33,10 @@ constexpr uint32_t kFolderGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN
 constexpr size_t kNoticeBufferSize = 64 * 1024;
 constexpr size_t kFirstCapacity = 64;
 constexpr uint8_t kMostCount = 0xFF;  // a count that reaches it is never lowered again
-constexpr long kLocalFileSystems[] = {EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC, BTRFS_SUPER_MAGIC, TMPFS_MAGIC,
-                                      F2FS_SUPER_MAGIC};
+// File systems whose every change is made on this machine (ext2 to ext4 share one number; an
+// overlay is changed only through itself while mounted).
+constexpr long kLocalFileSystems[] = {EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC,  BTRFS_SUPER_MAGIC,     TMPFS_MAGIC,
+                                      RAMFS_MAGIC,      F2FS_SUPER_MAGIC, OVERLAYFS_SUPER_MAGIC};
 
 bool lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 

@@ -18,8 +18,8 @@
 # - mawk runs bench.awk, which writes the same files and the rest as REST;
 # - cp copies the log into its folder: every byte read and written once, the floor.
 # Each tool runs once untimed first, so that all of them find the log in the page cache; the
-# timed runs take turns, tool after tool. Nothing is dropped from the page cache. MB is 2^20
-# bytes. The first run of the smallest log also compares the outputs of snipex-split and mawk.
+# timed runs take turns, tool after tool, each after a sync. Nothing is dropped from the page
+# cache. MB is 2^20 bytes. The first run of the smallest log also compares the outputs of snipex-split and mawk.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -79,15 +79,20 @@ log_of() {
 
 fresh_dir() { rm -rf "$1" && mkdir -p "$1"; }
 
-# run_tool TOOL LOG RESULT_FILE: one run into empty folders, measured.
+# run_tool TOOL LOG RESULT_FILE: one run into empty folders, measured. What earlier runs left
+# unwritten goes to the disk first: snipex-split syncs the file systems before it disposes of
+# the log, and would otherwise write out the previous tool's files as well.
 run_tool() {
   local tool=$1 log=$2 result=$3 dir=$work/run/$1 name
   name=$(basename "$log")
   fresh_dir "$dir/out"
+  if [ "$tool" = snipex ]; then
+    fresh_dir "$dir/log"
+    ln "$log" "$dir/log/$name"
+  fi
+  sync
   case $tool in
     snipex)
-      fresh_dir "$dir/log"
-      ln "$log" "$dir/log/$name"
       SNIPEX_PREFIX=$work/prefix "$measure" "$result" "$split" -q -y --disp=1 \
         --script="$here/bench.scr" --out-dir="$dir/out" "$dir/log/$name"
       ;;
@@ -96,25 +101,20 @@ run_tool() {
   esac
 }
 
-# Where the two may differ: UPDATE merges index files and LOCATE moves the session heading
-# (see README.md); everything else, the rest included, must be the same.
+# Where the two may differ: UPDATE merges index files (and keeps BOARDS.BAK) and LOCATE moves
+# the session heading (see README.md); everything else, the rest included, must be the same.
 compare_outputs() {
-  local sn=$work/run/snipex mk=$work/run/mawk same=0 documented=0 other=0 f name
-  for f in "$mk/out"/*; do
-    name=$(basename "$f")
-    if [ "$name" = REST ]; then
-      cmp -s "$f" "$sn/log/$(basename "$1")" && same=$((same + 1)) || other=$((other + 1))
-    elif cmp -s "$f" "$sn/out/$name"; then
-      same=$((same + 1))
-    elif [ -f "$sn/out/$name" ] && { [ "${name##*.}" = SES ] || [ "${name##*.}" = IDX ]; }; then
-      documented=$((documented + 1))
-    else
-      other=$((other + 1))
-      [ $other -le 5 ] && say "run.sh: outputs differ: $name"
-    fi
-  done
-  say "run.sh: snipex-split and mawk: $same files the same, $documented differ where documented" \
-    "(.SES headings moved by LOCATE, .IDX merged by UPDATE), $other differ otherwise"
+  local sn=$work/run/snipex mk=$work/run/mawk files documented other
+  files=$(find "$mk/out" -type f ! -name REST | wc -l)
+  diff -rq "$sn/out" "$mk/out" >"$work/differences.txt" || true
+  cmp -s "$mk/out/REST" "$sn/log/$(basename "$1")" || echo "the rest differs" >>"$work/differences.txt"
+  documented=$(grep -c -E '^Files .*\.(SES|IDX) and .* differ$' "$work/differences.txt" || true)
+  other=$(grep -v -E -e '^Files .*\.(SES|IDX) and .* differ$' -e '^Only in .*: (REST|BOARDS\.BAK)$' \
+    "$work/differences.txt" | tee "$work/unexpected.txt" | wc -l || true)
+  [ "$other" -gt 0 ] && head -n 5 "$work/unexpected.txt" | sed 's/^/run.sh: /' >&2
+  say "run.sh: snipex-split and mawk: $((files - documented)) of $files files the same," \
+    "$documented differ where documented (.SES headings moved by LOCATE, .IDX merged by UPDATE)," \
+    "$other other differences"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
