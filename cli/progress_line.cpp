@@ -21,8 +21,9 @@ long long now_ms() {
 
 }  // namespace
 
+// Called for every OPEN: the name is turned into UTF-8 only when the line is drawn.
 void ProgressLine::set_text(int id, const char* text) {
-  if (id == platform::kProgressOutput) output_ = platform::cp932_to_utf8(text);
+  if (enabled_ && id == platform::kProgressOutput) output_ = text;
 }
 
 void ProgressLine::update(LOG& log) {
@@ -35,7 +36,7 @@ void ProgressLine::update(LOG& log) {
   if (log.log_file() && log.log_file()->position(taken, size) && size > 0)
     percent = static_cast<int>(taken * 100 / size);
   std::fprintf(stderr, "\r\033[K%s  line %lld  %s  %d%%", platform::cp932_to_utf8(log.name).c_str(),
-               log.line_count, output_.c_str(), percent);
+               log.line_count, platform::cp932_to_utf8(output_).c_str(), percent);
   std::fflush(stderr);
   shown_ = true;
 }

@@ -18,10 +18,11 @@ class ProgressLine : public platform::ProgressTexts {
   void update(LOG& log);
   /// Takes the line off the terminal.
   void clear();
+  bool enabled() const { return enabled_; }
 
  private:
   bool enabled_;
   bool shown_ = false;
-  std::string output_;
+  std::string output_;  // code page 932
   long long last_ms_ = 0;
 };

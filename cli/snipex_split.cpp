@@ -146,7 +146,8 @@ int run(const SplitOptions& options) {
     if (!error.empty()) return bad_usage(error);
   }
   ProgressLine progress(!options.quiet && isatty(STDERR_FILENO));
-  platform::progress_dialog = &progress;
+  // Without a line to draw the engine need not even write its progress texts.
+  platform::progress_dialog = progress.enabled() ? &progress : nullptr;
   int status = kSplit;
   try {
     for (const LogJob& job : jobs) {

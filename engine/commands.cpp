@@ -102,9 +102,7 @@ size_t directory_length(const char* path) {
   return length;
 }
 
-void show_progress(int id, const std::string& text) {
-  if (platform::progress_dialog) platform::progress_dialog->set_text(id, text.c_str());
-}
+void show_progress(int id, const std::string& text) { platform::progress_dialog->set_text(id, text.c_str()); }
 
 // Interprets the command texts of the chosen block.
 class BlockCommands {
@@ -176,12 +174,15 @@ class BlockCommands {
     char name_text[kNameTextSize];
     expand_name(name_text, arg);
     make_output_name(e_.log.out_name, name_text);
-    show_progress(platform::kProgressInput, format_text(kOpenProgress, e_.log.line_count, e_.log.name));
-    show_progress(platform::kProgressOutput, format_text(kOutputProgress, e_.log.out_name));
+    if (platform::progress_dialog) {
+      show_progress(platform::kProgressInput, format_text(kOpenProgress, e_.log.line_count, e_.log.name));
+      show_progress(platform::kProgressOutput, format_text(kOutputProgress, e_.log.out_name));
+    }
     char path[kPathSize];
     join_path(path, e_.settings.OutDir, e_.log.out_name);
-    e_.run.new_output = file_exists(path) ? 0 : 1;
-    current_ = open_output(path);
+    bool existed = false;
+    current_ = open_output(path, existed);
+    e_.run.new_output = existed ? 0 : 1;
   }
 
   void skip(const char* arg) {

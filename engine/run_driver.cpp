@@ -4,6 +4,7 @@
 
 #include "engine/commands.h"
 #include "engine/instances.h"
+#include "platform/kept_files.h"
 #include "platform/message_box.h"
 #include "platform/progress.h"
 #include "support/fatal_error.h"
@@ -70,10 +71,10 @@ void close_rest(const dos::Stamp& stamp) {
   close_file(again);
 }
 
-// The log goes away only once every line it held is on disk elsewhere: in an output file or
-// in the rest. Without that, a power failure right after the rename or delete could leave
-// the log's lines nowhere.
-void sync_before_disposing() {
+// The log is deleted only once every line it held is on disk elsewhere: in an output file or
+// in the rest. Without that, a power failure right after the delete could leave the log's
+// lines nowhere. A log kept as the backup still holds them all, whatever is lost.
+void sync_before_deleting() {
   EngineInstances& e = engine();
   if (!dos::sync_file_systems(e.log.dir, e.settings.OutDir))
     fatal_error(format_text(kWriteFailed, e.log.full_path(e.log.temp_name)).c_str());
@@ -82,7 +83,7 @@ void sync_before_disposing() {
 void dispose(int disposition) {
   EngineInstances& e = engine();
   if (disposition != kBackupLog && disposition != kReplaceLog) return;
-  sync_before_disposing();
+  if (disposition == kReplaceLog) sync_before_deleting();
   std::string log = log_path();
   std::string temp = e.log.full_path(e.log.temp_name);
   if (disposition == kBackupLog) {
@@ -140,6 +141,7 @@ void finish_log(int completed) {
   e.log.close();
   close_output(e.run.current_output);
   e.run.current_output = nullptr;
+  close_kept_files();
   bool had_rest = e.run.rest_output != nullptr;
   if (had_rest) close_rest(stamp);
   if (completed == 1) {
@@ -163,6 +165,9 @@ void abandon_log_after_fatal() {
   e.output.clear();
   e.log.out_name[0] = 0;
   e.log.space = 0;
+  // The run has already failed: a second failure adds nothing.
+  dos::close_kept_files();
+  dos::kept_write_failure();
   if (e.run.rest_output) close_file(e.run.rest_output);
   e.run.rest_output = nullptr;
   if (e.run.rest_is_partial) dos::remove_file(e.log.full_path(e.log.temp_name));

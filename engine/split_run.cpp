@@ -34,10 +34,10 @@ SplitRun::~SplitRun() {
   if (rest_output) close_file(rest_output);
 }
 
-File* open_output(const char* path) {
+File* open_output(const char* path, bool& existed) {
   EngineInstances& e = engine();
   if (e.run.output_file) close_file(e.run.output_file);  // never: OPEN closes the last one first
-  e.run.output_file = open_file(path, "a+");
+  e.run.output_file = open_file(path, "a+", &existed);
   return e.run.output_file;
 }
 

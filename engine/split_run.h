@@ -31,8 +31,8 @@ struct SplitRun {
 };
 
 /// Opens the output file `path` for appending (fatal when it cannot be opened) and keeps it
-/// as the open output.
-File* open_output(const char* path);
+/// as the open output; `existed` tells whether it was there before.
+File* open_output(const char* path, bool& existed);
 /// Sends the current line of the log, with the continuation pieces of an over-long line, to
 /// `destination` (none: nowhere, the pieces still go with their line). Every line sent ends
 /// with a newline. A write to the rest file that fails is fatal.

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "platform/dos_names.h"
+#include "platform/kept_files.h"
 
 namespace dos {
 namespace {
@@ -39,6 +40,13 @@ void drop_final_end_mark(int fd, const struct stat& st) {
     (void)ftruncate(fd, st.st_size - 1);
 }
 
+// The name that a kept file is found by: a path from a drive's root names the same file
+// whatever the current directories are, so it serves as it is.
+std::string kept_file_key(const char* dos_path) {
+  bool from_root = dos_path[0] && dos_path[1] == ':' && (dos_path[2] == '\\' || dos_path[2] == '/');
+  return from_root ? std::string(dos_path) : absolute(dos_path);
+}
+
 // DOS has no names with an empty base name; on the host they would be hidden files.
 bool names_a_file(const std::string& host) {
   size_t slash = host.find_last_of('/');
@@ -56,7 +64,8 @@ DosFile::~DosFile() {
   delete[] buffer_;
 }
 
-DosFile* DosFile::open(const char* dos_path, const char* mode) {
+DosFile* DosFile::open(const char* dos_path, const char* mode, bool* existed) {
+  if (mode[0] == 'a') return open_for_appending(dos_path, existed);
   std::string host = to_host(dos_path);
   if (!names_a_file(host)) {
     errno = ENOENT;
@@ -70,24 +79,63 @@ DosFile* DosFile::open(const char* dos_path, const char* mode) {
     case 'w':
       flags = O_WRONLY | O_CREAT | O_TRUNC;
       break;
-    case 'a':
-      flags = O_RDWR | O_CREAT | O_APPEND;
-      break;
     default:
       errno = EINVAL;
       return nullptr;
   }
+  if (existed) *existed = exists(dos_path);
+  forget_kept_file(host);  // what it kept must be in the file before it is read or emptied
   int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
   struct stat st;
-  bool known = fstat(fd, &st) == 0;
-  if (known && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     errno = EISDIR;
     return nullptr;
   }
-  if (mode[0] == 'a' && known) drop_final_end_mark(fd, st);
   return new DosFile(fd, std::move(host), mode[0] != 'r');
+}
+
+// The file is opened without creating it first, so that one system call tells whether it
+// existed; a kept descriptor needs none. A file kept open was last written by this program,
+// which writes no 0x1A, so only a file opened anew is looked at for an end mark.
+DosFile* DosFile::open_for_appending(const char* dos_path, bool* existed) {
+  std::string key = kept_file_key(dos_path);
+  DosFile* kept = take_kept_file(key);
+  std::string host;
+  if (!kept) {
+    host = to_host(dos_path);
+    if (!names_a_file(host)) {
+      errno = ENOENT;
+      return nullptr;
+    }
+    kept = take_kept_file_at(host);
+  }
+  if (kept) {
+    if (existed) *existed = true;
+    kept->keep_key_ = std::move(key);
+    kept->created_ = false;
+    return kept;
+  }
+  int fd = -1;
+  bool was_there = false;
+  while (fd < 0) {
+    fd = ::open(host.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    was_there = fd >= 0;
+    if (fd >= 0 || errno != ENOENT) break;
+    fd = ::open(host.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;  // EEXIST: made by another program meanwhile
+  }
+  if (fd < 0) return nullptr;
+  if (was_there) {
+    struct stat st;
+    if (fstat(fd, &st) == 0) drop_final_end_mark(fd, st);
+  }
+  if (existed) *existed = was_there;
+  auto* file = new DosFile(fd, std::move(host), true);
+  file->keep_key_ = std::move(key);
+  file->created_ = !was_there;
+  return file;
 }
 
 bool DosFile::fill() {
@@ -224,6 +272,13 @@ bool DosFile::position(long long& taken, long long& size) const {
 
 bool DosFile::close(DosFile* file) {
   if (!file) return true;
+  bool keepable = !file->keep_key_.empty() && !file->write_failed_ && !file->stamp_pending_;
+  if (keepable && keep_file(file->keep_key_, file, file->created_)) return true;
+  return close_for_good(file);
+}
+
+bool DosFile::close_for_good(DosFile* file) {
+  if (!file) return true;
   bool ok = file->flush();
   if (file->writing_ && file->stamp_pending_) ok = file->finish_stamp() && ok;
   ok = ::close(file->fd_) == 0 && ok;
@@ -234,6 +289,7 @@ bool DosFile::close(DosFile* file) {
 
 bool remove_file(const char* dos_path) {
   std::string host = to_host(dos_path);
+  forget_kept_file(host);
   struct stat st;
   if (lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     errno = EISDIR;
@@ -249,6 +305,7 @@ bool rename_file(const char* old_path, const char* new_path) {
     errno = EEXIST;
     return false;
   }
+  forget_kept_file(from);
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 

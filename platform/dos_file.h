@@ -18,8 +18,9 @@ struct Stamp {
 class DosFile {
  public:
   /// Opens a DOS path with "r", "w" or "a+" (a "b" or "t" in the mode is accepted and
-  /// ignored); nullptr with errno set when it cannot be opened.
-  static DosFile* open(const char* dos_path, const char* mode);
+  /// ignored); nullptr with errno set when it cannot be opened. `existed`, when given, tells
+  /// whether the file was there before.
+  static DosFile* open(const char* dos_path, const char* mode, bool* existed = nullptr);
   ~DosFile();
   DosFile(const DosFile&) = delete;
   DosFile& operator=(const DosFile&) = delete;
@@ -43,8 +44,12 @@ class DosFile {
   /// Sets the stamp that the file keeps; pending output is written first so it stays.
   bool set_stamp(const Stamp& stamp);
 
-  /// Flushes, closes and frees the file; false when any write or the close failed.
+  /// Flushes, closes and frees the file; false when any write or the close failed. A file
+  /// opened for appending may instead be kept, with what is still to be written, for the
+  /// next open of its path (see kept_files.h).
   static bool close(DosFile* file);
+  /// Flushes, closes and frees the file, kept or not.
+  static bool close_for_good(DosFile* file);
 
   const std::string& host_path() const { return host_path_; }
   /// How far reading has come: bytes taken from the host file so far, and its size.
@@ -52,6 +57,7 @@ class DosFile {
 
  private:
   DosFile(int fd, std::string host_path, bool writing);
+  static DosFile* open_for_appending(const char* dos_path, bool* existed);
   bool fill();
   size_t read_block();
   bool flush_writes();
@@ -59,6 +65,8 @@ class DosFile {
 
   int fd_;
   std::string host_path_;
+  std::string keep_key_;  // the DOS path from a drive's root that an appending file is kept under
+  bool created_ = false;  // made by the open that opened it
   bool writing_;
   bool eof_ = false;
   bool write_failed_ = false;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/kept_files.h"
 #include "tests/testing/temp_prefix.h"
 
 namespace {
@@ -72,6 +73,7 @@ TEST(DosFile, WritingTurnsNewlinesIntoCrLfAndAppendingKeepsWhatWasThere) {
   f = DosFile::open("c:\\out.txt", "a+");
   f->write_text("new\n");
   DosFile::close(f);
+  EXPECT_TRUE(dos::close_kept_files());  // a file closed after appending may be kept open
   // The old end mark would hide the new lines from every text-mode reader.
   EXPECT_EQ(prefix.read(prefix.host("OUT.TXT")), "old\r\nnew\r\n");
   EXPECT_EQ(read_pieces("C:\\OUT.TXT", 256), "old\n|new\n|");

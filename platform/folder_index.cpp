@@ -144,6 +144,7 @@ struct Folder {
 struct Indexes {
   int notices = -1;
   bool started = false;
+  NameNotice tell = nullptr;
   std::vector<Folder> folders;
   uint64_t clock = 0;
 };
@@ -163,6 +164,7 @@ bool on_local_file_system(const std::string& dir) {
 
 void drop_folder(Indexes& s, size_t index, bool watch_gone) {
   int watch = s.folders[index].watch;
+  if (s.tell) s.tell(s.folders[index].path, "", false);
   s.folders.erase(s.folders.begin() + static_cast<std::ptrdiff_t>(index));
   if (!watch_gone) inotify_rm_watch(s.notices, watch);
 }
@@ -189,6 +191,7 @@ void apply(Indexes& s, const inotify_event& e) {
       drop_folder(s, i, (e.mask & IN_IGNORED) != 0);
     } else if (e.len > 0) {
       uint32_t h = host_name_hash(e.name);
+      if (s.tell) s.tell(f.path, e.name, (e.mask & IN_CREATE) != 0);
       if (e.mask & (IN_CREATE | IN_MOVED_TO)) f.names.add(h);
       if ((e.mask & (IN_DELETE | IN_MOVED_FROM)) && !f.settling) f.names.remove(h);
     }
@@ -253,15 +256,20 @@ Folder* current_index(Indexes& s, const std::string& dir) {
   return build(s, dir);
 }
 
-}  // namespace
-
-Presence find_ignoring_case(const std::string& dir, const std::string& wanted) {
-  Indexes& s = indexes();
+// The notices, opened on first use; false when the kernel gives none.
+bool started(Indexes& s) {
   if (!s.started) {
     s.started = true;
     s.notices = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   }
-  if (s.notices < 0) return Presence::kUnknown;
+  return s.notices >= 0;
+}
+
+}  // namespace
+
+Presence find_ignoring_case(const std::string& dir, const std::string& wanted) {
+  Indexes& s = indexes();
+  if (!started(s)) return Presence::kUnknown;
   apply_notices(s);
   Folder* f = current_index(s, dir);
   if (!f) return Presence::kUnknown;
@@ -272,6 +280,20 @@ Presence find_ignoring_case(const std::string& dir, const std::string& wanted) {
 void forget_folder_indexes() {
   Indexes& s = indexes();
   if (s.notices >= 0) drop_all(s);
+}
+
+void set_name_notice(NameNotice notice) { indexes().tell = notice; }
+
+bool watch_folder(const std::string& dir) {
+  Indexes& s = indexes();
+  if (!started(s)) return false;
+  apply_notices(s);
+  return current_index(s, dir) != nullptr;
+}
+
+void apply_pending_notices() {
+  Indexes& s = indexes();
+  if (s.notices >= 0) apply_notices(s);
 }
 
 }  // namespace dos

@@ -3,18 +3,42 @@
 
 #include <cstring>
 
+#include "platform/kept_files.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
 #include "support/paths.h"
 #include "support/text.h"
 
-File* open_file(const char* path, const char* mode) {
-  File* file = File::open(path, mode);
+namespace {
+
+// Files kept open after their close are written out later, when they are let go (see
+// platform/kept_files.h); a failure then belongs to that file, whatever call let it go.
+void report_kept_write_failure() {
+  std::string failed = dos::kept_write_failure();
+  if (!failed.empty()) fatal_error(format_text(kWriteFailed, failed.c_str()).c_str());
+}
+
+}  // namespace
+
+File* open_file(const char* path, const char* mode, bool* existed) {
+  File* file = File::open(path, mode, existed);
+  if (std::string failed = dos::kept_write_failure(); !failed.empty()) {
+    File::close_for_good(file);
+    fatal_error(format_text(kWriteFailed, failed.c_str()).c_str());
+  }
   if (!file) fatal_error(format_text(kOpenFailed, path, mode).c_str());
   return file;
 }
 
-bool close_file(File* file) { return File::close(file); }
+bool close_file(File* file) {
+  bool ok = File::close(file);
+  report_kept_write_failure();
+  return ok;
+}
+
+void close_kept_files() {
+  if (!dos::close_kept_files()) report_kept_write_failure();
+}
 
 int read_file(char* buffer, int size, File* file) {
   int length = file->read_piece(buffer, size);
@@ -27,11 +51,15 @@ int read_file(char* buffer, int size, File* file) {
 }
 
 void rename_file(const char* old_path, const char* new_path) {
-  if (!dos::rename_file(old_path, new_path)) fatal_error(kRenameFailed);
+  bool renamed = dos::rename_file(old_path, new_path);
+  report_kept_write_failure();
+  if (!renamed) fatal_error(kRenameFailed);
 }
 
 void delete_file(const char* path) {
-  if (!dos::remove_file(path)) fatal_error(kDeleteFailed);
+  bool deleted = dos::remove_file(path);
+  report_kept_write_failure();
+  if (!deleted) fatal_error(kDeleteFailed);
 }
 
 void rename_ext(const char* path, const char* ext) {

@@ -6,9 +6,14 @@
 using File = dos::DosFile;
 
 /// Opens `path` in text mode with "r", "w" or "a+"; a failure is fatal with the path and mode.
-File* open_file(const char* path, const char* mode);
-/// Closes a file opened with open_file; false when a write or the close failed.
+/// `existed`, when given, tells whether the file was there before.
+File* open_file(const char* path, const char* mode, bool* existed = nullptr);
+/// Closes a file opened with open_file; false when a write or the close failed. A file opened
+/// with "a+" may be kept open and written later (see platform/kept_files.h): a failure then is
+/// fatal with its path, from whichever of these calls lets it go.
 bool close_file(File* file);
+/// Writes out and closes the files kept open after their close; a failure is fatal.
+void close_kept_files();
 /// Reads the next line into `buffer` of `size` bytes without its newline: 1, or 0 at the end.
 /// A line that has no newline (too long, or the last line of the file) is fatal, and so is a
 /// read error.

@@ -230,7 +230,7 @@ void CaptureWriter::board_list() {
   }
   out_.line("=== 以上 ===");
 
-  int reads = rng_.between(1, 4);
+  int reads = rng_.between(3, 10);
   for (int i = 0; i < reads; ++i) {
     Board& board = boards_[static_cast<std::size_t>(rng_.below(static_cast<int>(boards_.size())))];
     out_.text("会議室番号 (E:終了) > ");
@@ -243,7 +243,7 @@ void CaptureWriter::board_list() {
 }
 
 void CaptureWriter::read_board(Board& board) {
-  int unread = rng_.between(1, 8);
+  int unread = rng_.between(5, 40);
   out_.end_line();
   out_.text("【");
   out_.number(board.number);

@@ -1,0 +1,36 @@
+// Files opened for appending stay open after they are closed, for the next open of the same
+// path: a script that opens the file of a board or a sender for every message read would
+// otherwise open, write and close the same few files thousands of times in one log.
+//
+// A kept file keeps what was written to it in its buffer until the buffer is full or the file
+// is let go. It is kept only in a folder that has an index (see folder_index.h), and let go,
+// its buffer written out, as soon as a notice shows that its name may name another file now
+// (it was deleted, moved, or a name equal to it ignoring case was created), when this program
+// opens it otherwise, renames or deletes it, when more files are kept than descriptors can be
+// spared, and when the run is done with its log.
+#pragma once
+
+#include <string>
+
+namespace dos {
+
+class DosFile;
+
+/// The file kept for the absolute DOS path `key`, given back to the caller (it is no longer
+/// kept); none when no file is kept for it.
+DosFile* take_kept_file(const std::string& key);
+/// The same, found by its host path.
+DosFile* take_kept_file_at(const std::string& host);
+/// Keeps a file opened for appending under `key`; false when it cannot be kept (the caller
+/// closes it then). `created`: the open made the file, so the notice of that creation is
+/// still to come and says nothing new.
+bool keep_file(const std::string& key, DosFile* file, bool created);
+/// Writes out and closes the file kept for the host path, if any.
+void forget_kept_file(const std::string& host);
+/// Writes out and closes every kept file; false when the writing of any failed.
+bool close_kept_files();
+/// The DOS path of a kept file whose buffer could not be written out when it was let go, once;
+/// empty when every one was.
+std::string kept_write_failure();
+
+}  // namespace dos
