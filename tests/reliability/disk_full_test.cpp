@@ -18,9 +18,13 @@ using testing_support::SplitFolder;
 constexpr long kSmall = 1 << 20;
 const char* const kWriteFailed = reinterpret_cast<const char*>(u8")に書き込めません.");
 
+// "Msg ALL" every 50 lines: for a script that opens its output again for each message.
 std::string numbered_log(size_t bytes) {
   std::string log = "No.1 ALL\r\n";
-  for (int i = 0; log.size() < bytes; ++i) log += "line " + std::to_string(i) + " of a log that fills the disk\r\n";
+  for (int i = 0; log.size() < bytes; ++i) {
+    if (i % 50 == 0) log += "Msg ALL\r\n";
+    log += "line " + std::to_string(i) + " of a log that fills the disk\r\n";
+  }
   return log;
 }
 
@@ -30,10 +34,12 @@ struct Case {
   const char* failing;  // in the message: the file that could not be written
 };
 
-// Everything to the rest, or everything to one output file.
+// Everything to the rest, or everything to one output file, opened once or for every message
+// (the file is then kept open between messages and written out later).
 const Case kCases[] = {
     {"rest", "QQQQ\t//OPEN Q.TXT\n", "temp$AA.AAA"},
     {"output", "No.# *\t//OPEN $1.TXT\n", "ALL.TXT"},
+    {"output opened for every message", "Msg *\t//OPEN $0.TXT\n", "ALL.TXT"},
 };
 
 class DiskFull : public SplitFolder {
