@@ -220,8 +220,8 @@ class BlockCommands {
   bool closing_ = false;
 };
 
-bool block_matches(EngineInstances& e, const char* line) {
-  e.vars.set_line(line);
+bool block_matches(EngineInstances& e) {
+  e.vars.clear_captures();
   int i = 0;
   while (const char* pattern = e.scripts.next_pattern())
     if (!match_line(pattern, e.log.line(i++), e.vars)) return false;
@@ -231,7 +231,8 @@ bool block_matches(EngineInstances& e, const char* line) {
 }  // namespace
 
 // Only the blocks whose first pattern text can take the line's first byte are tried; the
-// others would fail on it, and a failed block leaves nothing behind that a later one sees.
+// others would fail on it, and a failed block leaves nothing behind that a later one sees
+// but its captures. The line is the same for every block tried, so it is copied once.
 File* run_blocks(File* current_output, int& keep, int abort_mode) {
   EngineInstances& e = engine();
   keep = 1;
@@ -239,9 +240,11 @@ File* run_blocks(File* current_output, int& keep, int abort_mode) {
   const char* line = e.log.line(0);
   unsigned char first = line ? static_cast<unsigned char>(line[0]) : 0;
   bool matched = false;
-  for (int b = e.scripts.next_candidate(first, -1); !matched && b >= 0; b = e.scripts.next_candidate(first, b)) {
+  int b = e.scripts.next_candidate(first, -1);
+  if (b >= 0) e.vars.set_line(line);
+  for (; !matched && b >= 0; b = e.scripts.next_candidate(first, b)) {
     e.scripts.select_block(b);
-    matched = block_matches(e, line);
+    matched = block_matches(e);
   }
   if (!matched) return current_output;
   return BlockCommands(current_output, keep, abort_mode).run();

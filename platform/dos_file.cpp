@@ -114,7 +114,6 @@ DosFile* DosFile::open_for_appending(const char* dos_path, bool* existed) {
   if (kept) {
     if (existed) *existed = true;
     kept->keep_key_ = std::move(key);
-    kept->created_ = false;
     return kept;
   }
   int fd = -1;
@@ -134,7 +133,7 @@ DosFile* DosFile::open_for_appending(const char* dos_path, bool* existed) {
   if (existed) *existed = was_there;
   auto* file = new DosFile(fd, std::move(host), true);
   file->keep_key_ = std::move(key);
-  file->created_ = !was_there;
+  follow_file(file->keep_key_, file, !was_there);
   return file;
 }
 
@@ -273,12 +272,13 @@ bool DosFile::position(long long& taken, long long& size) const {
 bool DosFile::close(DosFile* file) {
   if (!file) return true;
   bool keepable = !file->keep_key_.empty() && !file->write_failed_ && !file->stamp_pending_;
-  if (keepable && keep_file(file->keep_key_, file, file->created_)) return true;
+  if (keepable && keep_file(file->keep_key_, file)) return true;
   return close_for_good(file);
 }
 
 bool DosFile::close_for_good(DosFile* file) {
   if (!file) return true;
+  unfollow_file(file);
   bool ok = file->flush();
   if (file->writing_ && file->stamp_pending_) ok = file->finish_stamp() && ok;
   ok = ::close(file->fd_) == 0 && ok;

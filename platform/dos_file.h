@@ -66,7 +66,6 @@ class DosFile {
   int fd_;
   std::string host_path_;
   std::string keep_key_;  // the DOS path from a drive's root that an appending file is kept under
-  bool created_ = false;  // made by the open that opened it
   bool writing_;
   bool eof_ = false;
   bool write_failed_ = false;

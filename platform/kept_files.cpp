@@ -1,7 +1,8 @@
-// The kept files: a few dozen at most, looked up by a walk over them.
+// The followed files: a few dozen at most, looked up by a walk over them.
 #include "platform/kept_files.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/dos_file.h"
@@ -12,17 +13,20 @@ namespace {
 
 constexpr size_t kMostKept = 32;  // buffers of 64 KiB each, well under 1024 descriptors
 
-struct Kept {
+struct Followed {
   std::string key;
+  size_t key_hash;
   std::string dir;
   std::string name;
   DosFile* file;
   uint64_t last_used;
+  bool open;                  // held by the caller, not kept
+  bool stale;                 // a notice said the name may name another file now
   bool creation_notice_due;
 };
 
 struct Store {
-  std::vector<Kept> files;
+  std::vector<Followed> files;
   std::vector<std::string> watched;  // folders whose notices are known to reach on_notice
   std::string failed;                // a kept file that could not be written out
   uint64_t clock = 0;
@@ -33,6 +37,8 @@ Store& store() {
   static Store s;
   return s;
 }
+
+size_t hash_of(const std::string& key) { return std::hash<std::string>{}(key); }
 
 bool same_ignoring_case(const std::string& a, const char* b) {
   size_t i = 0;
@@ -46,13 +52,24 @@ bool same_ignoring_case(const std::string& a, const char* b) {
   return i == a.size() && !b[i];
 }
 
+void erase_at(Store& s, size_t i) { s.files.erase(s.files.begin() + static_cast<std::ptrdiff_t>(i)); }
+
 // Only the first failure is told: the run ends with it.
 bool close_at(Store& s, size_t i) {
-  Kept kept = std::move(s.files[i]);
-  s.files.erase(s.files.begin() + static_cast<std::ptrdiff_t>(i));
-  bool ok = DosFile::close_for_good(kept.file);
-  if (!ok && s.failed.empty()) s.failed = kept.key;
+  std::string key = std::move(s.files[i].key);
+  DosFile* file = s.files[i].file;
+  erase_at(s, i);
+  bool ok = DosFile::close_for_good(file);
+  if (!ok && s.failed.empty()) s.failed = std::move(key);
   return ok;
+}
+
+// A kept file is let go at once; an open one when its holder closes it.
+void let_go(Store& s, size_t i) {
+  if (s.files[i].open)
+    s.files[i].stale = true;
+  else
+    close_at(s, i);
 }
 
 // Host names in UTF-8 compare ignoring ASCII case exactly when their code page 932 forms do.
@@ -61,13 +78,13 @@ void on_notice(const std::string& dir, const char* host_name, bool created) {
   bool folder_dropped = !*host_name;
   if (folder_dropped) std::erase(s.watched, dir);
   for (size_t i = s.files.size(); i-- > 0;) {
-    Kept& k = s.files[i];
-    if (k.dir != dir) continue;
-    if (!folder_dropped && created && k.creation_notice_due && k.name == host_name) {
-      k.creation_notice_due = false;  // the file this program made itself
+    Followed& f = s.files[i];
+    if (f.dir != dir) continue;
+    if (!folder_dropped && created && f.creation_notice_due && f.name == host_name) {
+      f.creation_notice_due = false;  // the file this program made itself
       continue;
     }
-    if (folder_dropped || same_ignoring_case(k.name, host_name)) close_at(s, i);
+    if (folder_dropped || same_ignoring_case(f.name, host_name)) let_go(s, i);
   }
 }
 
@@ -76,11 +93,11 @@ DosFile* take(Same same) {
   Store& s = store();
   if (s.files.empty()) return nullptr;
   apply_pending_notices();
-  for (size_t i = 0; i < s.files.size(); ++i) {
-    if (!same(s.files[i])) continue;
-    DosFile* file = s.files[i].file;
-    s.files.erase(s.files.begin() + static_cast<std::ptrdiff_t>(i));
-    return file;
+  for (size_t i = s.files.size(); i-- > 0;) {  // the latest kept first
+    Followed& f = s.files[i];
+    if (f.open || !same(f)) continue;
+    f.open = true;
+    return f.file;
   }
   return nullptr;
 }
@@ -97,43 +114,82 @@ bool watching(Store& s, const std::string& dir) {
   return true;
 }
 
+Followed* followed(Store& s, DosFile* file, size_t* index = nullptr) {
+  for (size_t i = 0; i < s.files.size(); ++i) {
+    if (s.files[i].file != file) continue;
+    if (index) *index = i;
+    return &s.files[i];
+  }
+  return nullptr;
+}
+
+void make_room(Store& s) {
+  size_t kept = 0, oldest = s.files.size();
+  for (size_t i = 0; i < s.files.size(); ++i) {
+    if (s.files[i].open) continue;
+    ++kept;
+    if (oldest == s.files.size() || s.files[i].last_used < s.files[oldest].last_used) oldest = i;
+  }
+  if (kept >= kMostKept) close_at(s, oldest);
+}
+
 }  // namespace
 
 DosFile* take_kept_file(const std::string& key) {
-  return take([&key](const Kept& k) { return k.key == key; });
+  size_t h = hash_of(key);
+  return take([&key, h](const Followed& f) { return f.key_hash == h && f.key == key; });
 }
 
 DosFile* take_kept_file_at(const std::string& host) {
-  return take([&host](const Kept& k) { return k.file->host_path() == host; });
+  return take([&host](const Followed& f) { return f.file->host_path() == host; });
 }
 
-bool keep_file(const std::string& key, DosFile* file, bool created) {
+void follow_file(const std::string& key, DosFile* file, bool created) {
   Store& s = store();
   const std::string& host = file->host_path();
   size_t slash = host.find_last_of('/');
-  if (slash == std::string::npos) return false;
+  if (slash == std::string::npos) return;
   std::string dir = slash == 0 ? "/" : host.substr(0, slash);
-  if (!watching(s, dir)) return false;
-  if (s.files.size() >= kMostKept) {
-    size_t oldest = 0;
-    for (size_t i = 1; i < s.files.size(); ++i)
-      if (s.files[i].last_used < s.files[oldest].last_used) oldest = i;
-    close_at(s, oldest);
+  if (!watching(s, dir)) return;
+  s.files.push_back({key, hash_of(key), dir, host.substr(slash + 1), file, ++s.clock, true, false, created});
+}
+
+bool keep_file(const std::string& key, DosFile* file) {
+  Store& s = store();
+  size_t i = 0;
+  Followed* f = followed(s, file, &i);
+  if (!f) return false;
+  if (f->stale) {
+    erase_at(s, i);
+    return false;
   }
-  s.files.push_back({key, dir, host.substr(slash + 1), file, ++s.clock, created});
+  if (f->key != key) {
+    f->key = key;
+    f->key_hash = hash_of(key);
+  }
+  f->open = false;
+  f->last_used = ++s.clock;
+  make_room(s);
   return true;
+}
+
+void unfollow_file(DosFile* file) {
+  Store& s = store();
+  size_t i = 0;
+  if (followed(s, file, &i)) erase_at(s, i);
 }
 
 void forget_kept_file(const std::string& host) {
   Store& s = store();
   for (size_t i = s.files.size(); i-- > 0;)
-    if (s.files[i].file->host_path() == host) close_at(s, i);
+    if (s.files[i].file->host_path() == host) let_go(s, i);
 }
 
 bool close_kept_files() {
   Store& s = store();
   bool ok = true;
-  while (!s.files.empty()) ok = close_at(s, s.files.size() - 1) && ok;
+  for (size_t i = s.files.size(); i-- > 0;)
+    if (!s.files[i].open) ok = close_at(s, i) && ok;
   return ok;
 }
 

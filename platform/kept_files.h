@@ -3,11 +3,12 @@
 // otherwise open, write and close the same few files thousands of times in one log.
 //
 // A kept file keeps what was written to it in its buffer until the buffer is full or the file
-// is let go. It is kept only in a folder that has an index (see folder_index.h), and let go,
-// its buffer written out, as soon as a notice shows that its name may name another file now
-// (it was deleted, moved, or a name equal to it ignoring case was created), when this program
-// opens it otherwise, renames or deletes it, when more files are kept than descriptors can be
-// spared, and when the run is done with its log.
+// is let go. Only files in a folder that has an index (see folder_index.h) are kept. From its
+// open on, a file is followed by the notices of its folder; once one shows that its name may
+// name another file now (it was deleted, moved, or a name equal to it ignoring case was
+// created), it is let go, its buffer written out, at once when it is kept, at its close when it
+// is open. It is also let go when this program opens it otherwise, renames or deletes it, when
+// more files are kept than descriptors can be spared, and when the run is done with its log.
 #pragma once
 
 #include <string>
@@ -16,15 +17,20 @@ namespace dos {
 
 class DosFile;
 
-/// The file kept for the absolute DOS path `key`, given back to the caller (it is no longer
-/// kept); none when no file is kept for it.
+/// The file kept for the DOS path `key` (from a drive's root), now open again for the caller;
+/// none when no file is kept for it.
 DosFile* take_kept_file(const std::string& key);
 /// The same, found by its host path.
 DosFile* take_kept_file_at(const std::string& host);
-/// Keeps a file opened for appending under `key`; false when it cannot be kept (the caller
-/// closes it then). `created`: the open made the file, so the notice of that creation is
-/// still to come and says nothing new.
-bool keep_file(const std::string& key, DosFile* file, bool created);
+/// Follows a file just opened for appending under `key`, so that its close can keep it.
+/// `created`: the open made the file, so the notice of that creation is still to come and
+/// says nothing new.
+void follow_file(const std::string& key, DosFile* file, bool created);
+/// Keeps a followed file at its close, now found under `key`; false when it is not to be kept
+/// (it is no longer followed then, and the caller closes it).
+bool keep_file(const std::string& key, DosFile* file);
+/// Stops following a file that is being closed for good.
+void unfollow_file(DosFile* file);
 /// Writes out and closes the file kept for the host path, if any.
 void forget_kept_file(const std::string& host);
 /// Writes out and closes every kept file; false when the writing of any failed.

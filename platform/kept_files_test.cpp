@@ -89,6 +89,21 @@ TEST(KeptFiles, ANameChangedByAnotherProgramIsLookedUpAgain) {
   }
 }
 
+// The notice can come, and be read by some other lookup, while the file is open: it must
+// still keep the file from being kept.
+TEST(KeptFiles, AFileDeletedWhileOpenIsNotKept) {
+  TempPrefix prefix;
+  DosFile* f = DosFile::open("C:\\A.TXT", "a+");
+  ASSERT_NE(f, nullptr);
+  f->write_text("one\n");
+  unlink(prefix.host("A.TXT").c_str());
+  EXPECT_FALSE(dos::exists("C:\\OTHER.TXT"));  // reads the pending notices
+  EXPECT_TRUE(DosFile::close(f));
+  EXPECT_FALSE(append("C:\\A.TXT", "two\n"));
+  EXPECT_TRUE(dos::close_kept_files());
+  EXPECT_EQ(prefix.read(prefix.host("A.TXT")), "two\r\n");
+}
+
 TEST(KeptFiles, RenamingOrDeletingAKeptFileWritesItOutFirst) {
   TempPrefix prefix;
   append("C:\\A.TXT", "one\n");

@@ -253,7 +253,8 @@ void ScriptStore::add_candidate(int block) {
 
 int ScriptStore::next_candidate(unsigned char first, int block) const {
   int from = block + 1;
-  for (int word = from / 64; word < kBlockWords; ++word) {
+  int words = (block_count + 63) / 64;
+  for (int word = from / 64; word < words; ++word) {
     uint64_t bits = candidates[first][word];
     if (word == from / 64) bits &= ~uint64_t{0} << (from % 64);
     if (bits) {

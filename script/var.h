@@ -26,6 +26,8 @@ class VAR {
   /// The copy lets the commands of a block move the log on while `*` still means the line
   /// that was current when the block was tried.
   void set_line(const char* line);
+  /// Empties the capture slots; the current line stays.
+  void clear_captures() { capture_count_ = 0; }
   /// Puts the next capture into the next free slot; the eleventh and later are dropped.
   /// At most 255 bytes are kept.
   void add_capture(const char* text);
