@@ -243,6 +243,7 @@ File* run_blocks(File* current_output, int& keep, int abort_mode) {
   int b = e.scripts.next_candidate(first, -1);
   if (b >= 0) e.vars.set_line(line);
   for (; !matched && b >= 0; b = e.scripts.next_candidate(first, b)) {
+    if (!e.scripts.may_match_start(b, line)) continue;
     e.scripts.select_block(b);
     matched = block_matches(e);
   }

@@ -90,16 +90,6 @@ LOG::Slot* LOG::slot_ahead(int n) {
   return s;
 }
 
-const char* LOG::line(int n) {
-  Slot* s = slot_ahead(n);
-  return s && s->filled ? s->text : nullptr;
-}
-
-int LOG::line_length(int n) {
-  Slot* s = slot_ahead(n);
-  return s && s->filled ? s->length : 0;
-}
-
 int LOG::add(int index, int delta) {
   if (delta < -kMaxAhead || delta > kMaxAhead) fatal_error(kLogAddFailed);
   index += delta;

@@ -36,9 +36,15 @@ class LOG {
   /// The line `n` places ahead of the current one (0 is the current line), reading ahead as
   /// needed; nullptr where the log ends before it. Distances beyond 19 are never held: they
   /// give nullptr without reading, so the lines already held stay as they are.
-  const char* line(int n);
+  const char* line(int n) {
+    const Slot* s = n == 0 ? &slot_[cur_] : slot_ahead(n);  // the current line is asked for most
+    return s && s->filled ? s->text : nullptr;
+  }
   /// The byte count of `line(n)` (0 where that is nullptr); a line may hold zero bytes.
-  int line_length(int n);
+  int line_length(int n) {
+    const Slot* s = n == 0 ? &slot_[cur_] : slot_ahead(n);
+    return s && s->filled ? s->length : 0;
+  }
   /// Takes the next piece of the current over-long line, like `next` but without counting it
   /// as a line: the piece held ahead when there is one, else the next read from the file.
   const char* next_piece();

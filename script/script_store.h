@@ -41,6 +41,15 @@ class ScriptStore {
   /// first pattern text, so the blocks it gives, tried in turn, choose the same block as
   /// trying them all.
   int next_candidate(unsigned char first, int block) const;
+  /// False when the first pattern text of `block` begins with a double-byte character that
+  /// `line` does not begin with: the block would fail on it. A candidate (see next_candidate)
+  /// for which it is true may match.
+  bool may_match_start(int block, const char* line) const {
+    unsigned pair = first_pairs[block];
+    if (pair == 0) return true;
+    return line && static_cast<unsigned char>(line[0]) == pair >> 8 &&
+           static_cast<unsigned char>(line[1]) == (pair & 0xFF);
+  }
   /// Makes `block` the current block, as next_block does on reaching it.
   void select_block(int block);
 
@@ -72,6 +81,8 @@ class ScriptStore {
   int16_t block_count = 0;
   /// Per first byte of a line, one bit per block that can match it (see next_candidate).
   uint64_t candidates[256][kBlockWords] = {};
+  /// Per block, the double-byte character that its first pattern text begins with, or 0.
+  uint16_t first_pairs[kMaxBlocks] = {};
 };
 
 constexpr const char kNoScriptMemory[] = "スクリプト用の記憶域を確保できません。";
