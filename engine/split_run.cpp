@@ -5,6 +5,8 @@
 
 #include "engine/index_update.h"
 #include "engine/instances.h"
+#include "platform/kept_files.h"
+#include "platform/message_box.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
 #include "support/paths.h"
@@ -29,8 +31,14 @@ void send(File* destination, const char* text, int length) {
 
 }  // namespace
 
+// Nothing is left kept open either: what the files kept still hold must reach them, and a
+// failure is still told, though nothing can be thrown from here.
 SplitRun::~SplitRun() {
-  if (output_file) close_file(output_file);
+  if (output_file) File::close_for_good(output_file);
+  if (!dos::close_kept_files()) {
+    std::string text = format_text(kWriteFailed, dos::kept_write_failure().c_str());
+    platform::MessageBox(platform::main_window, text.c_str(), kFatalCaption, platform::MB_OK);
+  }
   if (rest_output) close_file(rest_output);
 }
 

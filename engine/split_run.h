@@ -9,7 +9,8 @@ struct SplitRun {
   static constexpr int kPendingSize = 256;
 
   SplitRun() = default;
-  /// Closes whatever a run left open (a run ended by a fatal error); removes no file.
+  /// Closes whatever a run left open (a run ended by a fatal error, or the program while it
+  /// ran), the files kept open included; removes no file.
   ~SplitRun();
   SplitRun(const SplitRun&) = delete;
   SplitRun& operator=(const SplitRun&) = delete;
