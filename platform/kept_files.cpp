@@ -124,6 +124,7 @@ Followed* followed(Store& s, DosFile* file, size_t* index = nullptr) {
 }
 
 void make_room(Store& s) {
+  if (s.files.size() <= kMostKept) return;  // however many of them are open
   size_t kept = 0, oldest = s.files.size();
   for (size_t i = 0; i < s.files.size(); ++i) {
     if (s.files[i].open) continue;

@@ -252,8 +252,7 @@ void ScriptStore::add_candidate(int block) {
     if (bytes.test(static_cast<size_t>(c))) candidates[c][block / 64] |= uint64_t{1} << (block % 64);
 }
 
-int ScriptStore::next_candidate(unsigned char first, int block) const {
-  int from = block + 1;
+int ScriptStore::next_candidate_after(unsigned char first, int from) const {
   int words = (block_count + 63) / 64;
   for (int word = from / 64; word < words; ++word) {
     uint64_t bits = candidates[first][word];
