@@ -16,10 +16,14 @@
 #   its place, so that every byte of the log is written once, to an output or to the rest, as
 #   the other two write it); the log is a hard link to the generated one, made anew each run;
 # - mawk runs bench.awk, which writes the same files and the rest as REST;
-# - cp copies the log into its folder: every byte read and written once, the floor.
+# - cp copies the log into its folder: every byte read and written once, the floor;
+# - files copies snipex-split's output folder (cp -r): what making and filling the files that
+#   the split makes costs by itself, whatever tool makes them.
 # Each tool runs once untimed first, so that all of them find the log in the page cache; the
 # timed runs take turns, tool after tool, each after a sync. Nothing is dropped from the page
-# cache. MB is 2^20 bytes. The first run of the smallest log also compares the outputs of snipex-split and mawk.
+# cache. MB is 2^20 bytes. The first run of the smallest log also compares the outputs of
+# snipex-split and mawk. The folders of finished runs are put aside and deleted at the end, so
+# the work folder needs room for all of them: some 30 times the largest log.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -77,11 +81,19 @@ log_of() {
   printf '%s\n' "$log"
 }
 
-fresh_dir() { rm -rf "$1" && mkdir -p "$1"; }
+# A folder of an earlier run is put aside, not deleted, until the end: on ext4 each file made
+# while many files were deleted in the last few minutes costs a search past their inodes, and
+# every run would pay for the files of the one before it.
+fresh_dir() {
+  if [ -e "$1" ]; then
+    mkdir -p "$work/trash"
+    mv "$1" "$(mktemp -u "$work/trash/run.XXXXXXXX")"
+  fi
+  mkdir -p "$1"
+}
 
 # run_tool TOOL LOG RESULT_FILE: one run into empty folders, measured. What earlier runs left
-# unwritten goes to the disk first: snipex-split syncs the file systems before it disposes of
-# the log, and would otherwise write out the previous tool's files as well.
+# unwritten goes to the disk first, so that no tool is held up by writing it out.
 run_tool() {
   local tool=$1 log=$2 result=$3 dir=$work/run/$1 name
   name=$(basename "$log")
@@ -98,6 +110,7 @@ run_tool() {
       ;;
     mawk) "$measure" "$result" mawk -v out="$dir/out" -f "$here/bench.awk" "$log" ;;
     cp) "$measure" "$result" cp "$log" "$dir/out/" ;;
+    files) "$measure" "$result" cp -r "$work/run/snipex/out" "$dir/out/" ;;
   esac
 }
 
@@ -121,7 +134,14 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 column_of() { awk -v c="$2" '{ print $c }' "$1"; }
 largest() { sort -g | tail -n 1; }
 
-tools="snipex mawk cp"
+tools="snipex mawk cp files"
+label() {
+  case $1 in
+    snipex) echo snipex-split ;;
+    files) echo "files (cp -r)" ;;
+    *) echo "$1" ;;
+  esac
+}
 declare -A wall rss
 
 measure_size() {
@@ -147,12 +167,14 @@ measure_size() {
     if awk '$3 != 0 { bad = 1 } END { exit !bad }' "$result"; then say "run.sh: $tool failed on $size"; exit 1; fi
     wall[$size,$tool]=$(column_of "$result" 1 | median)
     rss[$size,$tool]=$(column_of "$result" 2 | largest)
-    awk -v t="$tool" -v b="$bytes" -v w="${wall[$size,$tool]}" -v k="${rss[$size,$tool]}" \
-      'BEGIN { printf "  %-14s %10.1f %10.3f %14.1f\n", t == "snipex" ? "snipex-split" : t, b / 1048576 / w, w, k / 1024 }'
+    awk -v t="$(label "$tool")" -v b="$bytes" -v w="${wall[$size,$tool]}" -v k="${rss[$size,$tool]}" \
+      'BEGIN { printf "  %-14s %10.1f %10.3f %14.1f\n", t, b / 1048576 / w, w, k / 1024 }'
   done
-  awk -v s="${wall[$size,snipex]}" -v m="${wall[$size,mawk]}" -v c="${wall[$size,cp]}" 'BEGIN {
+  awk -v s="${wall[$size,snipex]}" -v m="${wall[$size,mawk]}" -v c="${wall[$size,cp]}" \
+    -v f="${wall[$size,files]}" 'BEGIN {
     printf "  snipex-split throughput / mawk throughput: %6.2f  (target at least 2)\n", m / s
-    printf "  snipex-split wall time / cp wall time:      %6.2f  (target at most 6)\n", s / c }'
+    printf "  snipex-split wall time / cp wall time:      %6.2f  (target at most 6)\n", s / c
+    printf "  files (its output files alone) / cp:        %6.2f\n", f / c }'
 }
 
 held_output() {
@@ -173,12 +195,12 @@ held_output() {
     printf "\none output held open across the log of %s (hold.scr): %.1f s\n", size, w
     printf "  output file %d bytes, %d lines; peak RSS %.1f MB\n", b, n, k / 1024
     printf "  peak RSS beyond the file size: %.2f bytes per line  (target at most 16)\n", (k * 1024 - b) / n }'
-  rm -rf "$dir"
 }
 
 install_mawk
 build_tools
 mkdir -p "$work"
+rm -rf "$work/trash"  # left by a run that was stopped
 first_size=${sizes%% *}
 last_size=${sizes##* }
 for size in $sizes; do measure_size "$size"; done
@@ -186,11 +208,12 @@ for size in $sizes; do measure_size "$size"; done
 if [ "$first_size" != "$last_size" ]; then
   printf '\ntime on the %s log / time on the %s log:\n' "$last_size" "$first_size"
   for tool in $tools; do
-    awk -v t="$tool" -v a="${wall[$last_size,$tool]}" -v b="${wall[$first_size,$tool]}" \
-      'BEGIN { printf "  %-14s %6.2f%s\n", t == "snipex" ? "snipex-split" : t, a / b, t == "snipex" ? "  (target at most 10.5)" : "" }'
+    awk -v t="$(label "$tool")" -v a="${wall[$last_size,$tool]}" -v b="${wall[$first_size,$tool]}" \
+      'BEGIN { printf "  %-14s %6.2f%s\n", t, a / b, t == "snipex-split" ? "  (target at most 10.5)" : "" }'
   done
 fi
 awk -v k="${rss[$last_size,snipex]}" -v s="$last_size" \
   'BEGIN { printf "snipex-split peak RSS on the %s log: %.1f MB  (target under 16)\n", s, k / 1024 }'
 [ "$held" -eq 1 ] && held_output "$last_size"
-rm -rf "$work/run"
+say "run.sh: deleting the folders of the runs"
+rm -rf "$work/run" "$work/trash"
