@@ -21,7 +21,7 @@
 #   the split makes costs by itself, whatever tool makes them.
 # Each tool runs once untimed first, so that all of them find the log in the page cache; the
 # timed runs take turns, tool after tool, each after a sync. Nothing is dropped from the page
-# cache. MB is 2^20 bytes. The first run of the smallest log also compares the outputs of
+# cache but the pages of the folders of finished runs. MB is 2^20 bytes. The first run of the smallest log also compares the outputs of
 # snipex-split and mawk. The folders of finished runs are put aside and deleted at the end, so
 # the work folder needs room for all of them: some 30 times the largest log.
 set -euo pipefail
@@ -83,13 +83,34 @@ log_of() {
 
 # A folder of an earlier run is put aside, not deleted, until the end: on ext4 each file made
 # while many files were deleted in the last few minutes costs a search past their inodes, and
-# every run would pay for the files of the one before it.
+# every run would pay for the files of the one before it. Its pages are dropped from the page
+# cache once they are on disk (see forget_put_aside), or a full page cache would make the
+# next runs reclaim pages as they write.
+put_aside=()
 fresh_dir() {
   if [ -e "$1" ]; then
     mkdir -p "$work/trash"
-    mv "$1" "$(mktemp -u "$work/trash/run.XXXXXXXX")"
+    put_aside+=("$(mktemp -u "$work/trash/run.XXXXXXXX")")
+    mv "$1" "${put_aside[-1]}"
   fi
   mkdir -p "$1"
+}
+
+forget_put_aside() {
+  [ ${#put_aside[@]} -eq 0 ] && return
+  python3 - "${put_aside[@]}" <<'EOF'
+import os, sys
+for folder in sys.argv[1:]:
+    for place, _, names in os.walk(folder):
+        for name in names:
+            fd = os.open(os.path.join(place, name), os.O_RDONLY)
+            try:
+                if os.fstat(fd).st_nlink == 1:  # not the log, which snipex-split's folder links
+                    os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+            finally:
+                os.close(fd)
+EOF
+  put_aside=()
 }
 
 # run_tool TOOL LOG RESULT_FILE: one run into empty folders, measured. What earlier runs left
@@ -103,6 +124,7 @@ run_tool() {
     ln "$log" "$dir/log/$name"
   fi
   sync
+  forget_put_aside
   case $tool in
     snipex)
       SNIPEX_PREFIX=$work/prefix "$measure" "$result" "$split" -q -y --disp=1 \
