@@ -108,6 +108,17 @@ TEST_F(Commands, UpdateRunsWhenTheOutputIsClosedEvenAtTheLogsEnd) {
   EXPECT_EQ(e.run.pending_update[0], 0);
 }
 
+// The index is opened again in the same log after UPDATE has replaced it, with another output
+// opened in between: what its first listing wrote must be in it when UPDATE reads it, and the
+// second listing must go to the merged file, not to the one UPDATE took away.
+TEST_F(Commands, AnIndexUpdatedTwiceInOneLogMergesBothListings) {
+  script("Boards\t//OPEN BOARD.IDX\n\t//UPDATE END,1,3\n\nMsg\t//OPEN M.TXT\n");
+  log("A.LOG", "Boards\n105 E\n104 D\nEND\nMsg\nm1\nBoards\n106 F\n104 D2\nMsg\nm2\n");
+  split("A.LOG");
+  EXPECT_EQ(out("BOARD.IDX"), "Boards\n106 F\n104 D2\nEND\n");
+  EXPECT_EQ(out("M.TXT"), "Msg\nm1\nMsg\nm2\n");
+}
+
 TEST_F(Commands, UpdateWithoutOutputWaitsForTheNextCloseInALaterLog) {
   script("U\t//UPDATE ,1,3\n\nL\t//OPEN L.IDX\n");
   log("A.LOG", "U\n");
