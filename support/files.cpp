@@ -13,19 +13,19 @@ namespace {
 
 // Files kept open after their close are written out later, when they are let go (see
 // platform/kept_files.h); a failure then belongs to that file, whatever call let it go.
-void report_kept_write_failure() {
+// `opened` is a file the call has just opened, which the fatal error would otherwise leak.
+void report_kept_write_failure(File* opened = nullptr) {
   std::string failed = dos::kept_write_failure();
-  if (!failed.empty()) fatal_error(format_text(kWriteFailed, failed.c_str()).c_str());
+  if (failed.empty()) return;
+  File::close_for_good(opened);
+  fatal_error(format_text(kWriteFailed, failed.c_str()).c_str());
 }
 
 }  // namespace
 
 File* open_file(const char* path, const char* mode, bool* existed) {
   File* file = File::open(path, mode, existed);
-  if (std::string failed = dos::kept_write_failure(); !failed.empty()) {
-    File::close_for_good(file);
-    fatal_error(format_text(kWriteFailed, failed.c_str()).c_str());
-  }
+  report_kept_write_failure(file);
   if (!file) fatal_error(format_text(kOpenFailed, path, mode).c_str());
   return file;
 }
