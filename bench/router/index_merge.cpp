@@ -18,6 +18,13 @@ class Merge {
   Merge(std::string_view text, const IndexRule& rule) : text_(text), rule_(rule) {}
 
   std::optional<std::string> run() {
+    // The engine drops every CR it reads; the files the router writes have them only before LF.
+    if (has_lone_cr()) {
+      cleaned_.reserve(text_.size());
+      for (char c : text_)
+        if (c != '\r') cleaned_.push_back(c);
+      text_ = cleaned_;
+    }
     if (!read_next()) return std::nullopt;
     while (collect_heading() && merge_entries()) {
     }
@@ -25,17 +32,22 @@ class Merge {
   }
 
  private:
+  bool has_lone_cr() const {
+    for (size_t at = text_.find('\r'); at != std::string_view::npos; at = text_.find('\r', at + 1))
+      if (at + 1 == text_.size() || text_[at + 1] != '\n') return true;
+    return false;
+  }
+
   bool read_next() {
     have_ = at_ < text_.size();
     if (!have_) {
-      line_.clear();
+      line_ = {};
       return false;
     }
     size_t nl = text_.find('\n', at_);
     size_t end = nl == std::string_view::npos ? text_.size() : nl;
-    line_.clear();
-    for (size_t i = at_; i < end; ++i)
-      if (text_[i] != '\r') line_.push_back(text_[i]);
+    line_ = text_.substr(at_, end - at_);
+    if (!line_.empty() && line_.back() == '\r') line_.remove_suffix(1);
     at_ = nl == std::string_view::npos ? text_.size() : nl + 1;
     return true;
   }
@@ -109,19 +121,21 @@ class Merge {
 
   std::string written() const {
     std::string out;
-    for (const std::string& line : heading_) out.append(line).append("\r\n");
-    for (const std::string& line : entries_) out.append(line).append("\r\n");
+    out.reserve(text_.size() + rule_.key.size() + 2);
+    for (std::string_view line : heading_) out.append(line).append("\r\n");
+    for (std::string_view line : entries_) out.append(line).append("\r\n");
     if (key_seen_) out.append(rule_.key).append("\r\n");
     return out;
   }
 
   std::string_view text_;
+  std::string cleaned_;
   const IndexRule& rule_;
   size_t at_ = 0;
-  std::string line_;
+  std::string_view line_;  // the lines are views into the text
   bool have_ = false;
-  std::vector<std::string> heading_;
-  std::vector<std::string> entries_;
+  std::vector<std::string_view> heading_;
+  std::vector<std::string_view> entries_;
   bool key_seen_ = false;
 };
 

@@ -5,8 +5,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace router {
 namespace {
@@ -15,21 +19,30 @@ constexpr char kTempStem[] = "index$";
 constexpr size_t kReadPiece = size_t{1} << 16;
 constexpr int kLetters = 26;
 
-std::string read_whole(int dir_fd, const std::string& name) {
+// The index read whole into one buffer that serves every update of the run, grown as needed
+// and never filled with anything but the file.
+std::string_view read_whole(int dir_fd, const std::string& name) {
+  static std::unique_ptr<char[]> buffer;
+  static size_t capacity = 0;
   int fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) fail(name);
-  std::string text;
+  size_t length = 0;
   for (;;) {
-    size_t had = text.size();
-    text.resize(had + kReadPiece);
-    ssize_t n = ::read(fd, text.data() + had, kReadPiece);
-    if (n < 0 && errno == EINTR) n = 0;
+    if (capacity - length < kReadPiece) {
+      size_t bigger = std::max(2 * capacity, length + kReadPiece);
+      std::unique_ptr<char[]> grown(new char[bigger]);
+      if (length > 0) std::memcpy(grown.get(), buffer.get(), length);
+      buffer = std::move(grown);
+      capacity = bigger;
+    }
+    ssize_t n = ::read(fd, buffer.get() + length, capacity - length);
+    if (n < 0 && errno == EINTR) continue;
     if (n < 0) fail(name);
-    text.resize(had + static_cast<size_t>(n));
     if (n == 0) break;
+    length += static_cast<size_t>(n);
   }
   ::close(fd);
-  return text;
+  return {buffer.get(), length};
 }
 
 // index$AA.AAA counting up, the last letter fastest.

@@ -2,14 +2,17 @@
 // sends it: to the open output unless the block kept it from there, after the block's CLOSE.
 #include "route.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "index_update.h"
 
 namespace router {
 namespace {
 
+constexpr size_t kMostDigits = 8;  // a number field of an 8.3 name
 constexpr size_t kSayBytes = 254;  // a SAY line holds at most 254 bytes before its newline
 constexpr char kNameChars[] = "$&#%'@_^(){}!-";
 
@@ -83,13 +86,17 @@ std::string_view Route::joined(std::initializer_list<std::string_view> pieces) {
   return say_text_;
 }
 
+// The value's digits, the last `width` of them kept, zeros in front when there are fewer.
 OutputName& OutputName::digits(std::string_view value, int width) {
-  unsigned long long number = 0;
-  for (char c : value)
-    if (c >= '0' && c <= '9') number = number * 10 + static_cast<unsigned>(c - '0');
-  char formatted[24];
-  int length = std::snprintf(formatted, sizeof formatted, "%0*llu", width, number);
-  name_.append(formatted + length - width, static_cast<size_t>(width));
+  char kept[kMostDigits];
+  size_t count = 0;
+  size_t room = std::min(static_cast<size_t>(width), sizeof kept);
+  for (char c : value) {
+    if (c < '0' || c > '9') continue;
+    if (count == room) std::memmove(kept, kept + 1, --count);
+    kept[count++] = c;
+  }
+  name_.append(room - count, '0').append(kept, count);
   return *this;
 }
 

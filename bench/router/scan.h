@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace router {
@@ -17,7 +18,7 @@ class Scan {
 
   /// Bytes that must stand there exactly: double-byte text, quoted text, lower-case letters.
   Scan& text(std::string_view t) {
-    ok_ = ok_ && s_.substr(i_, t.size()) == t;
+    ok_ = ok_ && s_.size() - i_ >= t.size() && std::memcmp(s_.data() + i_, t.data(), t.size()) == 0;
     if (ok_) i_ += t.size();
     return *this;
   }
