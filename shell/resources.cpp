@@ -27,7 +27,7 @@ const DialogTemplate kMainDialog = {
             {ControlKind::kStatic, kNoNumber, "パターン／パス指定(&P):", 5, 3, 100, 10, 0},
             {ControlKind::kEdit, kPatternEdit, "", 5, 13, 135, 12, kEditStyle},
             {ControlKind::kStatic, kNoNumber, "パス:", 5, 29, 20, 10, 0},
-            {ControlKind::kStatic, kDirText, "", 26, 28, 110, 10, 0},
+            {ControlKind::kStatic, kDirText, "", 26, 28, 110, 10, win::SS_PATHELLIPSIS},
             {ControlKind::kStatic, kNoNumber, "ファイル(&F):", 5, 38, 65, 10, 0},
             {ControlKind::kListBox, kFileList, "", 5, 48, 66, 74,
              win::LBS_MULTIPLESEL | win::LBS_NOTIFY | win::WS_VSCROLL | win::WS_BORDER | win::WS_TABSTOP},

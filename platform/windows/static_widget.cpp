@@ -1,0 +1,57 @@
+// Static texts and frames over QLabel and QFrame.
+#include "platform/windows/static_widget.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QStyle>
+
+namespace win {
+namespace {
+
+constexpr char16_t kEllipsis = u'\u2026';
+
+}  // namespace
+
+void pass_mouse_through(QWidget* widget) { widget->setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+StaticWidget::StaticWidget(QWidget* parent, bool path_ellipsis) : QLabel(parent), path_ellipsis_(path_ellipsis) {
+  pass_mouse_through(this);
+  setAutoFillBackground(true);
+}
+
+void StaticWidget::paintEvent(QPaintEvent* event) {
+  QRect room = contentsRect();
+  if (!path_ellipsis_ || fontMetrics().horizontalAdvance(text()) <= room.width()) {
+    QLabel::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  drawFrame(&painter);
+  QString shown = elide_path(text(), fontMetrics(), room.width());
+  style()->drawItemText(&painter, room, static_cast<int>(alignment()), palette(), isEnabled(), shown, foregroundRole());
+}
+
+QFrame* make_frame(QWidget* parent, const QColor& color) {
+  auto* frame = new QFrame(parent);
+  frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+  QPalette palette = frame->palette();
+  palette.setColor(QPalette::WindowText, color);
+  frame->setPalette(palette);
+  pass_mouse_through(frame);
+  return frame;
+}
+
+QString elide_path(const QString& path, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(path) <= width) return path;
+  qsizetype first = path.indexOf(u'\\');
+  QString head = first < 0 ? QString() : path.left(first + 1) + kEllipsis;
+  QString best;
+  for (qsizetype cut = path.lastIndexOf(u'\\'); cut > first; cut = path.lastIndexOf(u'\\', cut - 1)) {
+    QString candidate = head + path.mid(cut);
+    if (metrics.horizontalAdvance(candidate) > width) break;
+    best = candidate;
+  }
+  return best.isEmpty() ? metrics.elidedText(path, Qt::ElideLeft, width) : best;
+}
+
+}  // namespace win
