@@ -18,7 +18,7 @@ const DialogTemplate kMainDialog = {
     .x = 2,
     .y = 25,
     .cx = 208,
-    .cy = 136,
+    .cy = 147,
     .style = win::WS_POPUP | win::WS_VISIBLE | win::WS_CAPTION | win::WS_SYSMENU | win::WS_MINIMIZEBOX,
     .menu = kMenuName,
     .class_name = "Snipex",
@@ -41,6 +41,7 @@ const DialogTemplate kMainDialog = {
             {ControlKind::kDefPushButton, win::IDOK, "実行", 152, 108, 50, 12, 0},
             {ControlKind::kWhiteFrame, kNoNumber, "", 144, 15, 42, 30, win::WS_GROUP},
             {ControlKind::kStatic, kCountText, "", 5, 123, 159, 10, 0},
+            {ControlKind::kStatic, kStatusText, "", 5, 134, 198, 10, win::SS_PATHELLIPSIS},
         },
 };
 

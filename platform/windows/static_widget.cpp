@@ -10,6 +10,19 @@ namespace {
 
 constexpr char16_t kEllipsis = u'\u2026';
 
+// DOS paths part their folders with backslashes, host paths with slashes.
+qsizetype separator_before(const QString& path, qsizetype from) {
+  for (qsizetype i = from; i >= 0; --i)
+    if (path[i] == u'\\' || path[i] == u'/') return i;
+  return -1;
+}
+
+qsizetype first_separator(const QString& path) {
+  for (qsizetype i = 0; i < path.size(); ++i)
+    if (path[i] == u'\\' || path[i] == u'/') return i;
+  return -1;
+}
+
 }  // namespace
 
 void pass_mouse_through(QWidget* widget) { widget->setAttribute(Qt::WA_TransparentForMouseEvents); }
@@ -43,10 +56,10 @@ QFrame* make_frame(QWidget* parent, const QColor& color) {
 
 QString elide_path(const QString& path, const QFontMetrics& metrics, int width) {
   if (metrics.horizontalAdvance(path) <= width) return path;
-  qsizetype first = path.indexOf(u'\\');
+  qsizetype first = first_separator(path);
   QString head = first < 0 ? QString() : path.left(first + 1) + kEllipsis;
   QString best;
-  for (qsizetype cut = path.lastIndexOf(u'\\'); cut > first; cut = path.lastIndexOf(u'\\', cut - 1)) {
+  for (qsizetype cut = separator_before(path, path.size() - 1); cut > first; cut = separator_before(path, cut - 1)) {
     QString candidate = head + path.mid(cut);
     if (metrics.horizontalAdvance(candidate) > width) break;
     best = candidate;

@@ -29,8 +29,9 @@ QFrame* make_frame(QWidget* parent, const QColor& color);
 /// Lets the mouse pass through `widget` to the controls under it.
 void pass_mouse_through(QWidget* widget);
 
-/// `path` as it fits `width` pixels: whole, else its drive, "\...\" and as many of its last
-/// components as fit, else its end after an ellipsis.
+/// `path` as it fits `width` pixels: whole, else what comes before its first separator (a
+/// backslash or a slash), an ellipsis and as many of its last components as fit, else its end
+/// after an ellipsis.
 QString elide_path(const QString& path, const QFontMetrics& metrics, int width);
 
 }  // namespace win
