@@ -79,6 +79,8 @@ class RadioWidget : public QRadioButton {
  protected:
   void nextCheckState() override;
   void keyPressEvent(QKeyEvent* event) override;
+  /// The whole control takes a click, as on Windows, not only its circle and text.
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 
  private:
   RadioWidget* neighbour(int step) const;

@@ -178,7 +178,7 @@ BaseUnits DialogWidget::units_for_texts(const DialogTemplate& templ, BaseUnits u
 void DialogWidget::add_menu(const MenuTemplate& menu) {
   menu_bar_ = new QMenuBar(this);
   // Alt and the underlined letter of a menu open it even where a label of the dialog has the
-  // same letter: the menu bar answers first (see event()).
+  // same letter (see set_buddies).
   for (const MenuItem& item : menu)
     if (item.text && !item.items.empty()) menu_keys_.push_back(QKeySequence::mnemonic(to_qt(item.text)));
   std::function<void(QWidget*, const MenuTemplate&)> fill = [&](QWidget* into, const MenuTemplate& items) {
@@ -250,11 +250,17 @@ QWidget* DialogWidget::make_control(const ControlTemplate& c) {
   return w;
 }
 
-// The mnemonic of a label moves the focus to the next control after it that can take it.
+// The mnemonic of a label moves the focus to the next control after it that can take it,
+// unless the menu bar has the same letter: the menu takes it, and the label only shows it.
 void DialogWidget::set_buddies(const DialogTemplate& templ, const std::vector<QWidget*>& made) {
   for (size_t i = 0; i < made.size(); ++i) {
     const ControlTemplate& c = templ.controls[i];
     if (c.kind != ControlKind::kStatic || !has_mnemonic(c.text)) continue;
+    QKeySequence key = QKeySequence::mnemonic(to_qt(c.text));
+    if (std::find(menu_keys_.begin(), menu_keys_.end(), key) != menu_keys_.end()) {
+      static_cast<StaticWidget*>(made[i])->show_mnemonic_without_key();
+      continue;
+    }
     for (size_t j = i + 1; j < made.size(); ++j) {
       if (!takes_focus(templ.controls[j].kind)) continue;
       static_cast<QLabel*>(made[i])->setBuddy(made[j]);
@@ -320,40 +326,14 @@ void DialogWidget::timerEvent(QTimerEvent* event) {
   QDialog::timerEvent(event);
 }
 
-// The popup of the menu bar whose mnemonic `key` is, or none.
-QAction* DialogWidget::menu_of_key(const QKeyEvent* key) const {
-  if (!menu_bar_) return nullptr;
-  Qt::KeyboardModifiers chord = key->modifiers() & ~Qt::KeypadModifier;
-  QKeySequence pressed(QKeyCombination(chord, static_cast<Qt::Key>(key->key())));
-  const QList<QAction*> popups = menu_bar_->actions();
-  for (size_t i = 0; i < menu_keys_.size() && i < static_cast<size_t>(popups.size()); ++i)
-    if (!menu_keys_[i].isEmpty() && menu_keys_[i] == pressed) return popups[static_cast<qsizetype>(i)];
-  return nullptr;
-}
-
 void DialogWidget::open_menu(QAction* popup) {
   if (!menu_bar_ || !popup || !isEnabled()) return;
   menu_bar_->setActiveAction(popup);
 }
 
-// A menu's Alt key would otherwise go to a label's shortcut of the same letter.
-bool DialogWidget::event(QEvent* event) {
-  if (event->type() == QEvent::ShortcutOverride && menu_of_key(static_cast<QKeyEvent*>(event))) {
-    event->accept();
-    return true;
-  }
-  return QDialog::event(event);
-}
-
 // Enter presses the focused push button (Qt's own handling) or else the default one, and a
-// dialog without one hears command 1; Escape is command 2; F10 and a menu's Alt key open the
-// menu.
+// dialog without one hears command 1; Escape is command 2; F10 opens the menu.
 void DialogWidget::keyPressEvent(QKeyEvent* event) {
-  if (QAction* popup = menu_of_key(event)) {
-    open_menu(popup);
-    event->accept();
-    return;
-  }
   Qt::KeyboardModifiers chord = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
   if (!owner_ || chord != Qt::KeyboardModifiers()) {
     QDialog::keyPressEvent(event);

@@ -43,7 +43,6 @@ class DialogWidget : public QDialog {
   void accept() override;
 
  protected:
-  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
@@ -55,7 +54,6 @@ class DialogWidget : public QDialog {
   void place_controls(const DialogTemplate& templ, const BaseUnits& units, int top);
   BaseUnits units_for_texts(const DialogTemplate& templ, BaseUnits units) const;
   void add_menu(const MenuTemplate& menu);
-  QAction* menu_of_key(const QKeyEvent* key) const;
   void open_menu(QAction* popup);
   void stop_timers();
 

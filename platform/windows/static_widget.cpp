@@ -34,14 +34,16 @@ StaticWidget::StaticWidget(QWidget* parent, bool path_ellipsis) : QLabel(parent)
 
 void StaticWidget::paintEvent(QPaintEvent* event) {
   QRect room = contentsRect();
-  if (!path_ellipsis_ || fontMetrics().horizontalAdvance(text()) <= room.width()) {
+  bool elided = path_ellipsis_ && fontMetrics().horizontalAdvance(text()) > room.width();
+  if (!elided && !mnemonic_shown_only_) {
     QLabel::paintEvent(event);
     return;
   }
   QPainter painter(this);
   drawFrame(&painter);
-  QString shown = elide_path(text(), fontMetrics(), room.width());
-  style()->drawItemText(&painter, room, static_cast<int>(alignment()), palette(), isEnabled(), shown, foregroundRole());
+  QString shown = elided ? elide_path(text(), fontMetrics(), room.width()) : text();
+  int flags = static_cast<int>(alignment()) | (mnemonic_shown_only_ ? Qt::TextShowMnemonic : 0);
+  style()->drawItemText(&painter, room, flags, palette(), isEnabled(), shown, foregroundRole());
 }
 
 QFrame* make_frame(QWidget* parent, const QColor& color) {

@@ -16,12 +16,16 @@ class StaticWidget : public QLabel {
   /// `path_ellipsis`: a text too wide for the control is shown with its middle components
   /// left out ("C:\...\LOGS"); the text itself stays whole.
   StaticWidget(QWidget* parent, bool path_ellipsis);
+  /// Underlines the mnemonic letter of the text without taking its key (another control,
+  /// such as the menu bar, answers it).
+  void show_mnemonic_without_key() { mnemonic_shown_only_ = true; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   bool path_ellipsis_;
+  bool mnemonic_shown_only_ = false;
 };
 
 /// A black or white rectangle outline.
