@@ -27,7 +27,8 @@ namespace {
 
 constexpr int kDefaultTimerCapacity = 16;
 constexpr char kIdProperty[] = "control_id";
-constexpr int kMaxGrowth = 3;  // no text is worth a dialog three times its size
+constexpr int kMaxGrowth = 3;       // no text is worth a dialog three times its size
+constexpr int kFrameClearance = 2;  // pixels between a text and a frame's line after it
 
 int& timer_count() {
   static int count = 0;
@@ -160,16 +161,40 @@ void DialogWidget::place_controls(const DialogTemplate& templ, const BaseUnits& 
   }
 }
 
+namespace {
+
+bool is_frame(ControlKind kind) {
+  return kind == ControlKind::kBlackFrame || kind == ControlKind::kWhiteFrame || kind == ControlKind::kGroupBox;
+}
+
+// The units across that a text starting at `c` may take: its own width, or less where a
+// frame drawn after it (later in the template) would run its line through the text.
+int room_across(const DialogTemplate& templ, size_t index) {
+  const ControlTemplate& c = templ.controls[index];
+  int room = c.cx;
+  for (size_t j = index + 1; j < templ.controls.size(); ++j) {
+    const ControlTemplate& f = templ.controls[j];
+    bool holds_start = is_frame(f.kind) && c.x > f.x && c.x < f.x + f.cx && c.y < f.y + f.cy && f.y < c.y + c.cy;
+    if (holds_start) room = std::min(room, f.x + f.cx - c.x);
+  }
+  return room;
+}
+
+}  // namespace
+
 // A font whose letters are narrow beside its kana, or a style whose radio buttons take much
 // room, would cut texts that the templates give just enough units: the units grow, the whole
-// dialog with them, until every text fits its control.
+// dialog with them, until every text fits its control and stays clear of the frames over it.
 BaseUnits DialogWidget::units_for_texts(const DialogTemplate& templ, BaseUnits units) const {
   const BaseUnits start = units;
   for (size_t i = 0; i < made_.size(); ++i) {
     const ControlTemplate& c = templ.controls[i];
     QSize need = size_for_text(made_[i]);
     if (need.isEmpty() || c.cx <= 0 || c.cy <= 0) continue;
-    while (units_to_x(c.cx, units) < need.width() && units.width < start.width * kMaxGrowth) ++units.width;
+    int across = room_across(templ, i);
+    int clearance = across < c.cx ? kFrameClearance : 0;
+    while (units_to_x(across, units) - clearance < need.width() && units.width < start.width * kMaxGrowth)
+      ++units.width;
     while (units_to_y(c.cy, units) < need.height() && units.height < start.height * kMaxGrowth) ++units.height;
   }
   return units;

@@ -159,6 +159,35 @@ TEST_F(DialogFit, AFrameDrawnBeforeATextDoesNotShowThroughIt) {
   }
 }
 
+// Where the text of a control is drawn, in the dialog's pixels (left-aligned texts only; the
+// templates centre none that a frame could cross).
+QRect text_box(QWidget* control) {
+  Text text = shown_text(text_of(control));
+  QRect room = text_room(control).translated(control->pos());
+  QSizeF need = needed(control->font(), text);
+  return QRect(room.left(), room.top(), static_cast<int>(std::ceil(need.width())), static_cast<int>(std::ceil(need.height())));
+}
+
+TEST_F(DialogFit, NoFrameDrawnAfterATextRunsThroughIt) {
+  for (const QFont& font : fonts_to_try()) {
+    QApplication::setFont(font);
+    for (const auto& [id, templ] : snipex_resources().dialogs) {
+      win::DialogWidget dialog(nullptr, nullptr, *templ);
+      dialog.build(*templ, templ->menu.empty() ? nullptr : win::find_menu(templ->menu));
+      const std::vector<QWidget*>& controls = dialog.template_controls();
+      for (size_t i = 0; i < controls.size(); ++i) {
+        if (text_of(controls[i]).isEmpty() || dynamic_cast<QPushButton*>(controls[i])) continue;
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+          bool frame = is_static(controls[j]) && !dynamic_cast<QLabel*>(controls[j]);
+          if (frame)
+            EXPECT_FALSE(outline_crosses(controls[j]->geometry(), text_box(controls[i])))
+                << describe(*templ, text_of(controls[i]), font);
+        }
+      }
+    }
+  }
+}
+
 TEST_F(DialogFit, TheCentreOfEveryControlThatTakesInputIsItsOwn) {
   int checked = 0;
   for (const auto& [id, templ] : snipex_resources().dialogs) {
