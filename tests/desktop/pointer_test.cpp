@@ -81,7 +81,8 @@ class PointerTest : public testing::Test {
     program_ = desktop_testing::spawn({SNIPEX_PROGRAM},
                                       {"DISPLAY=" + x_.display_name(), "SNIPEX_PREFIX=" + prefix_.root(),
                                        "SNIPEX_WINDOW_REPORT=" + report_path_, "QT_QPA_PLATFORM=xcb",
-                                       "XDG_RUNTIME_DIR=" + prefix_.root()});
+                                       "XDG_RUNTIME_DIR=" + prefix_.root(),
+                                       "LSAN_OPTIONS=suppressions=" SNIPEX_LEAK_SUPPRESSIONS});
     ASSERT_GT(program_, 0);
     ASSERT_TRUE(wait_for("the main window listing the logs", [](const Report& r) {
       const Window* main = r.window(kMain);
