@@ -18,10 +18,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/windows/dialog_widget.h"
 
@@ -135,13 +136,18 @@ QString report() {
   return out + "end\n";
 }
 
+// Written beside and renamed over the report, so that a reader never sees half of it; not
+// synced, which could hold the program's loop for as long as the disk takes.
 void write_if_changed(const QString& path, QString& last) {
   QString now = report();
   if (now == last) return;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return;
-  file.write(now.toUtf8());
-  if (file.commit()) last = now;
+  std::string target = path.toStdString();
+  std::string fresh = target + ".new";
+  QByteArray bytes = now.toUtf8();
+  FILE* out = std::fopen(fresh.c_str(), "wb");
+  if (!out) return;
+  bool written = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out) == static_cast<size_t>(bytes.size());
+  if (std::fclose(out) == 0 && written && std::rename(fresh.c_str(), target.c_str()) == 0) last = now;
 }
 
 }  // namespace
