@@ -38,7 +38,7 @@ class SnipexSplit : public ::testing::Test {
 TEST_F(SnipexSplit, SplitsWithHostPaths) {
   ProgramResult r = run({"-s", "t.scr", "--out-dir=out", "-d", "2", "logs/A.LOG"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "snipex-split: logs/A.LOG: replaced by its rest; the log as it was is deleted\n");
   EXPECT_EQ(file("out/alpha.TXT"), "No.12 alpha\nbody\n");
   EXPECT_EQ(file("logs/A.LOG"), "hello\nEND\nrest\n");
   EXPECT_FALSE(prefix.exists(work + "/logs/temp$AA.AAA"));
@@ -65,16 +65,27 @@ TEST_F(SnipexSplit, MapsADriveForFoldersTooLongForDos) {
   EXPECT_EQ(file(deep + "/A.bak"), kLog);
 }
 
+// The prefix's own settings give the script and the output folder, but not the disposition:
+// the desktop program's dialog writes that file, and a batch must not start replacing logs
+// because of it. A settings file named on the command line gives it all.
 TEST_F(SnipexSplit, ReadsTheSettingsOfThePrefixOrOfAGivenFile) {
   prefix.write(prefix.host("WINDOWS/snipex.ini"),
                to_crlf("[Snipex]\nLogDisp=1\nOutDir=Z:" + work + "/out\nScript=Z:" + work + "/t.scr\n"));
   ProgramResult r = run({"logs/A.LOG"});
   EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(file("out/alpha.TXT"), "No.12 alpha\nbody\n");
+  EXPECT_EQ(file("logs/A.LOG"), kLog);
+  EXPECT_FALSE(prefix.exists(work + "/logs/A.bak"));
+  r = run({"-q", "-d", "1", "logs/A.LOG"});
+  EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(file("logs/A.bak"), kLog);
-  prefix.write(work + "/other.ini", to_crlf("[Snipex]\nLogDisp=0\nOutDir=Z:" + work + "/logs\n"));
+  prefix.write(work + "/other.ini", to_crlf("[Snipex]\nLogDisp=2\nOutDir=Z:" + work + "/logs\n"));
   r = run({"--settings=other.ini", "-s", "t.scr", "logs/A.bak"});
   EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "snipex-split: logs/A.bak: replaced by its rest; the log as it was is deleted\n");
   EXPECT_EQ(file("logs/alpha.TXT"), "No.12 alpha\nbody\n");
+  EXPECT_EQ(file("logs/A.bak"), "hello\nEND\nrest\n");
   EXPECT_EQ(prefix.read(prefix.host("WINDOWS/snipex.ini")).find("LogDisp=1"), 10u);  // never written
 }
 
@@ -89,7 +100,7 @@ TEST_F(SnipexSplit, BadUsageRunsNothing) {
   };
   const Case cases[] = {
       {{}, "no LOG given"},
-      {{"--bogus", "logs/A.LOG"}, "unknown option --bogus"},
+      {{"--bogus", "logs/A.LOG"}, "unrecognized option '--bogus'"},
       {{"-d", "3", "-s", "t.scr", "-o", "out", "logs/A.LOG"}, "--disp takes 0, 1 or 2"},
       {{"-o", "out", "logs/A.LOG"}, "no script"},
       {{"-s", "none.scr", "-o", "out", "logs/A.LOG"}, "none.scr"},
