@@ -146,7 +146,8 @@ bool parse_options(const std::vector<std::string>& args, SplitOptions& options, 
     error = row->apply(options, optarg ? optarg : "");
     if (!error.empty()) return false;
   }
-  for (int i = optind; i < static_cast<int>(copies.size()); ++i) options.logs.push_back(copies[i]);
+  // getopt_long has moved the LOGs behind the options in argv, not in the copies.
+  for (int i = optind; i < static_cast<int>(copies.size()); ++i) options.logs.push_back(argv[i]);
   error = check_logs(options);
   return error.empty();
 }

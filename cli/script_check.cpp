@@ -130,7 +130,7 @@ class CheckReport : public ScriptReport {
   CheckReport(const std::string& main_script, ScriptNames& names) : main_script_(main_script), names_(names) {}
 
   void problem(const ScriptProblem& p) override {
-    found(p.line, describe(p, names_.shown(p.path)));
+    found(p.line, describe(p, names_.shown(p.path), false));
   }
 
   void command(const std::string&, int line, const char* command) override {
@@ -217,7 +217,7 @@ bool check_scripts(const std::string& dos_path, ScriptNames& names, bool utf8_sc
     std::string shown = names.shown(path);
     for (const Finding& f : report.findings()) out << place(shown, f.line) << f.message << "\n";
     clean = clean && report.findings().empty();
-    if (report.findings().empty() && !quiet) out << shown << ": " << blocks << " blocks, no problems\n";
+    if (report.findings().empty() && !quiet) out << shown << ": " << blocks << (blocks == 1 ? " block" : " blocks") << ", no problems\n";
   }
   return clean;
 }

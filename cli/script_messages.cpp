@@ -18,8 +18,10 @@ constexpr const char kCommandWords[] = "STORE, OPEN, SAY, NSAY, CLOSE, SKIP, LOA
 
 std::string utf8(const std::string& cp932) { return platform::cp932_to_utf8(cp932); }
 
-// What a run does with a line it cannot read, as the fatal error's box says it.
-std::string run_ends_here() { return "a run ends here with " + utf8(kFatalCaption) + ": " + kReadFailed; }
+// What a run does with a line it cannot read: the fatal error's box, which a run then shows.
+std::string run_ends(bool in_run) {
+  return in_run ? "the run ends here" : "a run ends here with " + utf8(kFatalCaption) + ": " + kReadFailed;
+}
 
 std::string current_folder() {
   char here[PATH_MAX];
@@ -70,7 +72,7 @@ std::string place(const std::string& shown, int line) {
   return line > 0 ? shown + ":" + std::to_string(line) + ": " : shown + ": ";
 }
 
-std::string describe(const ScriptProblem& p, const std::string& shown) {
+std::string describe(const ScriptProblem& p, const std::string& shown, bool in_run) {
   switch (p.kind) {
     case ScriptProblemKind::kCommandWord:
       return with_meaning(p, command_word_meaning(p));
@@ -81,11 +83,11 @@ std::string describe(const ScriptProblem& p, const std::string& shown) {
     case ScriptProblemKind::kNoCp932Form:
       return "\"" + p.subject + "\" has no code page 932 (Shift-JIS) form; the script does not load";
     case ScriptProblemKind::kLineTooLong:
-      return "the line has " + p.subject + " bytes, more than the 254 a script line may hold; " + run_ends_here();
+      return "the line has " + p.subject + " bytes, more than the 254 a script line may hold; " + run_ends(in_run);
     case ScriptProblemKind::kNoFinalNewline:
-      return "the last line does not end with a newline; " + run_ends_here();
+      return "the last line does not end with a newline: add one; " + run_ends(in_run);
     case ScriptProblemKind::kReadError:
-      return "the script cannot be read; " + run_ends_here();
+      return "the script cannot be read; " + run_ends(in_run);
     case ScriptProblemKind::kCannotOpen:
       return with_meaning(p, "the script cannot be opened");
     case ScriptProblemKind::kLooksLikeUtf8:
@@ -98,6 +100,7 @@ void ConsoleScriptReport::problem(const ScriptProblem& p) {
   std::string shown = names_.shown(p.path);
   std::string where = place(shown, p.line);
   if (p.kind == ScriptProblemKind::kLooksLikeUtf8 && !warned_.insert(where).second) return;
-  std::string what = p.text.empty() || p.caption.empty() ? describe(p, shown) : utf8(p.caption) + ": " + utf8(p.text);
+  std::string what =
+      p.text.empty() || p.caption.empty() ? describe(p, shown, true) : utf8(p.caption) + ": " + utf8(p.text);
   std::cerr << kProgramName << ": " << where << what << std::endl;
 }

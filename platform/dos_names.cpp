@@ -383,7 +383,13 @@ bool is_8_3_name(const std::string& name) {
   std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
   if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
   if (ext.find('.') != std::string::npos) return false;
-  for (unsigned char c : name) {
+  for (size_t i = 0; i < name.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    // The second byte of a double-byte character may be 0x5C, which is no backslash there.
+    if (lead_byte(c) && i + 1 < name.size()) {
+      ++i;
+      continue;
+    }
     if (c < 0x20 || (c != '.' && std::strchr(kRefused, c))) return false;
   }
   return true;

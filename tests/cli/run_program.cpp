@@ -19,8 +19,10 @@ pid_t start_program(const std::string& program, const std::vector<std::string>& 
   if (pid != 0) return pid;
   int in = open("/dev/null", O_RDONLY);
   int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (in < 0 || err < 0 || chdir(cwd.c_str()) != 0) _exit(126);
+  int out = open((err_path + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || err < 0 || out < 0 || chdir(cwd.c_str()) != 0) _exit(126);
   dup2(in, 0);
+  dup2(out, 1);
   dup2(err, 2);
   setenv("SNIPEX_PREFIX", prefix.c_str(), 1);
   std::vector<char*> argv;
@@ -37,6 +39,7 @@ ProgramResult wait_program(pid_t pid, const std::string& err_path) {
   ProgramResult r;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   r.err = read_host_file(err_path);
+  r.out = read_host_file(err_path + ".out");
   return r;
 }
 
