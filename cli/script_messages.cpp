@@ -100,7 +100,8 @@ void ConsoleScriptReport::problem(const ScriptProblem& p) {
   std::string shown = names_.shown(p.path);
   std::string where = place(shown, p.line);
   if (p.kind == ScriptProblemKind::kLooksLikeUtf8 && !warned_.insert(where).second) return;
-  std::string what =
-      p.text.empty() || p.caption.empty() ? describe(p, shown, true) : utf8(p.caption) + ": " + utf8(p.text);
+  // The boxes of the desktop program keep their caption and text; the rest says more here.
+  bool box = p.kind == ScriptProblemKind::kCommandWord || p.kind == ScriptProblemKind::kLimit;
+  std::string what = box ? utf8(p.caption) + ": " + utf8(p.text) : describe(p, shown, true);
   std::cerr << kProgramName << ": " << where << what << std::endl;
 }
