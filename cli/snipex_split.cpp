@@ -13,6 +13,7 @@
 #include "cli/dos_paths.h"
 #include "cli/options.h"
 #include "cli/progress_line.h"
+#include "cli/snipex_split.h"
 #include "engine/run_driver.h"
 #include "engine/split_engine.h"
 #include "platform/cp932.h"
@@ -171,7 +172,7 @@ int run(const SplitOptions& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int snipex_split_main(int argc, char** argv) {
   SplitOptions options;
   std::string error = parse_options(std::vector<std::string>(argv + 1, argv + argc), options);
   if (options.help) {
