@@ -115,7 +115,7 @@ class BlockCommands {
     }
     if (closing_) {
       e_.run.close_output(current_);
-      current_ = e_.run.rest_output;
+      current_ = e_.run.rest_output();
     }
     return current_;
   }
@@ -161,12 +161,12 @@ class BlockCommands {
     e_.run.close_output(current_);
     closing_ = false;
     if (mode_ == AbortMode::kStopAtOnce) {
-      current_ = e_.run.rest_output;
+      current_ = e_.run.rest_output();
       return;
     }
     int n = read_line_count(arg);
     if (n != 0) {
-      pass_lines(e_, e_.run.rest_output, n - 1);
+      pass_lines(e_, e_.run.rest_output(), n - 1);
       keep_ = 0;
     }
     char name_text[kNameTextSize];
@@ -187,7 +187,7 @@ class BlockCommands {
     int n = read_line_count(arg);
     int m = is_digit(*arg) ? read_digits(arg) : 1;
     pass_lines(e_, current_, n);
-    pass_lines(e_, e_.run.rest_output, m - 1);
+    pass_lines(e_, e_.run.rest_output(), m - 1);
     keep_ = 0;
   }
 
@@ -195,7 +195,7 @@ class BlockCommands {
     char text[kSaySize + 1];
     e_.vars.expand(text, kSaySize, arg, 0);
     std::strcat(text, "\n");
-    if (current_ != e_.run.rest_output) e_.output.append(text);
+    if (current_ != e_.run.rest_output()) e_.output.append(text);
   }
 
   void load_script(const char* arg) {

@@ -71,15 +71,6 @@ std::string temp_path_beside(const std::string& path) {
   return temp;
 }
 
-// The merged text under its temporary name, removed again unless it has been kept.
-struct MergedFile {
-  std::string path;
-  bool kept = false;
-  ~MergedFile() {
-    if (!kept) dos::remove_file(path.c_str());
-  }
-};
-
 bool is_blank(const std::string& line) {
   return std::all_of(line.begin(), line.end(), [](char c) { return c == ' '; });
 }
@@ -90,10 +81,6 @@ IndexUpdate::IndexUpdate(const char* path, const char* argument)
     : argument_text_(argument), path_(path) {
   argument_[0] = 0;
   cut_argument(argument);
-}
-
-IndexUpdate::~IndexUpdate() {
-  if (index_file_) close_file(index_file_);
 }
 
 void IndexUpdate::cut_argument(const char* argument) {
@@ -130,16 +117,14 @@ void IndexUpdate::run() {
   }
   index_file_ = open_file(path_.c_str(), "r");
   if (!read_next()) {  // an empty file stays as it is, without a backup
-    close_file(index_file_);
-    index_file_ = nullptr;
+    index_file_.close();
     return;
   }
   while (collect_heading() && merge_entries()) {
   }
   // Merged from part of the file, the index would lose the rest of it.
   if (index_file_->read_failed()) fatal_error(format_text(kReadError, path_.c_str()).c_str());
-  close_file(index_file_);
-  index_file_ = nullptr;
+  index_file_.close();
   write_back();
 }
 
@@ -217,17 +202,15 @@ void IndexUpdate::drop_superseded(int64_t limit) {
 // output it holds. Until the old file has left its name the merged one is only a copy, which
 // a failure throws away; after that it is kept whatever happens.
 void IndexUpdate::write_back() {
-  MergedFile merged{temp_path_beside(path_)};
-  index_file_ = open_file(merged.path.c_str(), "w");
-  heading_.write_all(index_file_, kWriteFormat);
-  entries_.write_all(index_file_, kWriteFormat);
+  TempFile merged;
+  merged.create(temp_path_beside(path_));
+  heading_.write_all(merged.file(), kWriteFormat);
+  entries_.write_all(merged.file(), kWriteFormat);
   if (key_seen_) {
-    index_file_->write_text(key_);
-    index_file_->write_text("\n");
+    merged.file()->write_text(key_);
+    merged.file()->write_text("\n");
   }
-  File* written = index_file_;
-  index_file_ = nullptr;
-  if (!close_file(written)) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
+  if (!merged.close()) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
   std::string backup = backup_path();
   if (backup.empty()) {
     delete_file(path_.c_str());
@@ -235,8 +218,8 @@ void IndexUpdate::write_back() {
     if (file_exists(backup.c_str())) delete_file(backup.c_str());
     rename_file(path_.c_str(), backup.c_str());
   }
-  merged.kept = true;
-  rename_file(merged.path.c_str(), path_.c_str());
+  merged.keep();
+  rename_file(merged.path().c_str(), path_.c_str());
 }
 
 std::string IndexUpdate::backup_path() const {

@@ -109,15 +109,10 @@ void Settings::read_settings_file(const char* dos_path) {
 }
 
 void Settings::read_ini_path() {
-  File* file = open_file(ini_path, "r");
+  OpenFile file = open_file(ini_path, "r");
   char line[kLineSize];
-  try {
-    while (read_file(line, sizeof line, file)) scan_line(line);
-  } catch (...) {
-    close_file(file);
-    throw;
-  }
-  close_file(file);
+  while (read_file(line, sizeof line, file.get())) scan_line(line);
+  file.close();
 }
 
 void Settings::scan_line(const char* line) {
@@ -133,7 +128,7 @@ void Settings::scan_line(const char* line) {
 
 void Settings::write_settings() {
   if (!changed) return;
-  File* file = open_file(ini_path, "w");
+  OpenFile file = open_file(ini_path, "w");
   file->write_text(kSettingsSection);
   file->put_char('\n');
   for (const SettingsKey& k : key_table) {
@@ -143,7 +138,7 @@ void Settings::write_settings() {
     file->write_text(line.c_str());
   }
   // Losing the values silently would leave an emptied file behind without a word.
-  if (!close_file(file)) fatal_error(format_text(kWriteFailed, ini_path).c_str());
+  if (!file.close()) fatal_error(format_text(kWriteFailed, ini_path).c_str());
 }
 
 int Settings::set_log_path(const char* dir, const char* pattern) {
