@@ -18,26 +18,18 @@ constexpr int kNameTextSize = 256;  // an expanded OPEN argument: at most 255 by
 constexpr int kSaySize = 255;       // a SAY text: at most 254 bytes before its newline
 constexpr const char kOpenProgress[] = " %5lld  %s";
 constexpr const char kOutputProgress[] = " %s";
+constexpr uint64_t k16Bits = 1 << 16;     // a number of a command wraps as a 16-bit value does
+constexpr uint64_t kMostLines = 999999;  // a line count of a command reads at most as this
 
 // A decimal number after blanks and an optional sign, as a 16-bit value; no digits give 0.
-int16_t read_number(const char* text, const char** end = nullptr) {
+int16_t read_number(const char* text) {
   while (*text == ' ' || *text == '\t') ++text;
-  bool negative = *text == '-';
-  if (*text == '-' || *text == '+') ++text;
-  unsigned value = 0;
-  while (is_digit(*text)) value = value * 10 + static_cast<unsigned>(*text++ - '0');
-  if (end) *end = text;
-  return static_cast<int16_t>(negative ? 0u - value : value);
+  return static_cast<int16_t>(cp932::read_signed(text, k16Bits, cp932::Overflow::kWraps));
 }
 
 // The digits at `cursor`, moving past them; none give 0.
 int read_digits(const char*& cursor) {
-  int value = 0;
-  while (is_digit(*cursor)) {
-    if (value < 100000) value = value * 10 + (*cursor - '0');
-    ++cursor;
-  }
-  return value;
+  return static_cast<int>(cp932::read_digits(cursor, kMostLines, cp932::Overflow::kStays));
 }
 
 // "+n" at the start of an argument, with one "," after it; 0 when there is no "+".
@@ -86,18 +78,6 @@ void expand_name(VAR& vars, char* out, const char* cursor) {
     }
   }
   out[n] = 0;
-}
-
-// The length of the directory part of a path, up to and including its last backslash.
-size_t directory_length(const char* path) {
-  size_t length = 0;
-  for (size_t i = 0; path[i]; ++i) {
-    if (is_lead_byte(path[i]) && path[i + 1])
-      ++i;
-    else if (path[i] == '\\')
-      length = i + 1;
-  }
-  return length;
 }
 
 void show_progress(int id, const std::string& text) { platform::progress_dialog->set_text(id, text.c_str()); }
@@ -204,7 +184,7 @@ class BlockCommands {
       if (!copy_text(path, sizeof path, arg)) fatal_path_too_long(arg);
     } else {
       const char* script = e_.settings.Script;
-      std::string joined = std::string(script, directory_length(script)) + arg;
+      std::string joined = std::string(script, cp932::name_start(script, false)) + arg;
       if (!copy_text(path, sizeof path, joined.c_str())) fatal_path_too_long(joined.c_str());
     }
     e_.scripts.load(path);

@@ -44,29 +44,16 @@ int cut_tokens(char* text, char** tokens) {
   return count;
 }
 
-bool is_blank_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // A decimal number as the runtime reads one: leading blanks and a sign, then digits up to
 // the first other byte; none read as 0.
 int read_number(const char* text) {
-  while (is_blank_space(*text)) ++text;
-  bool negative = *text == '-';
-  if (*text == '-' || *text == '+') ++text;
-  long long value = 0;
-  for (; is_digit(*text); ++text) value = std::min<long long>(value * 10 + (*text - '0'), INT_MAX);
-  return static_cast<int>(negative ? -value : value);
+  while (is_c_space(*text)) ++text;
+  return static_cast<int>(cp932::read_signed(text, INT_MAX, cp932::Overflow::kStays));
 }
 
 // A free name in the folder of `path`, from the template.
 std::string temp_path_beside(const std::string& path) {
-  size_t folder = 0;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (is_lead_byte(path[i]) && i + 1 < path.size())
-      ++i;
-    else if (path[i] == '\\' || path[i] == ':')
-      folder = i + 1;
-  }
-  std::string temp = path.substr(0, folder) + kTempTemplate;
+  std::string temp = path.substr(0, cp932::name_start(path, true)) + kTempTemplate;
   if (!dos::make_unique_name(temp.data())) fatal_error(format_text(kOpenFailed, temp.c_str(), "w").c_str());
   return temp;
 }

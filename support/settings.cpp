@@ -21,10 +21,9 @@ constexpr int kLineSize = 256;
 constexpr int kTransferMin = -9999;  // the lowest number whose text fits 5 characters
 
 // The runtime's scanner skips every white-space byte before a value and ends a word at one.
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
-
+// A line holds no newline: it was cut off with the line.
 const char* skip_blanks(const char* p) {
-  while (is_blank(*p)) ++p;
+  while (is_c_space(*p)) ++p;
   return p;
 }
 
@@ -32,17 +31,10 @@ const char* skip_blanks(const char* p) {
 // held at the nearest end of the range rather than wrapped into some unrelated value.
 bool scan_number(const char* p, int16_t& value) {
   p = skip_blanks(p);
-  bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  if (!is_digit(*p)) return false;
-  long n = 0;
-  for (; is_digit(*p); ++p) {
-    n = n * 10 + (*p - '0');
-    if (n > 32768) n = 32768;
-  }
-  if (negative) n = -n;
-  if (n > INT16_MAX) n = INT16_MAX;
-  value = static_cast<int16_t>(n);
+  bool digits = false;
+  int64_t n = cp932::read_signed(p, INT16_MAX + 1, cp932::Overflow::kStays, &digits);
+  if (!digits) return false;
+  value = static_cast<int16_t>(n > INT16_MAX ? INT16_MAX : n);
   return true;
 }
 
@@ -50,7 +42,7 @@ bool scan_number(const char* p, int16_t& value) {
 bool scan_word(const char* p, char* field) {
   p = skip_blanks(p);
   const char* end = p;
-  while (*end && !is_blank(*end)) ++end;
+  while (*end && !is_c_space(*end)) ++end;
   if (end == p) return false;
   copy_text(field, kPathSize, std::string(p, end).c_str());
   return true;
