@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/cp932_text.h"
 #include "platform/system_calls.h"
 
 namespace dos {
@@ -39,22 +40,18 @@ constexpr uint8_t kMostCount = 0xFF;  // a count that reaches it is never lowere
 constexpr long kLocalFileSystems[] = {EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC,  BTRFS_SUPER_MAGIC,     TMPFS_MAGIC,
                                       RAMFS_MAGIC,      F2FS_SUPER_MAGIC, OVERLAYFS_SUPER_MAGIC};
 
-bool lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // Equal ignoring case exactly when equal after folding: ASCII letters to capitals, the two
 // bytes of a double-byte character as they are.
 uint32_t folded_hash(std::string_view name) {
   uint32_t h = 2166136261u;
   auto mix = [&h](unsigned char c) { h = (h ^ c) * 16777619u; };
   for (size_t i = 0; i < name.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    if (lead_byte(c) && i + 1 < name.size()) {
-      mix(c);
+    if (cp932::char_size(name, i) == 2) {
+      mix(static_cast<unsigned char>(name[i]));
       mix(static_cast<unsigned char>(name[++i]));
       continue;
     }
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
-    mix(c);
+    mix(static_cast<unsigned char>(cp932::to_upper(name[i])));
   }
   return h == 0 ? 1 : h;  // 0 marks an empty slot
 }
