@@ -15,9 +15,10 @@
 #include "cli/progress_line.h"
 #include "cli/script_check.h"
 #include "cli/script_messages.h"
+#include "cli/snipex_split.h"
 #include "cli/split_settings.h"
-#include "engine/instances.h"
 #include "engine/run_driver.h"
+#include "engine/split_engine.h"
 #include "platform/cp932.h"
 #include "platform/dos_names.h"
 #include "platform/message_box.h"
@@ -95,6 +96,7 @@ std::string check_log(const std::string& path, const char* temp_name, LogJob& jo
   job.host = path;
   std::string error = place_log(path, job);
   if (!error.empty()) return error;
+  if (job.dir.size() >= kPathSize) return path + ": the path is too long";
   if (!dos::is_8_3_name(job.name)) return path + ": not an 8.3 file name";
   if (!is_regular_file(job.host)) return path + ": no such log file";
   std::string temp = job.dir + (job.dir.back() == '\\' ? "" : "\\") + temp_name;
@@ -121,22 +123,21 @@ void tell_disposition(const LogJob& job, int disposition) {
 
 enum class LogResult { kSplit, kNotStarted, kAborted };
 
-LogResult split_log(const LogJob& job, ProgressLine& progress) {
-  EngineInstances& e = engine();
-  std::strcpy(e.log.dir, job.dir.c_str());
+// The log is stepped as the desktop program's batch steps it, Ctrl-C taken for its abort.
+LogResult split_log(SplitEngine& engine, const LogJob& job, ProgressLine& progress) {
+  if (!engine.log.set_dir(job.dir.c_str())) return LogResult::kNotStarted;  // check_log refused it
   dos::set_current_drive(job.dir[0]);
   dos::change_dir(job.dir.c_str());
-  if (!start_log(job.name.c_str())) return LogResult::kNotStarted;
-  int mode = 0;
+  if (!engine.start_log(job.name.c_str())) return LogResult::kNotStarted;
+  AbortMode mode = AbortMode::kRunNormally;
   for (;;) {
-    if (interrupts && mode == 0) mode = 1;
-    int result = step_line(mode);
-    if (result == 0 && mode == 0) return LogResult::kSplit;
-    if (result == 0 || (result == 1 && mode == 1)) {
-      finish_log(0);
-      return LogResult::kAborted;
+    if (interrupts && mode == AbortMode::kRunNormally) mode = AbortMode::kStopAtOnce;
+    StepResult result = engine.step_line(mode);
+    if (stops_stepping(result, mode)) {
+      engine.finish_log(mode == AbortMode::kRunNormally);
+      return mode == AbortMode::kRunNormally ? LogResult::kSplit : LogResult::kAborted;
     }
-    progress.update(e.log);
+    progress.update(engine.log);
   }
 }
 
@@ -147,17 +148,18 @@ ScriptNames script_names(const SplitOptions& options, const Settings& settings) 
   return names;
 }
 
-int split_all(const SplitOptions& options, const std::vector<LogJob>& jobs) {
-  EngineInstances& e = engine();
+// A fatal error unwinds through here: the engine goes with it, closing what the failed log
+// held and throwing its partial rest away; the log itself stays as it was.
+int split_all(const SplitOptions& options, SplitEngine& engine, const std::vector<LogJob>& jobs) {
   ProgressLine progress(!options.quiet && isatty(STDERR_FILENO));
   // Without a line to draw the engine need not even write its progress texts.
   platform::progress_dialog = progress.enabled() ? &progress : nullptr;
   int status = kSplit;
   for (const LogJob& job : jobs) {
-    LogResult result = split_log(job, progress);
+    LogResult result = split_log(engine, job, progress);
     progress.clear();
     if (result == LogResult::kSplit) {
-      if (!options.quiet) tell_disposition(job, e.settings.LogDisp);
+      if (!options.quiet) tell_disposition(job, engine.settings.LogDisp);
       continue;
     }
     if (result == LogResult::kAborted)
@@ -170,31 +172,20 @@ int split_all(const SplitOptions& options, const std::vector<LogJob>& jobs) {
 }
 
 int run(const SplitOptions& options) {
-  EngineScope scope;
-  EngineInstances& e = scope.objects();
-  std::string error = prepare_settings(options, e.settings, false);
+  Settings settings;
+  SplitEngine e(settings);
+  std::string error = prepare_settings(options, settings, false);
   if (!error.empty()) return bad_usage(error);
   std::vector<LogJob> jobs(options.logs.size());
   for (size_t i = 0; i < jobs.size(); ++i) {
     error = check_log(options.logs[i], e.log.temp_name, jobs[i]);
     if (!error.empty()) return bad_usage(error);
   }
-  ScriptNames names = script_names(options, e.settings);
+  ScriptNames names = script_names(options, settings);
   ConsoleScriptReport report(names);
   e.scripts.set_report(&report);
   e.scripts.set_utf8_scripts(options.utf8_scripts);
-  try {
-    int status = split_all(options, jobs);
-    e.scripts.set_report(nullptr);
-    return status;
-  } catch (const support::FatalError&) {
-    // The engine is still there to close what the failed log held and to throw its
-    // partial rest away; the log itself stays as it was.
-    platform::progress_dialog = nullptr;
-    e.scripts.set_report(nullptr);
-    abandon_log_after_fatal();
-    throw;
-  }
+  return split_all(options, e, jobs);
 }
 
 int check(const SplitOptions& options) {
@@ -208,7 +199,7 @@ int check(const SplitOptions& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int snipex_split_main(int argc, char** argv) {
   SplitOptions options;
   std::string error;
   bool usable = parse_options(std::vector<std::string>(argv + 1, argv + argc), options, error);

@@ -1,7 +1,6 @@
 // Reading a script file into the block table: the rules of its lines, the command-word test
 // and the limits, each problem told with the line it is on.
 #include <cstring>
-#include <memory>
 #include <string_view>
 
 #include "platform/message_box.h"
@@ -23,11 +22,6 @@ constexpr size_t kMaxLineBytes = ScriptStore::kLineBufferSize - 2;  // before th
 // A line is read whole even from a UTF-8 script, where its 254 bytes of code page 932 may
 // take three times as many.
 constexpr int kRawLineSize = 1024;
-
-struct FileCloser {
-  void operator()(File* file) const { close_file(file); }
-};
-using OpenFile = std::unique_ptr<File, FileCloser>;
 
 // The desktop program's boxes. A line that cannot be read has no box of its own: the fatal
 // error that follows it is the message.
@@ -305,9 +299,9 @@ int ScriptStore::load(char* path) {
   command_used = 0;
   std::memset(candidates, 0, sizeof candidates);
   Loader loader(*this, path, false);
-  loader.file.reset(open_file(path, "r"));
+  loader.file = open_file(path, "r");
   loader.read_all();
-  loader.file.reset();
+  loader.file.close();
   loader.tell_encoding();
   if (loader.flags == 0) {
     copy_text(script_path, sizeof script_path, path);
@@ -328,13 +322,13 @@ int ScriptStore::check(const char* dos_path) {
   command_used = 0;
   std::memset(candidates, 0, sizeof candidates);
   Loader loader(*this, path, true);
-  loader.file.reset(File::open(path, "r"));
+  loader.file = OpenFile(File::open(path, "r"));
   if (!loader.file) {
     loader.tell(ScriptProblemKind::kCannotOpen, format_text(kOpenFailed, path, "r"));
     return 0;
   }
   loader.read_all();
-  loader.file.reset();
+  loader.file.close();
   loader.tell_encoding();
   // What a check leaves in the table is not a script to run.
   block_count = 0;
