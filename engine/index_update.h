@@ -21,13 +21,14 @@ class IndexUpdate {
   static constexpr int kArgumentSize = 81;  // 80 bytes of argument and the zero byte
 
   IndexUpdate(const char* path, const char* argument);
-  ~IndexUpdate();
   IndexUpdate(const IndexUpdate&) = delete;
   IndexUpdate& operator=(const IndexUpdate&) = delete;
 
   /// False for an argument that is too long, lacks a column, or gives a first column below 1
   /// or a last column before the first; `run` then only tells the user.
   bool accepted() const { return refusal_ == nullptr; }
+  /// The message that refuses the argument (code page 932), empty when it is accepted.
+  std::string refusal_text() const;
   /// Rewrites the file merged; an empty file is left alone. A refused argument is shown in a
   /// box and the file is not touched.
   void run();
@@ -44,7 +45,7 @@ class IndexUpdate {
   int64_t current_number() const { return column_number(index_line_.data(), index_line_.size()); }
   bool current_is_key() const;
 
-  File* index_file_ = nullptr;
+  OpenFile index_file_;  // the index, while it is read
   LineBuffer heading_;
   LineBuffer entries_;  // destroyed before heading_
   int key_seen_ = 0;

@@ -1,7 +1,7 @@
 // The timed batch run of the main window: the run button, the start of a batch, its ticks,
 // the abort dialog and the end of the batch.
-#include "engine/instances.h"
 #include "engine/run_driver.h"
+#include "engine/split_engine.h"
 #include "platform/cp932.h"
 #include "platform/dos_names.h"
 #include "platform/message_box.h"
@@ -26,25 +26,23 @@ constexpr char kLineProgress[] = " %5lld  %s";
 constexpr char kBatchDone[] = "ログ %d 件を分割しました。出力先: %s";
 constexpr char kBatchStopped[] = "中断しました。分割したログ %d 件、出力先: %s";
 
-enum StepResult { kLogEnded = 0, kNoOutputOpen = 1 };
-
 // A Unit of 0 or less would make ticks that do nothing, so that the batch never advanced and
 // its abort button was never read: every tick makes at least one step.
-int steps_per_tick() {
-  int16_t unit = engine().settings.Unit;
+int steps_per_tick(const Settings& settings) {
+  int16_t unit = settings.Unit;
   return unit > 0 ? unit : 1;
 }
 
 // A negative Interval would wrap into a pause of weeks; it is taken as no pause.
-unsigned tick_interval() {
-  int16_t interval = engine().settings.Interval;
+unsigned tick_interval(const Settings& settings) {
+  int16_t interval = settings.Interval;
   return interval > 0 ? static_cast<unsigned>(interval) : 0;
 }
 
 }  // namespace
 
 int16_t abort_requested = 0;
-int16_t abort_mode = kRunNormally;
+AbortMode abort_mode = AbortMode::kRunNormally;
 
 void TMainDialog::run_selected(win::TMessage&) {
   if (pattern_changed()) {
@@ -57,16 +55,18 @@ void TMainDialog::run_selected(win::TMessage&) {
     return;
   }
   if (selected_count <= 0) return;
-  copy_list_dir(engine().log.dir);
+  char dir[kPathSize];
+  copy_list_dir(dir);
+  engine_.log.set_dir(dir);  // the list's directory always fits
   start_batch();
 }
 
 void TMainDialog::start_batch() {
   collect_selection();
   const char* first = next_selected();
-  if (!first || !start_log(first)) return;
+  if (!first || !engine_.start_log(first)) return;
   win::EnableWindow(HWindow, false);
-  abort_mode = kRunNormally;
+  abort_mode = AbortMode::kRunNormally;
   abort_requested = 0;
   logs_split = 0;
   win::SetDlgItemText(HWindow, kStatusText, "");
@@ -76,13 +76,13 @@ void TMainDialog::start_batch() {
 }
 
 void TMainDialog::start_timer() {
-  while (!win::SetTimer(HWindow, kBatchTimer, tick_interval())) {
+  while (!win::SetTimer(HWindow, kBatchTimer, tick_interval(settings_))) {
     int answer = platform::MessageBox(platform::main_window, kNoTimer, kProgramCaption,
                                       platform::MB_RETRYCANCEL | platform::MB_ICONEXCLAMATION);
     if (answer == platform::IDRETRY) continue;
     // Without a timer the batch would stand still behind a disabled window: the open log is
     // abandoned as an abort at once abandons it, and the batch ends.
-    abort_mode = kStopAtOnce;
+    abort_mode = AbortMode::kStopAtOnce;
     end_batch();
     return;
   }
@@ -91,20 +91,20 @@ void TMainDialog::start_timer() {
 void TMainDialog::timer_tick(win::TMessage&) {
   win::KillTimer(HWindow, kBatchTimer);
   bool go = true;
-  for (int steps = 0; steps < steps_per_tick() && go; ++steps) {
+  for (int steps = 0; steps < steps_per_tick(settings_) && go; ++steps) {
     if (abort_requested == 1) ask_abort();
-    int result = step_line(abort_mode);
-    if (result == kLogEnded && abort_mode == kRunNormally) ++logs_split;
-    if (result == kLogEnded || (result == kNoOutputOpen && abort_mode == kStopAtOnce)) go = false;
+    go = !stops_stepping(engine_.step_line(abort_mode), abort_mode);
   }
   if (go) {
     show_line_number();
     start_timer();
     return;
   }
-  if (abort_mode == kRunNormally) {
+  if (abort_mode == AbortMode::kRunNormally) {
+    engine_.finish_log(true);
+    ++logs_split;
     const char* next = next_selected();
-    if (next && start_log(next)) {
+    if (next && engine_.start_log(next)) {
       show_line_number();
       start_timer();
       return;
@@ -116,9 +116,9 @@ void TMainDialog::timer_tick(win::TMessage&) {
 void TMainDialog::ask_abort() {
   int result = GetApplication()->ExecDialog(new TAbortDialog(this, &abort_transfer));
   if (result == platform::IDOK)
-    abort_mode = abort_transfer.immediately != 0 ? kStopAtOnce : kStopAfterLog;
+    abort_mode = abort_transfer.immediately != 0 ? AbortMode::kStopAtOnce : AbortMode::kStopAfterLog;
   else
-    abort_mode = kRunNormally;
+    abort_mode = AbortMode::kRunNormally;
   abort_requested = 0;
 }
 
@@ -126,21 +126,21 @@ void TMainDialog::ask_abort() {
 // progress dialog still tells how far the log has been read.
 void TMainDialog::show_line_number() {
   if (!platform::progress_dialog) return;
-  const LOG& log = engine().log;
+  const LOG& log = engine_.log;
   platform::progress_dialog->set_text(platform::kProgressInput,
                                       format_text(kLineProgress, static_cast<long long>(log.line_count), log.name).c_str());
 }
 
 // The new files (the .bak of the logs) are listed, and the window tells where the outputs went.
 void TMainDialog::tell_batch_result() {
-  refresh(engine().settings.LogPath);
-  std::string out_dir = platform::utf8_to_cp932(dos::to_host(engine().settings.OutDir));
-  const char* text = abort_mode == kRunNormally ? kBatchDone : kBatchStopped;
+  refresh(settings_.LogPath);
+  std::string out_dir = platform::utf8_to_cp932(dos::to_host(settings_.OutDir));
+  const char* text = abort_mode == AbortMode::kRunNormally ? kBatchDone : kBatchStopped;
   win::SetDlgItemText(HWindow, kStatusText, format_text(text, logs_split, out_dir.c_str()).c_str());
 }
 
 void TMainDialog::end_batch() {
-  if (abort_mode != kRunNormally) finish_log(0);
+  if (abort_mode != AbortMode::kRunNormally) engine_.finish_log(false);
   win::ListBox_SetSel(item(kFileList), false, -1);
   update_count();
   tell_batch_result();

@@ -108,23 +108,22 @@ class Box : public QMessageBox {
   }
 };
 
-bool is_drive_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The DOS paths that a text names ("C:\SNIPEX\OUT\A.TXT"): a drive, a colon and a
 // backslash, up to a space, a bracket or a quote; double-byte characters are part of a path.
 std::vector<std::string> dos_paths_in(const std::string& text) {
   std::vector<std::string> paths;
   for (size_t i = 0; i + 2 < text.size(); ++i) {
-    if (is_lead(static_cast<unsigned char>(text[i]))) {
+    if (cp932::is_lead_byte(text[i])) {
       ++i;
       continue;
     }
-    bool starts = is_drive_letter(text[i]) && text[i + 1] == ':' && text[i + 2] == '\\' &&
-                  (i == 0 || !is_drive_letter(text[i - 1]));
+    bool starts = cp932::is_letter(text[i]) && text[i + 1] == ':' && text[i + 2] == '\\' &&
+                  (i == 0 || !cp932::is_letter(text[i - 1]));
     if (!starts) continue;
     size_t end = i;
     while (end < text.size() && std::string_view(" \t\r\n()\"'").find(text[end]) == std::string_view::npos)
-      end += is_lead(static_cast<unsigned char>(text[end])) && end + 1 < text.size() ? 2 : 1;
+      end += cp932::char_size(text, end);
     paths.push_back(text.substr(i, end - i));
     i = end - 1;
   }

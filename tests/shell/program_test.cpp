@@ -12,7 +12,6 @@
 #include <string>
 #include <utility>
 
-#include "engine/instances.h"
 #include "platform/windows/application.h"
 #include "platform/windows/dialog_widget.h"
 #include "platform/windows/qt_message_boxes.h"
