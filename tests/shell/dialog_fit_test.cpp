@@ -152,8 +152,9 @@ TEST_F(DialogFit, AFrameDrawnBeforeATextDoesNotShowThroughIt) {
       if (!label || label->text().isEmpty()) continue;
       for (size_t j = 0; j < i; ++j) {
         bool frame = dynamic_cast<QGroupBox*>(controls[j]) || (is_static(controls[j]) && !dynamic_cast<QLabel*>(controls[j]));
-        if (frame && outline_crosses(controls[j]->geometry(), label->geometry()))
+        if (frame && outline_crosses(controls[j]->geometry(), label->geometry())) {
           EXPECT_TRUE(label->autoFillBackground()) << describe(*templ, label->text(), QApplication::font());
+        }
       }
     }
   }
@@ -179,9 +180,9 @@ TEST_F(DialogFit, NoFrameDrawnAfterATextRunsThroughIt) {
         if (text_of(controls[i]).isEmpty() || dynamic_cast<QPushButton*>(controls[i])) continue;
         for (size_t j = i + 1; j < controls.size(); ++j) {
           bool frame = is_static(controls[j]) && !dynamic_cast<QLabel*>(controls[j]);
-          if (frame)
-            EXPECT_FALSE(outline_crosses(controls[j]->geometry(), text_box(controls[i])))
-                << describe(*templ, text_of(controls[i]), font);
+          if (!frame) continue;
+          EXPECT_FALSE(outline_crosses(controls[j]->geometry(), text_box(controls[i])))
+              << describe(*templ, text_of(controls[i]), font);
         }
       }
     }
