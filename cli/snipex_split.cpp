@@ -18,6 +18,7 @@
 #include "platform/cp932.h"
 #include "platform/dos_names.h"
 #include "platform/message_box.h"
+#include "platform/terminal_text.h"
 #include "support/fatal_error.h"
 #include "support/text.h"
 
@@ -42,7 +43,7 @@ struct LogJob {
 };
 
 int bad_usage(const std::string& message) {
-  std::cerr << kProgram << ": " << message << "\n";
+  std::cerr << kProgram << ": " << platform::escape_controls(message) << "\n";
   std::cerr << "Try '" << kProgram << " --help' for more information.\n";
   return kBadUsage;
 }
@@ -155,7 +156,8 @@ int run(const SplitOptions& options) {
       progress.clear();
       if (result == LogResult::kSplit) continue;
       if (result == LogResult::kAborted)
-        std::cerr << kProgram << ": interrupted: " << job.host << " was left as it was\n";
+        std::cerr << kProgram << ": interrupted: " << platform::escape_controls(job.host)
+                  << " was left as it was\n";
       status = kNotSplit;
       break;
     }

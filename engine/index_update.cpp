@@ -44,6 +44,20 @@ int cut_tokens(char* text, char** tokens) {
   return count;
 }
 
+// The backup is the previous version of the index beside it: an extension that holds a folder
+// separator, a drive or a step up would name some other file, anywhere, and put the old index
+// there after deleting what was there.
+bool names_file_beside(const char* ext) {
+  for (const char* p = ext; *p; ++p) {
+    if (is_lead_byte(*p) && is_trail_byte(p[1])) {
+      ++p;
+    } else if (*p == '\\' || *p == '/' || *p == ':' || (p[0] == '.' && p[1] == '.')) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool is_blank_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // A decimal number as the runtime reads one: leading blanks and a sign, then digits up to
@@ -115,6 +129,10 @@ void IndexUpdate::cut_argument(const char* argument) {
   if (count - next > 2) backup_ext_ = tokens[next + 2];
   if (first < 1 || last < first) {
     refusal_ = kUpdateBadColumns;
+    return;
+  }
+  if (backup_ext_ && !names_file_beside(backup_ext_)) {
+    refusal_ = kUpdateBadBackup;
     return;
   }
   first_column_ = first - 1;

@@ -12,6 +12,7 @@ constexpr const char kUpdateErrorCaption[] = "スクリプトエラー";
 constexpr const char kUpdateArgumentTooLong[] = "UPDATE の引数(%s)が長すぎます.";
 constexpr const char kUpdateColumnMissing[] = "UPDATE の引数(%s)に桁の指定が足りません.";
 constexpr const char kUpdateBadColumns[] = "UPDATE の引数(%s)の桁の指定が正しくありません.";
+constexpr const char kUpdateBadBackup[] = "UPDATE の引数(%s)のバックアップの拡張子が正しくありません.";
 
 /// The update of the index file `path` (a DOS path) for the argument of an UPDATE command:
 /// "[key],first column,last column[,backup extension]", as in END,1,3,OLD or ,1,3.
@@ -25,8 +26,9 @@ class IndexUpdate {
   IndexUpdate(const IndexUpdate&) = delete;
   IndexUpdate& operator=(const IndexUpdate&) = delete;
 
-  /// False for an argument that is too long, lacks a column, or gives a first column below 1
-  /// or a last column before the first; `run` then only tells the user.
+  /// False for an argument that is too long, lacks a column, gives a first column below 1 or
+  /// a last column before the first, or a backup extension that would name a file elsewhere
+  /// than beside the index; `run` then only tells the user.
   bool accepted() const { return refusal_ == nullptr; }
   /// Rewrites the file merged; an empty file is left alone. A refused argument is shown in a
   /// box and the file is not touched.

@@ -41,8 +41,10 @@ bool is_allowed(char c) {
 
 bool ends_word(char c) { return c == 0 || c == ' ' || c == '.'; }
 
-// A lead byte and the byte after it are one character, unless the text ends after the lead.
-int char_size(const char* p) { return is_lead_byte(*p) && p[1] ? 2 : 1; }
+// A lead byte and the byte after it are one character when that byte can end one. A lead
+// byte before any other byte is a byte of its own, not allowed in a name: taken as a pair it
+// would carry a "/", a "." or a control byte into the host name.
+int char_size(const char* p) { return is_lead_byte(*p) && is_trail_byte(p[1]) ? 2 : 1; }
 
 void skip_spaces(const char*& p) {
   while (*p == ' ') ++p;

@@ -6,6 +6,13 @@ inline int is_lead_byte(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 inline int is_lead_byte(char byte) { return is_lead_byte(static_cast<unsigned char>(byte)); }
+/// True for the bytes that can follow a lead byte in a double-byte character: 0x40 to 0x7E
+/// and 0x80 to 0xFC. A lead byte before any other byte (the zero byte, a "/", a control byte)
+/// begins no character.
+inline bool is_trail_byte(char byte) {
+  unsigned char b = static_cast<unsigned char>(byte);
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_capital(char c) { return c >= 'A' && c <= 'Z'; }
