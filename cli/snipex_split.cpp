@@ -108,6 +108,8 @@ std::string check_log(const std::string& path, const char* temp_name, LogJob& jo
   job.name = platform::utf8_to_cp932(name);
   if (!dos::is_8_3_name(job.name)) return path + ": not an 8.3 file name";
   if (!is_regular_file(job.host)) return path + ": no such log file";
+  std::string dos = job.dir + (job.dir.back() == '\\' ? "" : "\\") + job.name;
+  if (!names_same_file(job.host, dos)) return path + ": the name reads as another file in DOS form";
   std::string temp = job.dir + (job.dir.back() == '\\' ? "" : "\\") + temp_name;
   if (dos::exists(temp.c_str()))
     return path + ": its folder holds " + temp_name + ", the rest of an earlier run; move it away first";

@@ -180,6 +180,7 @@ class BlockCommands {
     }
     char path[kPathSize];
     join_path(path, e_.settings.OutDir, e_.log.out_name);
+    e_.run.log_files.refuse_output(e_.log.out_name, path);
     bool existed = false;
     current_ = open_output(path, existed);
     e_.run.new_output = existed ? 0 : 1;

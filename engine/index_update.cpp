@@ -100,8 +100,8 @@ bool is_blank(const std::string& line) {
 
 }  // namespace
 
-IndexUpdate::IndexUpdate(const char* path, const char* argument)
-    : argument_text_(argument), path_(path) {
+IndexUpdate::IndexUpdate(const char* path, const char* argument, const LogFiles* log_files)
+    : argument_text_(argument), path_(path), log_files_(log_files) {
   argument_[0] = 0;
   cut_argument(argument);
 }
@@ -146,6 +146,7 @@ void IndexUpdate::run() {
                          platform::MB_OK | platform::MB_ICONEXCLAMATION);
     return;
   }
+  refuse_log_files();
   index_file_ = open_file(path_.c_str(), "r");
   if (!read_next()) {  // an empty file stays as it is, without a backup
     close_file(index_file_);
@@ -159,6 +160,14 @@ void IndexUpdate::run() {
   close_file(index_file_);
   index_file_ = nullptr;
   write_back();
+}
+
+// The index and its backup are rewritten and replaced: neither may be a file of the log.
+void IndexUpdate::refuse_log_files() const {
+  if (!log_files_) return;
+  log_files_->refuse(path_.c_str());
+  std::string backup = backup_path();
+  if (!backup.empty()) log_files_->refuse(backup.c_str());
 }
 
 // The file is read in pieces of 80 bytes, but the pieces of a longer line are joined: taken

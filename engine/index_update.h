@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/line_buffer.h"
+#include "engine/log_files.h"
 #include "support/files.h"
 
 constexpr const char kUpdateErrorCaption[] = "スクリプトエラー";
@@ -21,7 +22,9 @@ class IndexUpdate {
  public:
   static constexpr int kArgumentSize = 81;  // 80 bytes of argument and the zero byte
 
-  IndexUpdate(const char* path, const char* argument);
+  /// `log_files`, when given, are the files of the log being split, which the update must not
+  /// touch.
+  IndexUpdate(const char* path, const char* argument, const LogFiles* log_files = nullptr);
   ~IndexUpdate();
   IndexUpdate(const IndexUpdate&) = delete;
   IndexUpdate& operator=(const IndexUpdate&) = delete;
@@ -36,6 +39,7 @@ class IndexUpdate {
 
  private:
   void cut_argument(const char* argument);
+  void refuse_log_files() const;
   int read_next();
   int collect_heading();
   int merge_entries();
@@ -60,4 +64,5 @@ class IndexUpdate {
   const char* backup_ext_ = nullptr;
   std::string path_;
   const char* refusal_ = nullptr;
+  const LogFiles* log_files_;
 };

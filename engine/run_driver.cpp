@@ -112,6 +112,7 @@ int start_log(const char* name) {
   e.run.rest_output =
       e.settings.LogDisp == kKeepLog ? nullptr : open_file(e.log.full_path(e.log.temp_name), "w");
   e.run.rest_is_partial = e.run.rest_output != nullptr;
+  e.run.log_files.take(log_path(), e.run.rest_output ? e.log.full_path(e.log.temp_name) : "", backup_path(name));
   e.run.current_output = e.run.rest_output;
   e.vars.clear();
   store_date_variables(log_stamp());
@@ -152,6 +153,7 @@ void finish_log(int completed) {
     delete_file(e.log.full_path(e.log.temp_name));
   }
   e.run.rest_is_partial = false;
+  e.run.log_files.clear();
 }
 
 void abandon_log_after_fatal() {
@@ -172,4 +174,5 @@ void abandon_log_after_fatal() {
   e.run.rest_output = nullptr;
   if (e.run.rest_is_partial) dos::remove_file(e.log.full_path(e.log.temp_name));
   e.run.rest_is_partial = false;
+  e.run.log_files.clear();
 }

@@ -80,7 +80,7 @@ void close_output(File* file) {
   if (file == e.run.output_file) e.run.output_file = nullptr;
   if (!close_file(file)) fatal_error(format_text(kWriteFailed, path).c_str());
   if (match_prefix(kUpdateWord, e.run.pending_update)) {
-    IndexUpdate update(path, e.run.pending_update + std::strlen(kUpdateWord));
+    IndexUpdate update(path, e.run.pending_update + std::strlen(kUpdateWord), &e.run.log_files);
     update.run();
     e.run.pending_update[0] = 0;
   }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "engine/log_files.h"
 #include "support/files.h"
 
 struct SplitRun {
@@ -29,6 +30,8 @@ struct SplitRun {
   /// True while the rest file exists and the log is still as it was: the rest is then only a
   /// copy of part of the log, and a run that cannot finish throws it away.
   bool rest_is_partial = false;
+  /// The log being split, its rest and its backup, which no output may be.
+  LogFiles log_files;
 };
 
 /// Opens the output file `path` for appending (fatal when it cannot be opened) and keeps it

@@ -77,6 +77,16 @@ class DosFile {
   size_t end_ = 0;    // reading: bytes in the buffer; writing: bytes waiting
 };
 
+/// Which file a path names now (links followed): its device and inode, none when nothing is
+/// there.
+struct FileId {
+  bool exists = false;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+FileId file_id(const char* dos_path);
+
 /// Deletes a file; false with errno set on failure.
 bool remove_file(const char* dos_path);
 /// Renames a file (a relative new path is taken in the current directory).

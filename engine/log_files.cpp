@@ -1,0 +1,86 @@
+// The log's own files, told apart from others by device and inode, or by folder and name for
+// a file that does not exist yet (the backup before the log is replaced).
+#include "engine/log_files.h"
+
+#include "support/fatal_error.h"
+#include "support/format.h"
+#include "support/text.h"
+
+namespace {
+
+// Where the last component of a DOS path begins: after its last backslash or the drive's colon.
+size_t name_start(const std::string& path) {
+  size_t start = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (is_lead_byte(path[i]) && i + 1 < path.size())
+      ++i;
+    else if (path[i] == '\\' || path[i] == ':')
+      start = i + 1;
+  }
+  return start;
+}
+
+// DOS names are equal ignoring the case of ASCII letters; double-byte characters as they are.
+bool same_name(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (is_lead_byte(a[i]) && i + 1 < a.size()) {
+      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+      ++i;
+    } else if (to_upper(a[i]) != to_upper(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+dos::FileId folder_of(const std::string& path) { return dos::file_id(path.substr(0, name_start(path)).c_str()); }
+
+}  // namespace
+
+void LogFiles::take(const std::string& log_path, const std::string& rest_path, const std::string& backup_path) {
+  clear();
+  log_path_ = log_path;
+  for (const std::string* path : {&log_path, &rest_path, &backup_path}) {
+    if (path->empty()) continue;
+    files_.push_back({path->substr(name_start(*path)), dos::file_id(path->c_str()), folder_of(*path)});
+  }
+}
+
+void LogFiles::clear() {
+  files_.clear();
+  log_path_.clear();
+  checked_outputs_.clear();
+}
+
+bool LogFiles::is_own(const char* dos_path) const {
+  dos::FileId file = dos::file_id(dos_path);
+  std::string path = dos_path;
+  std::string name = path.substr(name_start(path));
+  bool folder_known = false;
+  dos::FileId folder;
+  for (const OwnFile& own : files_) {
+    if (file.exists) {
+      if (own.file == file) return true;
+      continue;
+    }
+    if (own.file.exists || !same_name(own.name, name)) continue;
+    if (!folder_known) {
+      folder = folder_of(path);
+      folder_known = true;
+    }
+    if (folder.exists && folder == own.folder) return true;
+  }
+  return false;
+}
+
+void LogFiles::refuse(const char* dos_path) const {
+  if (!files_.empty() && is_own(dos_path))
+    fatal_error(format_text(kLogOwnFile, dos_path, log_path_.c_str()).c_str());
+}
+
+void LogFiles::refuse_output(const char* out_name, const char* dos_path) {
+  if (files_.empty() || checked_outputs_.count(out_name)) return;
+  refuse(dos_path);
+  checked_outputs_.insert(out_name);
+}
