@@ -13,6 +13,7 @@
 
 #include "platform/dos_file.h"
 #include "platform/dos_names.h"
+#include "platform/folder_links.h"
 #include "platform/message_box.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
@@ -146,6 +147,7 @@ void IndexUpdate::run() {
                          platform::MB_OK | platform::MB_ICONEXCLAMATION);
     return;
   }
+  follow_link();
   refuse_log_files();
   index_file_ = open_file(path_.c_str(), "r");
   if (!read_next()) {  // an empty file stays as it is, without a backup
@@ -160,6 +162,15 @@ void IndexUpdate::run() {
   close_file(index_file_);
   index_file_ = nullptr;
   write_back();
+}
+
+// An index that is a link inside its folder is updated where the link leads, and the link
+// stays; the merged file would otherwise take the link's place. One that leads elsewhere is
+// refused, as its output was.
+void IndexUpdate::follow_link() {
+  std::string target = dos::follow_link_inside(path_.c_str());
+  if (target.empty()) fatal_error(format_text(kLinkRefused, path_.c_str()).c_str());
+  path_ = target;
 }
 
 // The index and its backup are rewritten and replaced: neither may be a file of the log.

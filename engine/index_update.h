@@ -39,6 +39,7 @@ class IndexUpdate {
 
  private:
   void cut_argument(const char* argument);
+  void follow_link();
   void refuse_log_files() const;
   int read_next();
   int collect_heading();

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "platform/dos_names.h"
+#include "platform/folder_links.h"
 #include "platform/kept_files.h"
 
 namespace dos {
@@ -38,6 +39,19 @@ void drop_final_end_mark(int fd, const struct stat& st) {
   char last = 0;
   if (pread(fd, &last, 1, st.st_size - 1) == 1 && last == kEndOfFile)
     (void)ftruncate(fd, st.st_size - 1);
+}
+
+// Only a regular file takes output: a pipe or a device there would take it somewhere else.
+// Closes the descriptor when it is not one.
+bool ready_for_appending(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return false;
+  }
+  drop_final_end_mark(fd, st);
+  return true;
 }
 
 // The name that a kept file is found by: a path from a drive's root names the same file
@@ -119,22 +133,35 @@ DosFile* DosFile::open_for_appending(const char* dos_path, bool* existed) {
   int fd = -1;
   bool was_there = false;
   while (fd < 0) {
-    fd = ::open(host.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    fd = ::open(host.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
     was_there = fd >= 0;
+    if (fd < 0 && errno == ELOOP) return open_through_link(host, existed);
     if (fd >= 0 || errno != ENOENT) break;
     fd = ::open(host.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;  // EEXIST: made by another program meanwhile
   }
   if (fd < 0) return nullptr;
-  if (was_there) {
-    struct stat st;
-    if (fstat(fd, &st) == 0) drop_final_end_mark(fd, st);
-  }
+  if (was_there && !ready_for_appending(fd)) return nullptr;
   if (existed) *existed = was_there;
   auto* file = new DosFile(fd, std::move(host), true);
   file->keep_key_ = std::move(key);
   follow_file(file->keep_key_, file, !was_there);
   return file;
+}
+
+// The link's target is opened, never made. It is not kept: notices of the link's name would
+// not tell of its target being renamed or deleted.
+DosFile* DosFile::open_through_link(const std::string& link, bool* existed) {
+  std::string target;
+  if (link_kind(link, target) != LinkKind::kInside) {
+    errno = ELOOP;
+    return nullptr;
+  }
+  forget_kept_file(target);  // what it kept must come before what is written now
+  int fd = ::open(target.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0 || !ready_for_appending(fd)) return nullptr;
+  if (existed) *existed = true;
+  return new DosFile(fd, std::move(target), true);
 }
 
 bool DosFile::fill() {

@@ -19,7 +19,9 @@ class DosFile {
  public:
   /// Opens a DOS path with "r", "w" or "a+" (a "b" or "t" in the mode is accepted and
   /// ignored); nullptr with errno set when it cannot be opened. `existed`, when given, tells
-  /// whether the file was there before.
+  /// whether the file was there before. With "a+" a symbolic link is followed only to a file
+  /// inside its own folder (ELOOP otherwise, see folder_links.h), and only a regular file is
+  /// opened (EINVAL otherwise).
   static DosFile* open(const char* dos_path, const char* mode, bool* existed = nullptr);
   ~DosFile();
   DosFile(const DosFile&) = delete;
@@ -58,6 +60,7 @@ class DosFile {
  private:
   DosFile(int fd, std::string host_path, bool writing);
   static DosFile* open_for_appending(const char* dos_path, bool* existed);
+  static DosFile* open_through_link(const std::string& link, bool* existed);
   bool fill();
   size_t read_block();
   bool flush_writes();

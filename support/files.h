@@ -5,7 +5,8 @@
 
 using File = dos::DosFile;
 
-/// Opens `path` in text mode with "r", "w" or "a+"; a failure is fatal with the path and mode.
+/// Opens `path` in text mode with "r", "w" or "a+"; a failure is fatal with the path and mode,
+/// or for "a+" through a link that leads out of its folder, with the path and why.
 /// `existed`, when given, tells whether the file was there before.
 File* open_file(const char* path, const char* mode, bool* existed = nullptr);
 /// Closes a file opened with open_file; false when a write or the close failed. A file opened
@@ -26,6 +27,8 @@ int file_exists(const char* path);
 
 constexpr const char kOpenFailed[] = "ファイル(%s mode=%s)をオープンできません.";
 constexpr const char kReadFailed[] = "read_file";
+/// An output file that is a symbolic link to a file outside its folder, or to nothing.
+constexpr const char kLinkRefused[] = "ファイル(%s)はフォルダの外か、ないファイルを指すリンクなので、書き込めません.";
 /// A write or the close of a file written failed (the disk is full, the file too large...).
 constexpr const char kWriteFailed[] = "ファイル(%s)に書き込めません.";
 /// A read failed part way through a file (a disk or network error), which then read as ended.
