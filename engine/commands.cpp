@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine/instances.h"
+#include "engine/split_engine.h"
 #include "engine/output_name.h"
 #include "platform/progress.h"
 #include "script/matcher.h"
@@ -49,17 +49,15 @@ int read_line_count(const char*& cursor) {
   return n;
 }
 
-void pass_lines(File* destination, int count) {
-  LOG& log = engine().log;
+void pass_lines(SplitEngine& e, File* destination, int count) {
   for (int i = 0; i < count; ++i) {
-    write_line(destination);
-    log.next();
+    e.run.write_line(destination);
+    e.log.next();
   }
 }
 
 // The OPEN argument's own expansion: no `*`, and the spaces of variable values removed.
-void expand_name(char* out, const char* cursor) {
-  VAR& vars = engine().vars;
+void expand_name(VAR& vars, char* out, const char* cursor) {
   int n = 0;
   auto fits = [&n](size_t length) { return n + static_cast<int>(length) < kNameTextSize; };
   while (*cursor) {
@@ -107,8 +105,8 @@ void show_progress(int id, const std::string& text) { platform::progress_dialog-
 // Interprets the command texts of the chosen block.
 class BlockCommands {
  public:
-  BlockCommands(File* current, int& keep, int abort_mode)
-      : e_(engine()), current_(current), keep_(keep), abort_mode_(abort_mode) {}
+  BlockCommands(SplitEngine& engine, File* current, int& keep, AbortMode mode)
+      : e_(engine), current_(current), keep_(keep), mode_(mode) {}
 
   File* run() {
     while (const char* command = e_.scripts.next_command()) {
@@ -116,7 +114,7 @@ class BlockCommands {
       if (!run_command(command)) break;
     }
     if (closing_) {
-      close_output(current_);
+      e_.run.close_output(current_);
       current_ = e_.run.rest_output;
     }
     return current_;
@@ -134,7 +132,7 @@ class BlockCommands {
     if (is("OPEN ")) {
       open(arg);
     } else if (is("CLOSE ")) {
-      if (*arg == '+') pass_lines(current_, read_number(arg));
+      if (*arg == '+') pass_lines(e_, current_, read_number(arg));
       closing_ = true;
     } else if (is("STORE ")) {
       e_.vars.storeUvar(arg);
@@ -160,19 +158,19 @@ class BlockCommands {
   }
 
   void open(const char* arg) {
-    close_output(current_);
+    e_.run.close_output(current_);
     closing_ = false;
-    if (abort_mode_ == 1) {
+    if (mode_ == AbortMode::kStopAtOnce) {
       current_ = e_.run.rest_output;
       return;
     }
     int n = read_line_count(arg);
     if (n != 0) {
-      pass_lines(e_.run.rest_output, n - 1);
+      pass_lines(e_, e_.run.rest_output, n - 1);
       keep_ = 0;
     }
     char name_text[kNameTextSize];
-    expand_name(name_text, arg);
+    expand_name(e_.vars, name_text, arg);
     make_output_name(e_.log.out_name, name_text);
     if (platform::progress_dialog) {
       show_progress(platform::kProgressInput, format_text(kOpenProgress, e_.log.line_count, e_.log.name));
@@ -180,17 +178,16 @@ class BlockCommands {
     }
     char path[kPathSize];
     join_path(path, e_.settings.OutDir, e_.log.out_name);
-    e_.run.log_files.refuse_output(e_.log.out_name, path);
     bool existed = false;
-    current_ = open_output(path, existed);
+    current_ = e_.run.open_output(path, existed);
     e_.run.new_output = existed ? 0 : 1;
   }
 
   void skip(const char* arg) {
     int n = read_line_count(arg);
     int m = is_digit(*arg) ? read_digits(arg) : 1;
-    pass_lines(current_, n);
-    pass_lines(e_.run.rest_output, m - 1);
+    pass_lines(e_, current_, n);
+    pass_lines(e_, e_.run.rest_output, m - 1);
     keep_ = 0;
   }
 
@@ -214,14 +211,14 @@ class BlockCommands {
     e_.vars.clear();
   }
 
-  EngineInstances& e_;
+  SplitEngine& e_;
   File* current_;
   int& keep_;
-  int abort_mode_;
+  AbortMode mode_;
   bool closing_ = false;
 };
 
-bool block_matches(EngineInstances& e) {
+bool block_matches(SplitEngine& e) {
   e.vars.clear_captures();
   int i = 0;
   while (const char* pattern = e.scripts.next_pattern())
@@ -234,8 +231,7 @@ bool block_matches(EngineInstances& e) {
 // Only the blocks whose first pattern text can take the line's first byte are tried; the
 // others would fail on it, and a failed block leaves nothing behind that a later one sees
 // but its captures. The line is the same for every block tried, so it is copied once.
-File* run_blocks(File* current_output, int& keep, int abort_mode) {
-  EngineInstances& e = engine();
+File* run_blocks(SplitEngine& e, File* current_output, int& keep, AbortMode mode) {
   keep = 1;
   e.scripts.rewind();
   const char* line = e.log.line(0);
@@ -249,5 +245,5 @@ File* run_blocks(File* current_output, int& keep, int abort_mode) {
     matched = block_matches(e);
   }
   if (!matched) return current_output;
-  return BlockCommands(current_output, keep, abort_mode).run();
+  return BlockCommands(e, current_output, keep, mode).run();
 }

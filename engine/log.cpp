@@ -17,6 +17,14 @@ LOG::~LOG() {
   if (file_) close_file(file_);
 }
 
+// A cut directory would name another folder.
+bool LOG::set_dir(const char* log_dir) {
+  size_t length = std::strlen(log_dir);
+  if (length >= sizeof dir_) return false;
+  std::memcpy(dir_, log_dir, length + 1);
+  return true;
+}
+
 void LOG::open(const char* log_name) {
   if (std::strlen(log_name) >= sizeof name)
     fatal_error(format_text(kLogNameTooLong, log_name).c_str());
@@ -101,5 +109,5 @@ int LOG::add(int index, int delta) {
 int LOG::lookahead() { return add(last_, -cur_); }
 
 const char* LOG::full_path(const char* file_name) {
-  return join_path(path_, dir, file_name, sizeof path_);
+  return join_path(path_, dir_, file_name, sizeof path_);
 }

@@ -13,16 +13,19 @@
 #include "platform/dos_names.h"
 #include "platform/folder_links.h"
 #include "platform/kept_files.h"
+#include "platform/system_calls.h"
 
 namespace dos {
 namespace {
+
+namespace sys = platform::sys;
 
 constexpr size_t kBufferSize = 1 << 16;
 constexpr char kEndOfFile = 0x1A;
 
 bool write_fully(int fd, const char* data, size_t length) {
   while (length > 0) {
-    ssize_t n = ::write(fd, data, length);
+    ssize_t n = sys::write(fd, data, length);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -33,24 +36,26 @@ bool write_fully(int fd, const char* data, size_t length) {
   return true;
 }
 
-// A file that was ended with 0x1A would hide whatever is appended after the mark.
-void drop_final_end_mark(int fd, const struct stat& st) {
-  if (st.st_size == 0) return;
-  char last = 0;
-  if (pread(fd, &last, 1, st.st_size - 1) == 1 && last == kEndOfFile)
-    (void)ftruncate(fd, st.st_size - 1);
-}
+// What an appending open learns of a file that was there: which file it is, and where its
+// final 0x1A stands (-1: none), as a file ended with the mark would hide what is appended.
+struct FoundFile {
+  FileId id;
+  long long end_mark = -1;
+};
 
 // Only a regular file takes output: a pipe or a device there would take it somewhere else.
 // Closes the descriptor when it is not one.
-bool ready_for_appending(int fd) {
+bool ready_for_appending(int fd, FoundFile& found) {
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+    sys::close(fd);
     errno = EINVAL;
     return false;
   }
-  drop_final_end_mark(fd, st);
+  found.id = {true, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  char last = 0;
+  if (st.st_size > 0 && sys::pread(fd, &last, 1, st.st_size - 1) == 1 && last == kEndOfFile)
+    found.end_mark = static_cast<long long>(st.st_size) - 1;
   return true;
 }
 
@@ -74,7 +79,7 @@ DosFile::DosFile(int fd, std::string host_path, bool writing)
     : fd_(fd), host_path_(std::move(host_path)), writing_(writing), buffer_(new char[kBufferSize]) {}
 
 DosFile::~DosFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) sys::close(fd_);
   delete[] buffer_;
 }
 
@@ -99,11 +104,11 @@ DosFile* DosFile::open(const char* dos_path, const char* mode, bool* existed) {
   }
   if (existed) *existed = exists(dos_path);
   forget_kept_file(host);  // what it kept must be in the file before it is read or emptied
-  int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
+  int fd = sys::open(host.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
+    sys::close(fd);
     errno = EISDIR;
     return nullptr;
   }
@@ -133,17 +138,19 @@ DosFile* DosFile::open_for_appending(const char* dos_path, bool* existed) {
   int fd = -1;
   bool was_there = false;
   while (fd < 0) {
-    fd = ::open(host.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    fd = sys::open(host.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
     was_there = fd >= 0;
     if (fd < 0 && errno == ELOOP) return open_through_link(host, existed);
     if (fd >= 0 || errno != ENOENT) break;
-    fd = ::open(host.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = sys::open(host.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;  // EEXIST: made by another program meanwhile
   }
   if (fd < 0) return nullptr;
-  if (was_there && !ready_for_appending(fd)) return nullptr;
+  FoundFile found;
+  if (was_there && !ready_for_appending(fd, found)) return nullptr;
   if (existed) *existed = was_there;
   auto* file = new DosFile(fd, std::move(host), true);
+  file->take_found(found.id, found.end_mark);
   file->keep_key_ = std::move(key);
   follow_file(file->keep_key_, file, !was_there);
   return file;
@@ -158,10 +165,30 @@ DosFile* DosFile::open_through_link(const std::string& link, bool* existed) {
     return nullptr;
   }
   forget_kept_file(target);  // what it kept must come before what is written now
-  int fd = ::open(target.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0 || !ready_for_appending(fd)) return nullptr;
+  int fd = sys::open(target.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+  FoundFile found;
+  if (fd < 0 || !ready_for_appending(fd, found)) return nullptr;
   if (existed) *existed = true;
-  return new DosFile(fd, std::move(target), true);
+  auto* file = new DosFile(fd, std::move(target), true);
+  file->take_found(found.id, found.end_mark);
+  return file;
+}
+
+void DosFile::take_found(const FileId& id, long long end_mark) {
+  id_ = id;
+  end_mark_ = end_mark;
+}
+
+// The mark goes only once something is written after it, so that a file opened and given up
+// before any write (an output refused after its open) is left byte for byte as it was. It goes
+// only if it still ends the file.
+void DosFile::drop_end_mark() {
+  long long at = end_mark_;
+  end_mark_ = -1;
+  struct stat st;
+  char last = 0;
+  if (fstat(fd_, &st) == 0 && st.st_size == at + 1 && sys::pread(fd_, &last, 1, at) == 1 && last == kEndOfFile)
+    (void)ftruncate(fd_, at);
 }
 
 bool DosFile::fill() {
@@ -175,7 +202,7 @@ bool DosFile::fill() {
 size_t DosFile::read_block() {
   ssize_t n;
   do {
-    n = ::read(fd_, buffer_, kBufferSize);
+    n = sys::read(fd_, buffer_, kBufferSize);
   } while (n < 0 && errno == EINTR);
   if (n <= 0) {  // a read error is taken as the end of the file, and remembered
     if (n < 0) read_failed_ = true;
@@ -259,6 +286,7 @@ void DosFile::write_text(const char* text) { write(text, strlen(text)); }
 void DosFile::put_char(char c) { write(&c, 1); }
 
 bool DosFile::flush_writes() {
+  if (end_ > 0 && end_mark_ >= 0) drop_end_mark();
   if (end_ > 0 && !write_failed_ && !write_fully(fd_, buffer_, end_)) write_failed_ = true;
   end_ = 0;
   return !write_failed_;
@@ -308,7 +336,7 @@ bool DosFile::close_for_good(DosFile* file) {
   unfollow_file(file);
   bool ok = file->flush();
   if (file->writing_ && file->stamp_pending_) ok = file->finish_stamp() && ok;
-  ok = ::close(file->fd_) == 0 && ok;
+  ok = sys::close(file->fd_) == 0 && ok;
   file->fd_ = -1;
   delete file;
   return ok;
@@ -328,7 +356,7 @@ bool remove_file(const char* dos_path) {
     errno = EISDIR;
     return false;
   }
-  return unlink(host.c_str()) == 0;
+  return sys::unlink(host.c_str()) == 0;
 }
 
 bool rename_file(const char* old_path, const char* new_path) {
@@ -339,7 +367,7 @@ bool rename_file(const char* old_path, const char* new_path) {
     return false;
   }
   forget_kept_file(from);
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  return sys::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool exists(const char* dos_path) { return exists_on_host(dos_path); }
@@ -351,16 +379,16 @@ bool sync_file_systems(const char* dos_dir, const char* other_dos_dir) {
   dev_t synced = 0;
   bool any_synced = false;
   for (const char* dir : {dos_dir, other_dos_dir}) {
-    int fd = ::open(to_host(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = sys::open(to_host(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) continue;  // a folder that cannot be opened had nothing written to it
     struct stat st;
     bool known = fstat(fd, &st) == 0;
-    if (!known || !any_synced || st.st_dev != synced) ok = syncfs(fd) == 0 && ok;
+    if (!known || !any_synced || st.st_dev != synced) ok = sys::syncfs(fd) == 0 && ok;
     if (known) {
       synced = st.st_dev;
       any_synced = true;
     }
-    ::close(fd);
+    sys::close(fd);
   }
   return ok;
 }

@@ -15,6 +15,14 @@ struct Stamp {
   uint16_t time = 0;
 };
 
+/// Which file a path names now (links followed): its device and inode, none when nothing is
+/// there.
+struct FileId {
+  bool exists = false;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
 class DosFile {
  public:
   /// Opens a DOS path with "r", "w" or "a+" (a "b" or "t" in the mode is accepted and
@@ -54,6 +62,8 @@ class DosFile {
   static bool close_for_good(DosFile* file);
 
   const std::string& host_path() const { return host_path_; }
+  /// Which file an appending open found there; none for a file it made or another mode.
+  const FileId& id() const { return id_; }
   /// How far reading has come: bytes taken from the host file so far, and its size.
   bool position(long long& taken, long long& size) const;
 
@@ -61,6 +71,8 @@ class DosFile {
   DosFile(int fd, std::string host_path, bool writing);
   static DosFile* open_for_appending(const char* dos_path, bool* existed);
   static DosFile* open_through_link(const std::string& link, bool* existed);
+  void take_found(const FileId& id, long long end_mark);
+  void drop_end_mark();
   bool fill();
   size_t read_block();
   bool flush_writes();
@@ -68,7 +80,9 @@ class DosFile {
 
   int fd_;
   std::string host_path_;
-  std::string keep_key_;  // the DOS path from a drive's root that an appending file is kept under
+  std::string keep_key_;
+  FileId id_;
+  long long end_mark_ = -1;  // where a final 0x1A still to be dropped stands  // the DOS path from a drive's root that an appending file is kept under
   bool writing_;
   bool eof_ = false;
   bool write_failed_ = false;
@@ -80,14 +94,6 @@ class DosFile {
   size_t end_ = 0;    // reading: bytes in the buffer; writing: bytes waiting
 };
 
-/// Which file a path names now (links followed): its device and inode, none when nothing is
-/// there.
-struct FileId {
-  bool exists = false;
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  bool operator==(const FileId&) const = default;
-};
 FileId file_id(const char* dos_path);
 
 /// Deletes a file; false with errno set on failure.

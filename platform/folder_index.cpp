@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/system_calls.h"
 
 namespace dos {
 namespace {
@@ -280,7 +281,7 @@ void apply(Indexes& s, const inotify_event& e) {
 void apply_notices(Indexes& s) {
   alignas(inotify_event) static char buffer[kNoticeBufferSize];
   for (;;) {
-    ssize_t n = read(s.notices, buffer, sizeof buffer);
+    ssize_t n = platform::sys::read(s.notices, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) drop_all(s);  // notices lost: no index can be trusted
     if (n <= 0) return;

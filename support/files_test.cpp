@@ -63,9 +63,7 @@ TEST(Files, FailuresAreFatalWithTheirTexts) {
     open_file("C:\\NONE", "r");
   } catch (const support::FatalError& e) {
     EXPECT_EQ(e.status, 1);
-    EXPECT_TRUE(support::fatal_error_raised());
   }
-  support::reset_fatal_error();
 }
 
 TEST(Files, RenameExtKeepsThePathAndExistenceIsTested) {

@@ -61,7 +61,7 @@ TEST_F(Abandon, AFatalErrorLeavesTheLogAndNoRest) {
       this->log("A.LOG", log);
       int descriptors = open_descriptors();
       EXPECT_FATAL(prefix, split("A.LOG"), c.message);
-      abandon_log_after_fatal();
+      e.abandon_log_after_fatal();
       EXPECT_EQ(open_descriptors(), descriptors);
       EXPECT_EQ(logs("A.LOG"), log);
       EXPECT_EQ(log_dir_listing(), "A.LOG ");
@@ -81,13 +81,13 @@ TEST_F(Abandon, ABackupThatCannotBeReplacedLeavesTheLog) {
   log("A.LOG", kLog);
   prefix.make_dir(prefix.host("LOGS/A.bak"));  // a folder: delete_file refuses it
   EXPECT_FATAL(prefix, split("A.LOG"), kDeleteFailed);
-  abandon_log_after_fatal();
+  e.abandon_log_after_fatal();
   EXPECT_EQ(logs("A.LOG"), kLog);
   EXPECT_EQ(log_dir_listing(), "A.LOG A.bak ");
 }
 
 TEST_F(Abandon, NothingToDoWithoutALog) {
-  abandon_log_after_fatal();
+  e.abandon_log_after_fatal();
   EXPECT_EQ(log_dir_listing(), "");
 }
 

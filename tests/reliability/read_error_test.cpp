@@ -36,7 +36,7 @@ TEST_F(ReadError, ALogThatCannotBeReadIsNotReplaced) {
     e.settings.LogDisp = static_cast<int16_t>(disposition);
     fail_reading("LOGS/A.LOG");
     EXPECT_FATAL(prefix, split("A.LOG"), format_text(kReadError, "C:\\LOGS\\A.LOG"));
-    abandon_log_after_fatal();
+    e.abandon_log_after_fatal();
     EXPECT_EQ(log_dir_listing(), "A.LOG ");  // still the link: nothing was disposed of
   }
 }

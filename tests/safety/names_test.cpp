@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "tests/reliability/split_folder.h"
-#include "tests/safety/paused_run.h"
+#include "tests/testing/call_faults.h"
 #include "tests/testing/tree_listing.h"
 
 #define U8(text) reinterpret_cast<const char*>(u8##text)
@@ -27,7 +27,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::Pause;
+using testing_support::Call;
+using testing_support::CallFaults;
+using testing_support::CallMatch;
 using testing_support::ProgramResult;
 using testing_support::SplitFolder;
 using testing_support::text_lines;
@@ -35,6 +37,7 @@ using testing_support::TreeListing;
 
 // A run that loops for ever is ended here; the status then tells it (128 + SIGKILL).
 constexpr const char* kRunLimitSeconds = "10";
+constexpr const char* kTimeout = "/usr/bin/timeout";
 constexpr const char* kScript = "No.# *\t//OPEN $1.TXT\r\n";
 constexpr const char* kLog = "head\r\nNo.1 X\r\nbody 1\r\nNo.2 Y\r\nbody 2\r\nNo.3 X\r\nbody 3\r\n";
 constexpr const char* kVictim = "victim\r\n";
@@ -62,8 +65,10 @@ struct NameCase {
   Outcome outcome;
   std::vector<std::string> outputs = {"work/out"};  // folders (from the prefix) that take outputs
   Step prepare = nullptr;
-  Pause pause = {};
-  Step while_paused = nullptr;
+  // With `change`: the run is the command in a child of the test, and `change` runs just before
+  // the call `at` (see tests/testing/call_faults.h).
+  CallMatch at = {Call::kOpen, 0};
+  Step change = nullptr;
   Step check = nullptr;
   std::string log_path = "logs/A.LOG";  // from the work folder
   std::string script_path = "t.scr";
@@ -153,19 +158,22 @@ class Names : public SplitFolder {
   }
 
   ProgramResult start(const NameCase& c) {
-    std::vector<std::string> args = {"-s", "KILL", kRunLimitSeconds, SNIPEX_SPLIT};
-    for (const std::string& a : arguments(c)) args.push_back(a);
-    if (c.on_terminal) return run_on_terminal(args);
-    bool paused = false;
-    ProgramResult r = testing_support::run_paused(
-        "/usr/bin/timeout", args, work, prefix.root(), c.pause,
-        [&] {
-          if (c.while_paused) c.while_paused(*this);
-        },
-        paused);
-    if (!c.pause.at.empty()) {
-      EXPECT_TRUE(paused) << "the run never opened " << c.pause.at;
+    if (c.on_terminal) {
+      std::vector<std::string> args = {"-s", "KILL", kRunLimitSeconds, SNIPEX_SPLIT};
+      for (const std::string& a : arguments(c)) args.push_back(a);
+      return run_on_terminal(args);
     }
+    if (!c.change) return run_under({kTimeout, "-s", "KILL", kRunLimitSeconds}, arguments(c));
+    std::string changed = in_prefix("changed");
+    ProgramResult r = run_in_child(arguments(c), [&](CallFaults& faults) {
+      faults.at(c.at, [&] {
+        c.change(*this);
+        testing_support::write_host_file(changed, "");
+        return 0;
+      });
+    });
+    EXPECT_TRUE(fs::exists(changed)) << "the run never came to the call where the case changes its folders";
+    fs::remove(changed);
     return r;
   }
 
@@ -179,7 +187,7 @@ class Names : public SplitFolder {
       dup2(slave, 2);
       setenv("SNIPEX_PREFIX", prefix.root().c_str(), 1);
       if (chdir(work.c_str()) != 0) _exit(126);
-      std::vector<char*> argv = {const_cast<char*>("/usr/bin/timeout")};
+      std::vector<char*> argv = {const_cast<char*>(kTimeout)};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
       execv(argv[0], argv.data());
@@ -287,7 +295,7 @@ void expect_old_and_new_x(Names& t, const std::string& old_folder, const std::st
   EXPECT_EQ(t.read(new_folder + "/X.TXT"), "No.3 X\r\nbody 3\r\n");
 }
 
-const Pause kAtY = {"/Y.TXT", false};
+const CallMatch kAtY = {Call::kOpen, 1, "/Y.TXT"};
 
 TEST_F(Names, EveryNameLeadsWhereItSays) {
   const std::string update_x = std::string(kScript) + "\t//UPDATE ,1,3,";
@@ -314,6 +322,9 @@ TEST_F(Names, EveryNameLeadsWhereItSays) {
        {"-o", "logs", "-d", "0"}, 1, kTheLogsFile, Outcome::kLogUnchanged, {}},
       {"OPEN of the log under another case", "No.# *\t//OPEN a.log\r\n", kLog, {"-o", "logs", "-d", "2"}, 1,
        kTheLogsFile, Outcome::kLogUnchanged, {}},
+      {"OPEN of the log under another case, the log ending in an end mark", "No.# *\t//OPEN a.log\r\n",
+       std::string(kLog) + "\x1a", {"-o", "out", "-d", "2"}, 1, kTheLogsFile, Outcome::kLogUnchanged, {},
+       [](Names& t) { fs::create_hard_link(t.path("logs/A.LOG"), t.path("out/a.log")); }},
       {"OPEN of the rest", "No.# *\t//OPEN temp\\$AA.AAA\r\n", kLog, {"-o", "logs", "-d", "2"}, 1, kTheLogsFile,
        Outcome::kLogUnchanged, {}},
       {"OPEN of the backup still to be made", "No.# *\t//OPEN A.bak\r\n", kLog, {"-o", "logs", "-d", "1"}, 1,
@@ -390,9 +401,11 @@ TEST_F(Names, EveryNameLeadsWhereItSays) {
          EXPECT_TRUE(t.is_link("out/X.TXT"));
          EXPECT_EQ(t.read("out/sub/INDEX.TXT"), "No.1 X\r\nbody 1\r\nNo.3 X\r\nbody 3\r\n");
        }},
+      // Another script is loaded while X.TXT is open: a moment between its open and its update.
       {"UPDATE of an index made a link to a file outside while it was open",
-       std::string(kScript) + "\t//UPDATE ,1,3\r\n", kLog, {"-o", "out", "-d", "2"}, 1,
-       std::string("X.TXT") + kALinkOut, Outcome::kLogUnchanged, {"work/out"}, nullptr, {"/X.TXT", true},
+       std::string(kScript) + "\t//UPDATE ,1,3\r\n\r\nbody 1\t//LOADSCR t2.scr\r\n", kLog,
+       {"-o", "out", "-d", "2"}, 1, std::string("X.TXT") + kALinkOut, Outcome::kLogUnchanged, {"work/out"},
+       [](Names& t) { t.write("t2.scr", t.read("t.scr")); }, {Call::kOpen, 1, "t2.scr"},
        [](Names& t) {
          t.rename("out/X.TXT", "out/X.SAV");
          link_victim_as_x(t);
