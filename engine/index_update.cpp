@@ -147,8 +147,7 @@ void IndexUpdate::run() {
                          platform::MB_OK | platform::MB_ICONEXCLAMATION);
     return;
   }
-  follow_link();
-  refuse_log_files();
+  follow_link_and_refuse_log_files();
   index_file_ = open_file(path_.c_str(), "r");
   if (!read_next()) {  // an empty file stays as it is, without a backup
     close_file(index_file_);
@@ -166,19 +165,17 @@ void IndexUpdate::run() {
 
 // An index that is a link inside its folder is updated where the link leads, and the link
 // stays; the merged file would otherwise take the link's place. One that leads elsewhere is
-// refused, as its output was.
-void IndexUpdate::follow_link() {
+// refused, as its output was. The index was looked at as the output it is, where the link (made
+// since, say) did not lead; the backup is replaced: neither may be a file of the log.
+void IndexUpdate::follow_link_and_refuse_log_files() {
   std::string target = dos::follow_link_inside(path_.c_str());
   if (target.empty()) fatal_error(format_text(kLinkRefused, path_.c_str()).c_str());
+  bool followed = target != path_;
   path_ = target;
-}
-
-// The index and its backup are rewritten and replaced: neither may be a file of the log.
-void IndexUpdate::refuse_log_files() const {
+  backup_ = backup_path();
   if (!log_files_) return;
-  log_files_->refuse(path_.c_str());
-  std::string backup = backup_path();
-  if (!backup.empty()) log_files_->refuse(backup.c_str());
+  if (followed) log_files_->refuse(path_.c_str());
+  if (!backup_.empty()) log_files_->refuse(backup_.c_str());
 }
 
 // The file is read in pieces of 80 bytes, but the pieces of a longer line are joined: taken
@@ -266,7 +263,7 @@ void IndexUpdate::write_back() {
   File* written = index_file_;
   index_file_ = nullptr;
   if (!close_file(written)) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
-  std::string backup = backup_path();
+  const std::string& backup = backup_;
   if (backup.empty()) {
     delete_file(path_.c_str());
   } else {

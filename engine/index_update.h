@@ -39,8 +39,7 @@ class IndexUpdate {
 
  private:
   void cut_argument(const char* argument);
-  void follow_link();
-  void refuse_log_files() const;
+  void follow_link_and_refuse_log_files();
   int read_next();
   int collect_heading();
   int merge_entries();
@@ -66,4 +65,5 @@ class IndexUpdate {
   std::string path_;
   const char* refusal_ = nullptr;
   const LogFiles* log_files_;
+  std::string backup_;  // where the old file goes, empty for none; made once the link is followed
 };
