@@ -126,7 +126,7 @@ BENCHMARK(BM_run_blocks);
 void BM_write_line_to_output(benchmark::State& state) {
   Split split;
   SplitEngine& e = split.e;
-  File* out = open_file("C:\\OUT\\O.TXT", "w");
+  OpenFile out = open_file("C:\\OUT\\O.TXT", "w");
   long long bytes = 0;
   long long since_start = 0;
   int buffered = 0;
@@ -134,18 +134,18 @@ void BM_write_line_to_output(benchmark::State& state) {
     int length = split.next_line();
     bytes += length;
     since_start += length;
-    e.run.write_line(out);
+    e.run.write_line(out.get());
     if (++buffered < kLinesPerOutput) continue;
-    e.output.write_all(out, "%s");
+    e.output.write_all(out.get(), "%s");
     e.output.clear();
     buffered = 0;
     if (since_start < kOutputLimit) continue;
-    close_file(out);
+    out.close();
     out = open_file("C:\\OUT\\O.TXT", "w");
     since_start = 0;
   }
   e.output.clear();
-  close_file(out);
+  out.close();
   report(state, bytes);
 }
 BENCHMARK(BM_write_line_to_output);
@@ -154,21 +154,20 @@ BENCHMARK(BM_write_line_to_output);
 void BM_write_line_to_rest(benchmark::State& state) {
   Split split;
   SplitEngine& e = split.e;
-  e.run.rest_output = open_file("C:\\OUT\\REST.TXT", "w");
+  e.run.start_rest("C:\\OUT\\REST.TXT");
   long long bytes = 0;
   long long since_start = 0;
   for (auto _ : state) {
     int length = split.next_line();
     bytes += length;
     since_start += length;
-    e.run.write_line(e.run.rest_output);
+    e.run.write_line(e.run.rest_output());
     if (since_start < kOutputLimit) continue;
-    close_file(e.run.rest_output);
-    e.run.rest_output = open_file("C:\\OUT\\REST.TXT", "w");
+    e.run.rest.close();
+    e.run.start_rest("C:\\OUT\\REST.TXT");
     since_start = 0;
   }
-  close_file(e.run.rest_output);
-  e.run.rest_output = nullptr;
+  e.run.rest.close();
   report(state, bytes);
 }
 BENCHMARK(BM_write_line_to_rest);

@@ -152,23 +152,18 @@ int run(const SplitOptions& options) {
   ProgressLine progress(!options.quiet && isatty(STDERR_FILENO));
   // Without a line to draw the engine need not even write its progress texts.
   platform::progress_dialog = progress.enabled() ? &progress : nullptr;
+  // A fatal error unwinds through here: the engine goes with it, closing what the failed log
+  // held and throwing its partial rest away; the log itself stays as it was.
   int status = kSplit;
-  try {
-    for (const LogJob& job : jobs) {
-      LogResult result = split_log(e, job, progress);
-      progress.clear();
-      if (result == LogResult::kSplit) continue;
-      if (result == LogResult::kAborted)
-        std::cerr << kProgram << ": interrupted: " << platform::escape_controls(job.host)
-                  << " was left as it was\n";
-      status = kNotSplit;
-      break;
-    }
-  } catch (const support::FatalError&) {
-    // The engine is still there to close what the failed log held and to throw its
-    // partial rest away; the log itself stays as it was.
-    e.abandon_log_after_fatal();
-    throw;
+  for (const LogJob& job : jobs) {
+    LogResult result = split_log(e, job, progress);
+    progress.clear();
+    if (result == LogResult::kSplit) continue;
+    if (result == LogResult::kAborted)
+      std::cerr << kProgram << ": interrupted: " << platform::escape_controls(job.host)
+                << " was left as it was\n";
+    status = kNotSplit;
+    break;
   }
   platform::progress_dialog = nullptr;
   return status;

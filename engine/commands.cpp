@@ -18,26 +18,18 @@ constexpr int kNameTextSize = 256;  // an expanded OPEN argument: at most 255 by
 constexpr int kSaySize = 255;       // a SAY text: at most 254 bytes before its newline
 constexpr const char kOpenProgress[] = " %5lld  %s";
 constexpr const char kOutputProgress[] = " %s";
+constexpr uint64_t k16Bits = 1 << 16;     // a number of a command wraps as a 16-bit value does
+constexpr uint64_t kMostLines = 999999;  // a line count of a command reads at most as this
 
 // A decimal number after blanks and an optional sign, as a 16-bit value; no digits give 0.
-int16_t read_number(const char* text, const char** end = nullptr) {
+int16_t read_number(const char* text) {
   while (*text == ' ' || *text == '\t') ++text;
-  bool negative = *text == '-';
-  if (*text == '-' || *text == '+') ++text;
-  unsigned value = 0;
-  while (is_digit(*text)) value = value * 10 + static_cast<unsigned>(*text++ - '0');
-  if (end) *end = text;
-  return static_cast<int16_t>(negative ? 0u - value : value);
+  return static_cast<int16_t>(cp932::read_signed(text, k16Bits, cp932::Overflow::kWraps));
 }
 
 // The digits at `cursor`, moving past them; none give 0.
 int read_digits(const char*& cursor) {
-  int value = 0;
-  while (is_digit(*cursor)) {
-    if (value < 100000) value = value * 10 + (*cursor - '0');
-    ++cursor;
-  }
-  return value;
+  return static_cast<int>(cp932::read_digits(cursor, kMostLines, cp932::Overflow::kStays));
 }
 
 // "+n" at the start of an argument, with one "," after it; 0 when there is no "+".
@@ -88,18 +80,6 @@ void expand_name(VAR& vars, char* out, const char* cursor) {
   out[n] = 0;
 }
 
-// The length of the directory part of a path, up to and including its last backslash.
-size_t directory_length(const char* path) {
-  size_t length = 0;
-  for (size_t i = 0; path[i]; ++i) {
-    if (is_lead_byte(path[i]) && path[i + 1])
-      ++i;
-    else if (path[i] == '\\')
-      length = i + 1;
-  }
-  return length;
-}
-
 void show_progress(int id, const std::string& text) { platform::progress_dialog->set_text(id, text.c_str()); }
 
 // Interprets the command texts of the chosen block.
@@ -115,7 +95,7 @@ class BlockCommands {
     }
     if (closing_) {
       e_.run.close_output(current_);
-      current_ = e_.run.rest_output;
+      current_ = e_.run.rest_output();
     }
     return current_;
   }
@@ -161,12 +141,12 @@ class BlockCommands {
     e_.run.close_output(current_);
     closing_ = false;
     if (mode_ == AbortMode::kStopAtOnce) {
-      current_ = e_.run.rest_output;
+      current_ = e_.run.rest_output();
       return;
     }
     int n = read_line_count(arg);
     if (n != 0) {
-      pass_lines(e_, e_.run.rest_output, n - 1);
+      pass_lines(e_, e_.run.rest_output(), n - 1);
       keep_ = 0;
     }
     char name_text[kNameTextSize];
@@ -187,7 +167,7 @@ class BlockCommands {
     int n = read_line_count(arg);
     int m = is_digit(*arg) ? read_digits(arg) : 1;
     pass_lines(e_, current_, n);
-    pass_lines(e_, e_.run.rest_output, m - 1);
+    pass_lines(e_, e_.run.rest_output(), m - 1);
     keep_ = 0;
   }
 
@@ -195,7 +175,7 @@ class BlockCommands {
     char text[kSaySize + 1];
     e_.vars.expand(text, kSaySize, arg, 0);
     std::strcat(text, "\n");
-    if (current_ != e_.run.rest_output) e_.output.append(text);
+    if (current_ != e_.run.rest_output()) e_.output.append(text);
   }
 
   void load_script(const char* arg) {
@@ -204,7 +184,7 @@ class BlockCommands {
       if (!copy_text(path, sizeof path, arg)) fatal_path_too_long(arg);
     } else {
       const char* script = e_.settings.Script;
-      std::string joined = std::string(script, directory_length(script)) + arg;
+      std::string joined = std::string(script, cp932::name_start(script, false)) + arg;
       if (!copy_text(path, sizeof path, joined.c_str())) fatal_path_too_long(joined.c_str());
     }
     e_.scripts.load(path);

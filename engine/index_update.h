@@ -25,7 +25,6 @@ class IndexUpdate {
   /// `log_files`, when given, are the files of the log being split, which the update must not
   /// touch.
   IndexUpdate(const char* path, const char* argument, const LogFiles* log_files = nullptr);
-  ~IndexUpdate();
   IndexUpdate(const IndexUpdate&) = delete;
   IndexUpdate& operator=(const IndexUpdate&) = delete;
 
@@ -50,7 +49,7 @@ class IndexUpdate {
   int64_t current_number() const { return column_number(index_line_.data(), index_line_.size()); }
   bool current_is_key() const;
 
-  File* index_file_ = nullptr;
+  OpenFile index_file_;  // the index, while it is read
   LineBuffer heading_;
   LineBuffer entries_;  // destroyed before heading_
   int key_seen_ = 0;

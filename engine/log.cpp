@@ -4,6 +4,7 @@
 #include "engine/log.h"
 
 #include <cstring>
+#include <utility>
 
 #include "support/fatal_error.h"
 #include "support/format.h"
@@ -11,10 +12,6 @@
 LOG::LOG() {
   std::strcpy(temp_name, kTempTemplate);
   if (!dos::make_unique_name(temp_name)) fatal_error(kNoTempName);
-}
-
-LOG::~LOG() {
-  if (file_) close_file(file_);
 }
 
 // A cut directory would name another folder.
@@ -29,9 +26,9 @@ void LOG::open(const char* log_name) {
   if (std::strlen(log_name) >= sizeof name)
     fatal_error(format_text(kLogNameTooLong, log_name).c_str());
   std::strcpy(name, log_name);
-  File* file = open_file(full_path(name), "r");
-  if (file_) close_file(file_);  // a log left open would leak its descriptor
-  file_ = file;
+  OpenFile file = open_file(full_path(name), "r");
+  if (file_) file_.close();
+  file_ = std::move(file);
   last_ = cur_ = 0;
   empty_slots();
   // The placeholder only says that the end has not been reached; `next` steps past it.
@@ -43,8 +40,7 @@ void LOG::open(const char* log_name) {
 
 void LOG::close() {
   empty_slots();
-  if (file_) close_file(file_);
-  file_ = nullptr;
+  if (file_) file_.close();
 }
 
 void LOG::empty_slots() {

@@ -21,7 +21,6 @@ class LOG {
 
   /// Makes `temp_name` unique in the current directory; fatal when no name is free.
   LOG();
-  ~LOG();
   LOG(const LOG&) = delete;
   LOG& operator=(const LOG&) = delete;
 
@@ -64,7 +63,7 @@ class LOG {
   const char* full_path(const char* name);
 
   /// The open log, nullptr while none is open.
-  File* log_file() { return file_; }
+  File* log_file() { return file_.get(); }
 
   char name[kNameSize] = {};
   char temp_name[kNameSize] = {};
@@ -88,7 +87,7 @@ class LOG {
   void empty_slots();
 
   Slot slot_[kSlots] = {};
-  File* file_ = nullptr;
+  OpenFile file_;
   int16_t cur_ = 0;
   int16_t last_ = 0;
   char path_[kPathSize] = {};

@@ -3,37 +3,15 @@
 // without a system call of its own: by name before its open, by what its open found after.
 #include "engine/log_files.h"
 
+#include "platform/cp932_text.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
-#include "support/text.h"
 
 namespace {
 
-// Where the last component of a DOS path begins: after its last backslash or the drive's colon.
-size_t name_start(const std::string& path) {
-  size_t start = 0;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (is_lead_byte(path[i]) && i + 1 < path.size())
-      ++i;
-    else if (path[i] == '\\' || path[i] == ':')
-      start = i + 1;
-  }
-  return start;
-}
+size_t name_start(const std::string& path) { return cp932::name_start(path, true); }
 
-// DOS names are equal ignoring the case of ASCII letters; double-byte characters as they are.
-bool same_name(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (is_lead_byte(a[i]) && i + 1 < a.size()) {
-      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
-      ++i;
-    } else if (to_upper(a[i]) != to_upper(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
+bool same_name(const std::string& a, const std::string& b) { return cp932::equal_ignoring_case(a, b); }
 
 dos::FileId folder_of(const std::string& path) { return dos::file_id(path.substr(0, name_start(path)).c_str()); }
 

@@ -61,15 +61,12 @@ void store_date_variables(VAR& vars, const dos::Stamp& stamp) {
   }
 }
 
-// The rest file was written and closed; it takes the log's date and time.
-void close_rest(SplitEngine& e, const dos::Stamp& stamp) {
-  std::string temp = temp_path(e.log);
-  File* rest = e.run.rest_output;
-  e.run.rest_output = nullptr;
-  if (!close_file(rest)) fatal_error(format_text(kWriteFailed, temp.c_str()).c_str());
-  File* again = open_file(temp.c_str(), "r");
+// The rest file is written out and closed; it takes the log's date and time.
+void close_rest(TempFile& rest, const dos::Stamp& stamp) {
+  if (!rest.close()) fatal_error(format_text(kWriteFailed, rest.path().c_str()).c_str());
+  OpenFile again = open_file(rest.path().c_str(), "r");
   again->set_stamp(stamp);
-  close_file(again);
+  again.close();
 }
 
 // The log is deleted only once every line it held is on disk elsewhere: in an output file or
@@ -84,7 +81,7 @@ void dispose(SplitEngine& e, int disposition) {
   if (disposition != kBackupLog && disposition != kReplaceLog) return;
   if (disposition == kReplaceLog) sync_before_deleting(e);
   std::string log = log_path(e.log);
-  std::string temp = temp_path(e.log);
+  const std::string& temp = e.run.rest.path();
   if (disposition == kBackupLog) {
     std::string backup = backup_path(e.log, e.log.name);
     if (file_exists(backup.c_str())) delete_file(backup.c_str());
@@ -93,7 +90,7 @@ void dispose(SplitEngine& e, int disposition) {
     delete_file(log.c_str());
   }
   // The log has left its name: whatever happens now, the rest stays where it is.
-  e.run.rest_is_partial = false;
+  e.run.rest.keep();
   rename_file(temp.c_str(), log.c_str());
 }
 
@@ -107,10 +104,9 @@ int SplitEngine::start_log(const char* name) {
     if (answer == platform::IDNO) return 0;
   }
   log.open(name);
-  run.rest_output = settings.LogDisp == kKeepLog ? nullptr : open_file(temp_path(log).c_str(), "w");
-  run.rest_is_partial = run.rest_output != nullptr;
-  run.log_files.take(log_path(log), run.rest_output ? temp_path(log) : "", backup_path(log, name), settings.OutDir);
-  run.current_output = run.rest_output;
+  if (settings.LogDisp != kKeepLog) run.start_rest(temp_path(log));
+  run.log_files.take(log_path(log), run.rest_output() ? temp_path(log) : "", backup_path(log, name), settings.OutDir);
+  run.current_output = run.rest_output();
   vars.clear();
   store_date_variables(vars, log_stamp(log));
   show_progress(platform::kProgressInput, format_text(kStartProgress, 1, log.name));
@@ -122,8 +118,8 @@ StepResult SplitEngine::step_line(AbortMode mode) {
   if (!log.next()) return StepResult::kLogEnded;
   int keep = 1;
   run.current_output = run_blocks(*this, run.current_output, keep, mode);
-  run.write_line(keep ? run.current_output : run.rest_output);
-  return run.current_output == run.rest_output ? StepResult::kNoOutputOpen : StepResult::kOutputOpen;
+  run.write_line(keep ? run.current_output : run.rest_output());
+  return run.current_output == run.rest_output() ? StepResult::kNoOutputOpen : StepResult::kOutputOpen;
 }
 
 void SplitEngine::finish_log(bool completed) {
@@ -135,35 +131,16 @@ void SplitEngine::finish_log(bool completed) {
   run.close_output(run.current_output);
   run.current_output = nullptr;
   close_kept_files();
-  bool had_rest = run.rest_output != nullptr;
-  if (had_rest) close_rest(*this, stamp);
+  bool had_rest = run.rest_output() != nullptr;
+  if (had_rest) close_rest(run.rest, stamp);
   if (completed) {
     if (!read_whole) fatal_error(format_text(kReadError, log_path(log).c_str()).c_str());
     dispose(*this, settings.LogDisp);
     show_progress(platform::kProgressInput, format_text(kDoneProgress, log.name));
   } else if (had_rest && (settings.LogDisp == kBackupLog || settings.LogDisp == kReplaceLog)) {
-    delete_file(temp_path(log).c_str());
+    run.rest.discard();
   }
-  run.rest_is_partial = false;
-  run.log_files.clear();
-}
-
-void SplitEngine::abandon_log_after_fatal() {
-  log.close();
-  // current_output may name a file that a block's commands have closed since: the files
-  // that are really open are output_file and rest_output.
-  run.current_output = nullptr;
-  if (run.output_file) close_file(run.output_file);
-  run.output_file = nullptr;
-  output.clear();
-  log.out_name[0] = 0;
-  log.space = 0;
-  // The run has already failed: a second failure adds nothing.
-  dos::close_kept_files();
-  dos::kept_write_failure();
-  if (run.rest_output) close_file(run.rest_output);
-  run.rest_output = nullptr;
-  if (run.rest_is_partial) dos::remove_file(temp_path(log).c_str());
-  run.rest_is_partial = false;
+  // A rest that no disposition took stays beside the log under its temporary name.
+  run.rest.keep();
   run.log_files.clear();
 }

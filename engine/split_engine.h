@@ -12,6 +12,10 @@
 /// LOG, the ScriptStore, VAR, the output LineBuffer and the run's routing state, made in that
 /// order (LOG makes its temporary name, the ScriptStore takes its two areas) and destroyed the
 /// other way; the Settings belong to the front end, which reads and writes them.
+///
+/// The files of a log are handles that the engine's parts hold, so an engine that goes while
+/// a log is split (a fatal error unwinding to the front end) abandons that log: everything is
+/// closed, the rest deleted, the log left as it was; output files already written stay.
 class SplitEngine {
  public:
   explicit SplitEngine(Settings& settings);
@@ -25,10 +29,6 @@ class SplitEngine {
   StepResult step_line(AbortMode mode);
   /// Ends the log; `completed` after a normal run to its end, otherwise it is abandoned.
   void finish_log(bool completed);
-  /// After a fatal error has ended a run anywhere in a log: closes the log and every file the
-  /// run holds open and deletes the rest file while the log is still as it was. Touches
-  /// nothing else: output files already written stay. Does nothing when no log was being split.
-  void abandon_log_after_fatal();
 
   Settings& settings;
   LOG log;

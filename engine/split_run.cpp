@@ -7,7 +7,6 @@
 #include "engine/line_buffer.h"
 #include "engine/log.h"
 #include "platform/kept_files.h"
-#include "platform/message_box.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
 #include "support/paths.h"
@@ -23,36 +22,31 @@ constexpr const char kUpdateWord[] = "UPDATE ";
 SplitRun::SplitRun(LOG& log, LineBuffer& output, const Settings& settings)
     : log_(log), output_(output), settings_(settings) {}
 
-// Nothing is left kept open either: what the files kept still hold must reach them, and a
-// failure is still told, though nothing can be thrown from here.
+// What the files kept open still hold must reach them; the files held here close themselves
+// after this. A second failure would add nothing to the one that ended the run.
 SplitRun::~SplitRun() {
-  if (output_file) File::close_for_good(output_file);
-  if (!dos::close_kept_files()) {
-    std::string text = format_text(kWriteFailed, dos::kept_write_failure().c_str());
-    platform::MessageBox(platform::main_window, text.c_str(), kFatalCaption, platform::MB_OK);
-  }
-  if (rest_output) close_file(rest_output);
+  dos::close_kept_files();
+  dos::kept_write_failure();
 }
 
 // The name is looked at before the open, which would make a backup still to come; the file
 // after it, by what the open found, so that another name for the log (a link, another case)
 // is refused without a look of its own. Refused, the file is let go unwritten.
 File* SplitRun::open_output(const char* path, bool& existed) {
-  if (output_file) close_file(output_file);  // never: OPEN closes the last one first
+  if (output_file) output_file.close();  // never: OPEN closes the last one first
   log_files.refuse_name(log_.out_name, path);
-  File* file = open_file(path, "a+", &existed);
-  if (log_files.holds(file->id())) {
-    File::close_for_good(file);
-    log_files.refuse_file(path);
-  }
-  output_file = file;
-  return output_file;
+  OpenFile file = open_file(path, "a+", &existed);
+  if (log_files.holds(file->id())) log_files.refuse_file(path);  // `file` goes unwritten
+  output_file = std::move(file);
+  return output_file.get();
 }
+
+void SplitRun::start_rest(const std::string& path) { rest.create(path); }
 
 // The rest is written as it comes, so a full disk is noticed at the next block written, not
 // only when the log has been read to its end.
 void SplitRun::send(File* destination, const char* text, int length) {
-  if (destination != rest_output) {
+  if (destination != rest_output()) {
     output_.append(text, static_cast<size_t>(length));
     return;
   }
@@ -78,7 +72,7 @@ void SplitRun::write_line(File* destination) {
 }
 
 void SplitRun::close_output(File* file) {
-  if (!file || file == rest_output) {
+  if (!file || file == rest_output()) {
     log_.space = 0;
     return;
   }
@@ -87,8 +81,7 @@ void SplitRun::close_output(File* file) {
   output_.write_all(file, "%s");
   output_.clear();
   for (int i = 0; i < log_.space; ++i) file->put_char('\n');
-  if (file == output_file) output_file = nullptr;
-  if (!close_file(file)) fatal_error(format_text(kWriteFailed, path).c_str());
+  if (!output_file.close()) fatal_error(format_text(kWriteFailed, path).c_str());
   if (match_prefix(kUpdateWord, pending_update)) {
     IndexUpdate update(path, pending_update + std::strlen(kUpdateWord), &log_files);
     update.run();

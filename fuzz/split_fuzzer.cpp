@@ -120,9 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     started = split(*engine, run);
   } catch (const support::FatalError&) {
     fatal = true;
-    engine->abandon_log_after_fatal();
   }
-  engine.reset();
+  engine.reset();  // an unfinished log is abandoned
   prefix.check_contained();
   fuzzing::FuzzPrefix::check_unchanged(outside, prefix.listing_outside(work_folders));
   if (fatal || !started || run.abort_mode != AbortMode::kRunNormally || run.disposition == 0) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/cp932_text.h"
 #include "platform/system_calls.h"
 
 namespace dos {
@@ -45,22 +46,18 @@ constexpr uint8_t kMostCount = 0xFF;  // a count that reaches it is never lowere
 constexpr long kLocalFileSystems[] = {EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC,  BTRFS_SUPER_MAGIC,     TMPFS_MAGIC,
                                       RAMFS_MAGIC,      F2FS_SUPER_MAGIC, OVERLAYFS_SUPER_MAGIC};
 
-bool lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // Equal ignoring case exactly when equal after folding: ASCII letters to capitals, the two
 // bytes of a double-byte character as they are.
 uint32_t folded_hash(std::string_view name) {
   uint32_t h = 2166136261u;
   auto mix = [&h](unsigned char c) { h = (h ^ c) * 16777619u; };
   for (size_t i = 0; i < name.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    if (lead_byte(c) && i + 1 < name.size()) {
-      mix(c);
+    if (cp932::char_size(name, i) == 2) {
+      mix(static_cast<unsigned char>(name[i]));
       mix(static_cast<unsigned char>(name[++i]));
       continue;
     }
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
-    mix(c);
+    mix(static_cast<unsigned char>(cp932::to_upper(name[i])));
   }
   return h == 0 ? 1 : h;  // 0 marks an empty slot
 }
@@ -233,16 +230,6 @@ void drop_all(Indexes& s) {
   while (!s.folders.empty()) drop_folder(s, s.folders.size() - 1);
 }
 
-bool same_name_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
-    char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 'a' + 'A') : b[i];
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // A notice in a folder on the way that may make the path lead elsewhere: the folder itself
 // moved or went, or a name that the path takes there (or one equal to it ignoring case, which
 // DOS names may find instead) was made, removed or moved.
@@ -250,7 +237,7 @@ bool changes_way(const Folder& f, const inotify_event& e) {
   for (const WayStep& step : f.way) {
     if (step.watch != e.wd) continue;
     if (e.mask & kFolderGone) return true;
-    if (e.len > 0 && same_name_ignoring_case(step.name, e.name)) return true;
+    if (e.len > 0 && cp932::equal_ignoring_ascii_case(step.name, e.name)) return true;
   }
   return false;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/cp932.h"
+#include "platform/cp932_text.h"
 #include "platform/dos_names.h"
 
 namespace dos {
@@ -26,15 +27,7 @@ std::string folder_of(const std::string& host) {
 
 // The DOS folder part of a DOS path, up to and including its last backslash or colon.
 std::string dos_folder_of(const char* dos_path) {
-  size_t end = 0;
-  for (size_t i = 0; dos_path[i]; ++i) {
-    unsigned char c = static_cast<unsigned char>(dos_path[i]);
-    if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && dos_path[i + 1])
-      ++i;
-    else if (c == '\\' || c == ':')
-      end = i + 1;
-  }
-  return std::string(dos_path, end);
+  return std::string(dos_path, cp932::name_start(dos_path, true));
 }
 
 bool same_file(const std::string& a, const std::string& b) {

@@ -33,10 +33,9 @@ int WinMain(win::HINSTANCE instance, win::HINSTANCE previous_instance, const cha
   TSnipexApp app(kAppName, instance, previous_instance, command_line, show_command, engine);
   settings.set_command_line(command_line ? command_line : "");
   app.Run();
-  // A failure in the middle of a log leaves its rest file half written beside the unchanged
-  // log: it is thrown away, and whatever the run held open is closed.
-  if (app.Status != 0) engine.abandon_log_after_fatal();
   settings.write_settings();
+  // A failure in the middle of a log left it unfinished: the engine, going now, closes what the
+  // run held and throws the half-written rest away.
   return app.Status;
 }
 

@@ -24,19 +24,55 @@ void report_kept_write_failure(File* opened = nullptr) {
 
 }  // namespace
 
-File* open_file(const char* path, const char* mode, bool* existed) {
+OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
+  if (this != &other) {
+    File::close_for_good(file_);
+    file_ = other.file_;
+    other.file_ = nullptr;
+  }
+  return *this;
+}
+
+// Nothing may be thrown from here, and a file that goes this way is not kept for later: the
+// run that held it is over.
+OpenFile::~OpenFile() { File::close_for_good(file_); }
+
+bool OpenFile::close() {
+  File* file = file_;
+  file_ = nullptr;
+  bool ok = File::close(file);
+  report_kept_write_failure();
+  return ok;
+}
+
+// Closed first, so that nothing is written to the file once it is gone. Nothing is told:
+// the run that made it has failed already.
+TempFile::~TempFile() {
+  file_ = OpenFile();
+  if (pending_) dos::remove_file(path_.c_str());
+}
+
+void TempFile::create(const std::string& path) {
+  file_ = open_file(path.c_str(), "w");
+  path_ = path;
+  pending_ = true;
+}
+
+bool TempFile::close() { return file_.close(); }
+
+void TempFile::discard() {
+  file_ = OpenFile();
+  pending_ = false;
+  delete_file(path_.c_str());
+}
+
+OpenFile open_file(const char* path, const char* mode, bool* existed) {
   File* file = File::open(path, mode, existed);
   bool link_refused = !file && errno == ELOOP && mode[0] == 'a';
   report_kept_write_failure(file);
   if (link_refused) fatal_error(format_text(kLinkRefused, path).c_str());
   if (!file) fatal_error(format_text(kOpenFailed, path, mode).c_str());
-  return file;
-}
-
-bool close_file(File* file) {
-  bool ok = File::close(file);
-  report_kept_write_failure();
-  return ok;
+  return OpenFile(file);
 }
 
 void close_kept_files() {

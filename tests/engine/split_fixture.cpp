@@ -52,11 +52,11 @@ void SplitFixture::stamp_log(const std::string& name, int year, int month, int d
   set_host_mtime(prefix.host("LOGS/" + name), year, month, day, hour, min, sec);
 }
 
-int SplitFixture::split(const std::string& name, AbortMode mode) {
-  if (!e.start_log(name.c_str())) return 0;
-  while (!stops_stepping(e.step_line(mode), mode)) {
+int SplitFixture::split(SplitEngine& engine, const std::string& name, AbortMode mode) {
+  if (!engine.start_log(name.c_str())) return 0;
+  while (!stops_stepping(engine.step_line(mode), mode)) {
   }
-  e.finish_log(mode == AbortMode::kRunNormally);
+  engine.finish_log(mode == AbortMode::kRunNormally);
   return 1;
 }
 

@@ -23,7 +23,9 @@ class SplitFixture : public ::testing::Test {
 
   /// start_log, then steps until the log ends; `mode` is passed to every step and the log is
   /// finished the way the front ends finish it. Returns start_log's result.
-  int split(const std::string& name, AbortMode mode = AbortMode::kRunNormally);
+  int split(const std::string& name, AbortMode mode = AbortMode::kRunNormally) { return split(e, name, mode); }
+  /// The same with another engine (over `settings` too).
+  int split(SplitEngine& engine, const std::string& name, AbortMode mode = AbortMode::kRunNormally);
 
   /// A file's text with CR LF turned back into "\n"; "<none>" when it does not exist.
   std::string out(const std::string& name) const;
