@@ -32,6 +32,8 @@ class IndexUpdate {
   /// a last column before the first, or a backup extension that would name a file elsewhere
   /// than beside the index; `run` then only tells the user.
   bool accepted() const { return refusal_ == nullptr; }
+  /// The message that refuses the argument (code page 932), empty when it is accepted.
+  std::string refusal_text() const;
   /// Rewrites the file merged; an empty file is left alone. A refused argument is shown in a
   /// box and the file is not touched.
   void run();

@@ -82,6 +82,19 @@ void count_lines(const std::string& bytes, LineCounts& counts) {
   for (const std::string& line : text_lines(bytes)) ++counts[line];
 }
 
+// What a run tells of the disposition of each log it split is none of a case's messages.
+std::string without_dispositions(const std::string& err) {
+  std::string kept;
+  size_t start = 0;
+  while (start < err.size()) {
+    size_t end = std::min(err.find('\n', start), err.size() - 1) + 1;
+    std::string line = err.substr(start, end - start);
+    if (line.find(": replaced by its rest; the log as it was is ") == std::string::npos) kept += line;
+    start = end;
+  }
+  return kept;
+}
+
 bool under(const std::string& path, const std::string& folder) {
   return path == folder || path.rfind(folder + "/", 0) == 0;
 }
@@ -125,11 +138,11 @@ class Names : public SplitFolder {
     LineCounts outputs_before = output_lines(c);
     ProgramResult r = start(c);
     EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << "a raw escape reached the terminal: " << r.err;
     if (c.message.empty())
-      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(without_dispositions(r.err), "");
     else
       EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << "a raw escape reached the terminal: " << r.err;
     check_tree(c, before, testing_support::list_tree(prefix.root()));
     check_lines(c, outputs_before);
     if (c.check) c.check(*this);
@@ -366,6 +379,8 @@ TEST_F(Names, EveryNameLeadsWhereItSays) {
        [](Names& t) { EXPECT_TRUE(t.exists("out/a2Jb.TXT")) << t.listing("out"); }},
       {"an escape in the text of a message", std::string(kScript) + "\t//UPDATE \x1b[2J\r\n", kLog,
        {"-o", "out", "-d", "2"}, 0, U8("UPDATE の引数(\\x1B[2J)"), Outcome::kSplit},
+      {"an escape in the name of a script the loader refuses", "X\t//FROB it\r\n", kLog, {"-o", "out", "-d", "2"}, 3,
+       "t\\x1B.scr:1: ", Outcome::kLogUnchanged, {}, nullptr, {}, nullptr, nullptr, "logs/A.LOG", "t\x1b.scr"},
       {"an escape in a log's name", kScript, kLog, {"-o", "out", "-d", "2"}, 2, "logs/A\\x1B.LOG: not an 8.3",
        Outcome::kLogUnchanged, {}, nullptr, {}, nullptr, nullptr, "logs/A\x1b.LOG"},
       {"a delete byte in the progress line", kScript, kLog, {"-o", "out", "-d", "2"}, 0, "A\\x7F.LOG  line",
