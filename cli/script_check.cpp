@@ -167,7 +167,8 @@ class CheckReport : public ScriptReport {
     IndexUpdate update("", arg);
     if (update.accepted()) return;
     found(line, utf8(update.refusal_text()) +
-                    " (the argument is [KEY],FIRST,LAST[,EXT] with 1 <= FIRST <= LAST, at most 80 bytes; a run "
+                    " (the argument is [KEY],FIRST,LAST[,EXT] with 1 <= FIRST <= LAST and EXT without \\ / : or .., at "
+                    "most 80 bytes; a run "
                     "shows this when the file is closed and leaves the index as it is)");
   }
 

@@ -10,8 +10,7 @@
 
 #include "platform/dos_file.h"
 
-constexpr const char kLogOwnFile[] =
-    "ファイル(%s)は分割中のログ(%s)かその残りまたはバックアップなので、書き込めません.";
+constexpr const char kLogOwnFile[] = "ファイル(%s)は分割中のログ(%s)のファイルです.";
 
 class LogFiles {
  public:

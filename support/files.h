@@ -87,7 +87,7 @@ int file_exists(const char* path);
 constexpr const char kOpenFailed[] = "ファイル(%s mode=%s)をオープンできません.";
 constexpr const char kReadFailed[] = "read_file";
 /// An output file that is a symbolic link to a file outside its folder, or to nothing.
-constexpr const char kLinkRefused[] = "ファイル(%s)はフォルダの外か、ないファイルを指すリンクなので、書き込めません.";
+constexpr const char kLinkRefused[] = "ファイル(%s)はフォルダ内のファイルを指さないリンクです.";
 /// A write or the close of a file written failed (the disk is full, the file too large...).
 constexpr const char kWriteFailed[] = "ファイル(%s)に書き込めません.";
 /// A read failed part way through a file (a disk or network error), which then read as ended.

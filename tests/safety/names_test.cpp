@@ -43,7 +43,7 @@ constexpr const char* kLog = "head\r\nNo.1 X\r\nbody 1\r\nNo.2 Y\r\nbody 2\r\nNo
 constexpr const char* kVictim = "victim\r\n";
 constexpr const char* kOtherLog = "No.7 Z\r\nanother log\r\n";
 const char* const kTheLogsFile = U8(")は分割中のログ(");
-const char* const kALinkOut = U8(")はフォルダの外か、ないファイルを指すリンクなので、書き込めません.");
+const char* const kALinkOut = U8(")はフォルダ内のファイルを指さないリンクです.");
 const char* const kBadBackup = U8("のバックアップの拡張子が正しくありません.");
 constexpr const char* kOtherFileInDosForm = "the name reads as another file in DOS form";
 
