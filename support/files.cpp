@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/dos_file_system.h"
 #include "platform/kept_files.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
