@@ -95,10 +95,13 @@ void IndexUpdate::cut_argument(const char* argument) {
   last_column_ = last - 1;
 }
 
+std::string IndexUpdate::refusal_text() const {
+  return accepted() ? std::string() : format_text(refusal_, argument_text_.c_str());
+}
+
 void IndexUpdate::run() {
   if (!accepted()) {
-    platform::MessageBox(platform::main_window,
-                         format_text(refusal_, argument_text_.c_str()).c_str(), kUpdateErrorCaption,
+    platform::MessageBox(platform::main_window, refusal_text().c_str(), kUpdateErrorCaption,
                          platform::MB_OK | platform::MB_ICONEXCLAMATION);
     return;
   }

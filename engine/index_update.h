@@ -27,6 +27,8 @@ class IndexUpdate {
   /// False for an argument that is too long, lacks a column, or gives a first column below 1
   /// or a last column before the first; `run` then only tells the user.
   bool accepted() const { return refusal_ == nullptr; }
+  /// The message that refuses the argument (code page 932), empty when it is accepted.
+  std::string refusal_text() const;
   /// Rewrites the file merged; an empty file is left alone. A refused argument is shown in a
   /// box and the file is not touched.
   void run();

@@ -78,13 +78,21 @@ void close_kept_files() {
 }
 
 int read_file(char* buffer, int size, File* file) {
-  int length = file->read_piece(buffer, size);
-  // A script or settings file cut short by a read error would be taken for the whole file.
-  if (length == 0 && file->read_failed()) fatal_error(kReadFailed);
-  if (length == 0) return 0;
-  if (buffer[length - 1] != '\n') fatal_error(kReadFailed);
+  int length = 0;
+  LineRead result = read_line(buffer, size, file, length);
+  if (result == LineRead::kEnd) return 0;
+  if (result != LineRead::kLine) fatal_error(kReadFailed);
   buffer[length - 1] = 0;
   return 1;
+}
+
+LineRead read_line(char* buffer, int size, File* file, int& length) {
+  length = file->read_piece(buffer, size);
+  // A script or settings file cut short by a read error would be taken for the whole file.
+  if (length == 0 && file->read_failed()) return LineRead::kReadError;
+  if (length == 0) return LineRead::kEnd;
+  if (buffer[length - 1] == '\n') return LineRead::kLine;
+  return length == size - 1 ? LineRead::kTooLong : LineRead::kNoNewline;
 }
 
 void rename_file(const char* old_path, const char* new_path) {

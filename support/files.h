@@ -71,6 +71,12 @@ void close_kept_files();
 /// A line that has no newline (too long, or the last line of the file) is fatal, and so is a
 /// read error.
 int read_file(char* buffer, int size, File* file);
+
+enum class LineRead { kLine, kEnd, kTooLong, kNoNewline, kReadError };
+/// Reads the next line as read_file does, but tells what is wrong with it instead of ending
+/// the program. `length` is the number of bytes stored (with the newline, for kLine; zero bytes
+/// inside a line count).
+LineRead read_line(char* buffer, int size, File* file, int& length);
 void rename_file(const char* old_path, const char* new_path);
 void delete_file(const char* path);
 /// Renames `path` to the same path with the extension `ext`; `path` is not changed.

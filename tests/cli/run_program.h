@@ -12,6 +12,7 @@ namespace testing_support {
 struct ProgramResult {
   int status = -1;  // the exit status, or 128 + the signal that ended it
   std::string err;  // standard error
+  std::string out;  // standard output
 };
 
 /// Runs `body` in a child process of the test, in `cwd`, with SNIPEX_PREFIX set to `prefix`,
@@ -20,7 +21,8 @@ struct ProgramResult {
 pid_t start_child(const std::function<int()>& body, const std::string& cwd, const std::string& prefix,
                   const std::string& err_path);
 /// Starts the program with `args` in `cwd`, with SNIPEX_PREFIX set to `prefix` and standard
-/// input from /dev/null. Returns its pid; standard error goes to `err_path`.
+/// input from /dev/null. Returns its pid; standard error goes to `err_path`, standard output to
+/// `err_path` with ".out" after it (which wait_program reads and removes).
 pid_t start_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
                     const std::string& prefix, const std::string& err_path);
 ProgramResult wait_program(pid_t pid, const std::string& err_path);

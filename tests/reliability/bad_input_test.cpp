@@ -93,7 +93,8 @@ class BadInputs : public SplitFolder {
     prefix.make_dir(path("out"));
     write("t.scr", c.script);
     write("logs/A.LOG", c.log);
-    std::vector<std::string> args = {"-s", "t.scr"};
+    // -q: what becomes of the log is told by check_log, not by a word on it.
+    std::vector<std::string> args = {"-q", "-s", "t.scr"};
     if (!c.settings.empty()) {
       write("bad.ini", c.settings);
       args.push_back("--settings=bad.ini");
