@@ -20,6 +20,7 @@
 #include "engine/run_driver.h"
 #include "engine/split_engine.h"
 #include "platform/cp932.h"
+#include "platform/dos_file_system.h"
 #include "platform/dos_names.h"
 #include "platform/message_box.h"
 #include "platform/terminal_text.h"

@@ -11,7 +11,7 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/dos_file.h"
+#include "platform/dos_file_system.h"
 #include "platform/dos_names.h"
 #include "platform/folder_links.h"
 #include "platform/message_box.h"

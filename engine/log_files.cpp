@@ -4,6 +4,7 @@
 #include "engine/log_files.h"
 
 #include "platform/cp932_text.h"
+#include "platform/dos_file_system.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
 

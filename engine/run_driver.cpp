@@ -4,6 +4,7 @@
 
 #include "engine/commands.h"
 #include "engine/split_engine.h"
+#include "platform/dos_file_system.h"
 #include "platform/kept_files.h"
 #include "platform/message_box.h"
 #include "platform/progress.h"

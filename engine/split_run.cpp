@@ -6,6 +6,7 @@
 #include "engine/index_update.h"
 #include "engine/line_buffer.h"
 #include "engine/log.h"
+#include "engine/output_name.h"
 #include "platform/kept_files.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
@@ -77,7 +78,7 @@ void SplitRun::close_output(File* file) {
     return;
   }
   char path[kPathSize];
-  join_path(path, settings_.OutDir, log_.out_name);
+  output_path(path, settings_.OutDir, log_.out_name);
   output_.write_all(file, "%s");
   output_.clear();
   for (int i = 0; i < log_.space; ++i) file->put_char('\n');

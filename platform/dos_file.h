@@ -7,22 +7,18 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dos_time.h"
+
 namespace dos {
 
-/// Packed DOS stamp: date = (year-1980)<<9 | month<<5 | day; time = hour<<11 | min<<5 | sec/2.
-struct Stamp {
-  uint16_t date = 0;
-  uint16_t time = 0;
-};
-
-/// Which file a path names now (links followed): its device and inode, none when nothing is
-/// there.
+/// A file as the host knows it, by its device and inode; `exists` false for none.
 struct FileId {
   bool exists = false;
   uint64_t device = 0;
   uint64_t inode = 0;
   bool operator==(const FileId&) const = default;
 };
+
 class DosFile {
  public:
   /// Opens a DOS path with "r", "w" or "a+" (a "b" or "t" in the mode is accepted and
@@ -93,28 +89,5 @@ class DosFile {
   size_t begin_ = 0;  // reading: next unread byte; writing: unused
   size_t end_ = 0;    // reading: bytes in the buffer; writing: bytes waiting
 };
-
-FileId file_id(const char* dos_path);
-
-/// Deletes a file; false with errno set on failure.
-bool remove_file(const char* dos_path);
-/// Renames a file (a relative new path is taken in the current directory).
-bool rename_file(const char* old_path, const char* new_path);
-/// True when something exists at the path.
-bool exists(const char* dos_path);
-/// Puts everything written so far on the file systems that hold the given folders (each file
-/// system once) on disk, file data and directory entries alike. A folder that cannot be opened
-/// is passed over; false when a file system reports a write that did not reach the disk.
-bool sync_file_systems(const char* dos_dir, const char* other_dos_dir);
-bool is_directory(const char* dos_path);
-
-/// Local time of a host time as a packed stamp, and back.
-Stamp stamp_of(long long unix_seconds);
-long long unix_seconds_of(const Stamp& stamp);
-
-/// Replaces the six X at the end of `tmpl` with two capitals, a dot and three capitals,
-/// the first combination (counting from A, last position fastest) for which no file exists
-/// in the current directory. False when the template does not end in XXXXXX or no name is free.
-bool make_unique_name(char* tmpl);
 
 }  // namespace dos

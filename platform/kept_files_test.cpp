@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/dos_file.h"
+#include "platform/dos_file_system.h"
 #include "tests/testing/temp_prefix.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/dos_file_system.h"
 #include "platform/kept_files.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
