@@ -5,7 +5,7 @@
 
 #include "platform/cp932.h"
 #include "platform/cp932_text.h"
-#include "platform/dos_file.h"
+#include "platform/dos_file_system.h"
 #include "platform/dos_names.h"
 #include "platform/windows/dos_search.h"
 #include "platform/windows/list_box.h"
