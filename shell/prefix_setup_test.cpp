@@ -7,9 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/instances.h"
 #include "platform/dos_file.h"
+#include "platform/dos_file_system.h"
 #include "platform/dos_names.h"
+#include "support/settings.h"
 #include "tests/testing/temp_prefix.h"
 
 namespace {
@@ -36,8 +37,7 @@ TEST_F(PrefixSetupTest, ANewPrefixHoldsSettingsThatWorkAsTheyAre) {
   ASSERT_FALSE(find_samples().empty());
   ASSERT_TRUE(make_missing_prefix(fresh(), find_samples(), error)) << error;
   dos::use_prefix(fresh());
-  EngineScope scope;
-  Settings& s = scope.objects().settings;
+  Settings s;
   s.read_settings();
   EXPECT_STREQ(s.ini_path, "C:\\WINDOWS\\snipex.ini");
   EXPECT_EQ(s.LogDisp, 0);
@@ -45,8 +45,8 @@ TEST_F(PrefixSetupTest, ANewPrefixHoldsSettingsThatWorkAsTheyAre) {
   EXPECT_TRUE(dos::is_directory(s.OutDir));
   EXPECT_TRUE(dos::exists(s.Script));
   EXPECT_TRUE(dos::exists("C:\\SNIPEX\\PCV.SCR"));  // loaded by the sample script
-  EXPECT_EQ(s.Interval, 100);
-  EXPECT_EQ(s.Unit, 50);
+  EXPECT_EQ(s.Interval, 5);
+  EXPECT_EQ(s.Unit, 2000);
   EXPECT_STREQ(s.LogPath, "c:\\snipex\\logs\\*.log");
   EXPECT_EQ(s.Sort, 0);
   EXPECT_NE(s.Editor[0], 0);
@@ -105,7 +105,7 @@ TEST_F(PrefixSetupTest, TheFirstCandidateThatIsAProgramIsFound) {
 TEST_F(PrefixSetupTest, TheSettingsTextHasTheNineKeysWithCrLf) {
   EXPECT_EQ(default_settings("Z:\\usr\\bin\\mousepad", "Z:\\usr\\bin\\xdg-open"),
             "[Snipex]\r\nLogDisp=0\r\nOutDir=C:\\SNIPEX\\OUT\\\r\nScript=C:\\SNIPEX\\SAMPLE.SCR\r\n"
-            "Editor=Z:\\usr\\bin\\mousepad\r\nBrowser=Z:\\usr\\bin\\xdg-open\r\nInterval=100\r\nUnit=50\r\n"
+            "Editor=Z:\\usr\\bin\\mousepad\r\nBrowser=Z:\\usr\\bin\\xdg-open\r\nInterval=5\r\nUnit=2000\r\n"
             "LogPath=c:\\snipex\\logs\\*.log\r\nSort=0\r\n");
 }
 

@@ -6,18 +6,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "tests/reliability/small_file_system.h"
+#include "tests/cli/split_in_child.h"
 #include "tests/reliability/split_folder.h"
 
 #define U8(text) reinterpret_cast<const char*>(u8##text)
 
 namespace {
 
+using testing_support::Call;
+using testing_support::CallFaults;
 using testing_support::dos_copy;
 using testing_support::ProgramResult;
 using testing_support::SplitFolder;
@@ -89,7 +93,8 @@ class BadInputs : public SplitFolder {
     prefix.make_dir(path("out"));
     write("t.scr", c.script);
     write("logs/A.LOG", c.log);
-    std::vector<std::string> args = {"-s", "t.scr"};
+    // -q: what becomes of the log is told by check_log, not by a word on it.
+    std::vector<std::string> args = {"-q", "-s", "t.scr"};
     if (!c.settings.empty()) {
       write("bad.ini", c.settings);
       args.push_back("--settings=bad.ini");
@@ -147,7 +152,11 @@ TEST_F(BadInputs, GiveAClearMessageAndKeepTheLog) {
        bytes("No.1 x\0y\r\nbody\r\n")},
       {"a line of 10 MB", kScript, long_line_log, 0, "", After::kExactly, "END\r\n"},
       {"a log of 10 MB without a newline", kScript, kTenMegabytes, 0, "", After::kExactly, kTenMegabytes + "\r\n"},
-      {"a lead byte at the end of a line", kScript, "No.1 \x82\r\nbody\r\nEND\r\n", 0, "", After::kAllLines},
+      // The lead byte begins no character before the ".": dropped, it leaves a name without
+      // its base name, which no file can have.
+      {"a lead byte at the end of a line", kScript, "No.1 \x82\r\nbody\r\nEND\r\n", 1,
+       U8("\\out\\.TXT mode=a+)をオープンできません."), After::kUnchanged},
+      {"a lead byte before a letter", kScript, "No.1 \x82" "A\r\nbody\r\nEND\r\n", 0, "", After::kAllLines},
       {"a lead byte at the end of the log", kScript, "one\r\n\x82", 0, "", After::kExactly, "one\r\n\x82\r\n"},
       {"CR-only line ends in the log", kScript, "No.1 a\rbody\rEND\r", 0, "", After::kExactly,
        "No.1 abodyEND\r\n"},
@@ -200,51 +209,57 @@ TEST_F(BadInputs, GiveAClearMessageAndKeepTheLog) {
   }
 }
 
-// As root a folder's permissions do not stop a write, so the folder is a read-only file system.
 TEST_F(BadInputs, AnOutputFolderThatIsNotWritable) {
   write("t.scr", kScript);
   write("logs/A.LOG", kLog);
-  std::unique_ptr<testing_support::SmallFileSystem> read_only;
-  if (geteuid() == 0) {
-    read_only = std::make_unique<testing_support::SmallFileSystem>(path("out"), 1 << 16, true);
-    if (!read_only->mounted()) GTEST_SKIP() << read_only->why_not();
-  } else {
-    chmod(path("out").c_str(), 0555);
-  }
-  ProgramResult r = run({"-s", "t.scr", "-o", "out", "-d", "2", "logs/A.LOG"});
-  chmod(path("out").c_str(), 0755);
+  ProgramResult r = run_in_child({"-s", "t.scr", "-o", "out", "-d", "2", "logs/A.LOG"}, [](CallFaults& faults) {
+    faults.fail({Call::kOpen, 1, "/out/one.TXT"}, EACCES);
+  });
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(U8("one.TXT mode=a+)をオープンできません.")), std::string::npos) << r.err;
   EXPECT_EQ(read("logs/A.LOG"), kLog);
   EXPECT_EQ(listing("logs"), "A.LOG ");
 }
 
-// The logs are checked before the first is split; one can still go while an earlier one runs.
+// The logs are checked before the first is split; one can still go while an earlier one runs:
+// here as the first one's rest is opened.
 TEST_F(BadInputs, ALogThatDisappearsBeforeItsTurn) {
   write("t.scr", kScript);
-  std::string big = "No.1 one\r\n" + numbered("a line of the first log, number ", 400000, "") + "END\r\n";
-  write("logs/A.LOG", big);
+  write("logs/A.LOG", kLog);
   write("logs/B.LOG", kLog);
-  std::string err = prefix.root() + "/err.txt";
-  pid_t pid = testing_support::start_program(
-      SNIPEX_SPLIT, {"-s", "t.scr", "-o", "out", "-d", "2", "logs/A.LOG", "logs/B.LOG"}, work, prefix.root(), err);
-  while (!exists("logs/temp$AA.AAA")) usleep(1000);
-  std::remove(path("logs/B.LOG").c_str());
-  ProgramResult r = testing_support::wait_program(pid, err);
+  std::string second = path("logs/B.LOG");
+  ProgramResult r = run_in_child({"-s", "t.scr", "-o", "out", "-d", "2", "logs/A.LOG", "logs/B.LOG"},
+                                 [&second](CallFaults& faults) {
+                                   faults.at({Call::kOpen, 1, "/temp$AA.AAA"}, [&second] {
+                                     std::remove(second.c_str());
+                                     return 0;
+                                   });
+                                 });
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(U8("B.LOG mode=r)をオープンできません.")), std::string::npos) << r.err;
-  EXPECT_EQ(read("logs/A.LOG"), "END\r\n");  // split whole: the rest of it is its last line
+  EXPECT_EQ(read("logs/A.LOG"), "hello\r\nEND\r\nrest\r\n");  // split whole
   EXPECT_EQ(listing("logs"), "A.LOG ");
 }
 
-// A path component of dots alone is a name, not a way up: "..." must not become "..".
+// A path component of dots alone is a name, not a way up: "..." must not become "..". A backup
+// extension with folders in it is refused outright; an output folder in DOS form still goes
+// through the same path resolution.
 TEST_F(BadInputs, DotsInAPathNeverClimbOutOfTheFolder) {
   write("t.scr", "No.# *\t//OPEN $1.TXT\r\n\t//UPDATE ,1,3,x\\..\\...\\...\\ESCAPED\r\n");
   write("logs/A.LOG", kLog);
   ProgramResult r = run({"-s", "t.scr", "-o", "out", "-d", "2", "logs/A.LOG"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("Aborted at rename_file()"), std::string::npos) << r.err;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find(U8("UPDATE の引数(,1,3,x\\..\\...\\...\\ESCAPED)のバックアップの拡張子")), std::string::npos)
+      << r.err;
   EXPECT_FALSE(prefix.exists(prefix.root() + "/ESCAPED"));  // out/../.. without the rule
+  EXPECT_EQ(read("out/one.TXT"), "No.1 one\r\nbody\r\nEND\r\nrest\r\n");
+  std::string dos_out = "Z:" + path("out");
+  for (char& c : dos_out)
+    if (c == '/') c = '\\';
+  write("logs/A.LOG", kLog);
+  r = run({"-s", "t.scr", "-o", dos_out + "\\...\\...", "-d", "2", "logs/A.LOG"});
+  EXPECT_EQ(r.status, 2);  // out/../.. without the rule: the work folder's parent
+  EXPECT_NE(r.err.find("no such output folder"), std::string::npos) << r.err;
   EXPECT_EQ(read("logs/A.LOG"), kLog);
 }
 

@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <set>
 
-#include "engine/instances.h"
+#include "engine/split_engine.h"
+#include "platform/cp932.h"
 #include "platform/windows/dialog_widget.h"
 #include "platform/windows/user.h"
 #include "shell/batch_flags.h"
@@ -38,7 +39,7 @@ class BatchTest : public ShellFixture {
     ASSERT_NE(progress_window(), nullptr);
     click_in(progress_window(), kAbortButton);
   }
-  std::string temp_file() { return prefix.host("LOGS/" + std::string(engine().log.temp_name)); }
+  std::string temp_file() { return prefix.host("LOGS/" + std::string(engine->log.temp_name)); }
   bool is_idle() { return !batch_running() && progress_window() == nullptr && win::running_timers() == 0; }
 };
 
@@ -53,19 +54,48 @@ TEST_F(BatchTest, TicksOfUnitStepsSplitALogWhileTheWindowIsDisabled) {
   EXPECT_TRUE(progress_window()->isEnabled());
   EXPECT_EQ(win::running_timers(), 1);
   tick();
-  EXPECT_EQ(engine().log.line_count, 50);
+  EXPECT_EQ(engine->log.line_count, 50);
   EXPECT_EQ(win::running_timers(), 1);
   tick();
-  EXPECT_EQ(engine().log.line_count, 100);
+  EXPECT_EQ(engine->log.line_count, 100);
   EXPECT_TRUE(batch_running());
   // The last tick's 21st step finds the end of the log.
   tick();
-  EXPECT_EQ(engine().log.line_count, 121);
+  EXPECT_EQ(engine->log.line_count, 121);
   EXPECT_TRUE(is_idle());
   EXPECT_EQ(count_text(), sjis(u8"ファイル選択 0 ／ 1"));
   EXPECT_EQ(listed(), std::vector<std::string>{"A.LOG"});
   // Nothing took a line: the rest, which replaced the log, is the whole log.
   EXPECT_EQ(testing_support::from_crlf(logs("A.LOG")), numbered_lines(120));
+}
+
+TEST_F(BatchTest, TheProgressDialogShowsTheLineNumberOfALogWithoutOutputs) {
+  log("A.LOG", numbered_lines(120));
+  open_main();
+  run_all();
+  tick();
+  EXPECT_EQ(shell_testing::text_in(progress_window(), kInputText), "    50  A.LOG");
+  tick();
+  EXPECT_EQ(shell_testing::text_in(progress_window(), kInputText), "   100  A.LOG");
+  EXPECT_EQ(shell_testing::text_in(progress_window(), kOutputText), "");
+}
+
+TEST_F(BatchTest, TheEndOfABatchListsTheNewFilesAndTellsWhereTheOutputsWent) {
+  setting("LogPath", "c:\\logs\\*.*");
+  setting("Sort", "1");
+  log("A.LOG", "x\n");
+  log("B.LOG", "y\n", 1);
+  open_main();
+  EXPECT_EQ(shell_testing::text_in(window(), kStatusText), "");
+  run_all();
+  tick();
+  tick();
+  ASSERT_TRUE(is_idle());
+  EXPECT_EQ(listed(), (std::vector<std::string>{"A.LOG", "A.bak", "B.LOG", "B.bak"}));
+  EXPECT_EQ(count_text(), sjis(u8"ファイル選択 0 ／ 4"));
+  std::string out_dir = platform::utf8_to_cp932(prefix.host("OUT"));
+  EXPECT_EQ(shell_testing::text_in(window(), kStatusText),
+            sjis(u8"ログ 2 件を分割しました。出力先: ") + out_dir);
 }
 
 TEST_F(BatchTest, AUnitOfZeroStillMakesOneStepATick) {
@@ -74,7 +104,7 @@ TEST_F(BatchTest, AUnitOfZeroStillMakesOneStepATick) {
   open_main();
   run_all();
   tick();
-  EXPECT_EQ(engine().log.line_count, 1);
+  EXPECT_EQ(engine->log.line_count, 1);
   tick();
   tick();
   EXPECT_TRUE(is_idle());
@@ -117,7 +147,7 @@ TEST_F(BatchTest, ALogInADirectoryEndingInADoubleByteCharacterIsSplitThere) {
   setting("LogPath", sjis(u8"c:\\表\\*.log"));
   open_main();
   EXPECT_EQ(dir_text(), sjis(u8"C:\\表"));
-  EXPECT_EQ(engine().settings.changed, 0);
+  EXPECT_EQ(settings.changed, 0);
   select("A.LOG");
   click(win::IDOK);
   tick();
@@ -205,8 +235,8 @@ TEST_F(BatchTest, StopAtOnceWithoutAnOutputFileStepsOnceMoreAndLeavesTheLog) {
   tick();
   EXPECT_TRUE(answers.all_answered());
   EXPECT_TRUE(opened_at_once);
-  EXPECT_EQ(engine().log.line_count, 2);
-  EXPECT_EQ(abort_mode, kStopAtOnce);
+  EXPECT_EQ(engine->log.line_count, 2);
+  EXPECT_EQ(abort_mode, AbortMode::kStopAtOnce);
   EXPECT_EQ(abort_requested, 0);
   EXPECT_TRUE(is_idle());
   EXPECT_EQ(log_dir(), "A.LOG");
@@ -249,7 +279,7 @@ TEST_F(BatchTest, StopAfterTheLogFinishesItsOutputsAndStartsNoOther) {
     click_in(dialog, win::IDOK);
   });
   tick();
-  EXPECT_EQ(abort_mode, kStopAfterLog);
+  EXPECT_EQ(abort_mode, AbortMode::kStopAfterLog);
   while (batch_running()) tick();
   EXPECT_TRUE(is_idle());
   EXPECT_EQ(testing_support::from_crlf(out("A.TXT")), "A\nx\ny\nz\n");
@@ -276,12 +306,12 @@ TEST_F(BatchTest, GoingOnAfterAChoiceToStopAfterTheLogRunsNormallyAgain) {
   });
   press_abort();
   tick();
-  EXPECT_EQ(abort_mode, kStopAfterLog);
+  EXPECT_EQ(abort_mode, AbortMode::kStopAfterLog);
   press_abort();
   tick();
   EXPECT_EQ(answers.answered(), 2);
   EXPECT_TRUE(opened_at_once);
-  EXPECT_EQ(abort_mode, kRunNormally);
+  EXPECT_EQ(abort_mode, AbortMode::kRunNormally);
   while (batch_running()) tick();
   // Both logs were split: each replaced by its rest, with its backup.
   EXPECT_EQ(log_dir(), "A.LOG A.bak B.LOG B.bak");
@@ -297,7 +327,7 @@ TEST_F(BatchTest, EscapeInTheAbortDialogGoesOn) {
   answers.add(u8"中断", [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
   tick();
   EXPECT_TRUE(answers.all_answered());
-  EXPECT_EQ(abort_mode, kRunNormally);
+  EXPECT_EQ(abort_mode, AbortMode::kRunNormally);
   while (batch_running()) tick();
   EXPECT_EQ(log_dir(), "A.LOG A.bak");
 }

@@ -21,16 +21,16 @@ TEST_F(SelectorTest, TheRememberedPlaceIsListedAtTheStartInItsOrder) {
   prefix.make_dir(prefix.host("LOGS/SUB"));
   open_main();
   EXPECT_EQ(listed(), (Names{"NEW.LOG", "OLD.LOG"}));
-  // The directory as the remembered path spells it.
-  EXPECT_EQ(dir_text(), "C:\\logs");
+  // The directory as its folders are named, not as the remembered path spells it.
+  EXPECT_EQ(dir_text(), "C:\\LOGS");
   EXPECT_EQ(pattern_text(), "*.log");
   EXPECT_TRUE(shell_testing::checked_in(window(), kSortByDateRadio));
   EXPECT_FALSE(shell_testing::checked_in(window(), kSortByNameRadio));
   EXPECT_EQ(win::GetFocus(), control(kPatternEdit));
   EXPECT_EQ(count_text(), sjis(u8"ファイル選択 0 ／ 2"));
-  EXPECT_EQ(dos::current_dir('C'), "\\logs");
+  EXPECT_EQ(dos::current_dir('C'), "\\LOGS");
   // Listing the remembered place again changes no setting.
-  EXPECT_EQ(engine().settings.changed, 0);
+  EXPECT_EQ(settings.changed, 0);
 }
 
 TEST_F(SelectorTest, APatternWithADirectoryIsListedWhenTheEditIsLeft) {
@@ -45,9 +45,9 @@ TEST_F(SelectorTest, APatternWithADirectoryIsListedWhenTheEditIsLeft) {
   EXPECT_EQ(dir_text(), "C:\\LOGS");
   EXPECT_EQ(listed(), (Names{"B.TXT", "A.TXT"}));
   EXPECT_EQ(pattern_text(), "*.TXT");
-  EXPECT_STREQ(engine().settings.LogPath, "c:\\logs\\*.txt");
+  EXPECT_STREQ(settings.LogPath, "c:\\logs\\*.txt");
   EXPECT_EQ(dos::current_dir('C'), "\\LOGS");
-  EXPECT_EQ(engine().settings.changed, 1);
+  EXPECT_EQ(settings.changed, 1);
   // The same pattern in other letters is not listed again.
   log("D.TXT", "x\n", 3);
   type_pattern("*.txt");
@@ -87,7 +87,7 @@ TEST_F(SelectorTest, AMissingDriveOrDirectoryListsTheWindowsDrivesCurrentDirecto
     SCOPED_TRACE(c.typed);
     type_pattern(c.typed);
     key(Qt::Key_Tab);
-    EXPECT_EQ(dir_text(), "C:\\logs");
+    EXPECT_EQ(dir_text(), "C:\\LOGS");
     EXPECT_EQ(pattern_text(), c.pattern);
     EXPECT_EQ(listed(), c.names);
     type_pattern("*.log");
@@ -106,17 +106,17 @@ TEST_F(SelectorTest, TheSortButtonsOrderByDateOrByNameAndListAgainEachTime) {
   EXPECT_EQ(listed(), (Names{"B.LOG", "B1.LOG", "A1.LOG", "A.LOG"}));
   click(kSortByNameRadio);
   EXPECT_EQ(listed(), (Names{"A.LOG", "A1.LOG", "B.LOG", "B1.LOG"}));
-  EXPECT_EQ(engine().settings.Sort, 1);
-  EXPECT_EQ(engine().settings.changed, 1);
+  EXPECT_EQ(settings.Sort, 1);
+  EXPECT_EQ(settings.changed, 1);
   click(kSortByDateRadio);
   EXPECT_EQ(listed(), (Names{"B.LOG", "B1.LOG", "A1.LOG", "A.LOG"}));
-  EXPECT_EQ(engine().settings.Sort, 0);
+  EXPECT_EQ(settings.Sort, 0);
   // The button of the order already chosen reads the directory again, changing no setting.
-  engine().settings.changed = 0;
+  settings.changed = 0;
   log("C.LOG", "x\n", 1);
   click(kSortByDateRadio);
   EXPECT_EQ(listed().front(), "C.LOG");
-  EXPECT_EQ(engine().settings.changed, 0);
+  EXPECT_EQ(settings.changed, 0);
 }
 
 TEST_F(SelectorTest, TheCountTextFollowsClicksAndTheSelectButtons) {
@@ -161,9 +161,9 @@ TEST_F(SelectorTest, DoubleClickingTheDirectoryListMovesWithTheSamePattern) {
   QPoint at = dirs->visualItemRect(parent[0]).center();
   QTest::mouseClick(dirs->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(dirs->viewport(), Qt::LeftButton, {}, at);
-  EXPECT_EQ(dir_text(), "C:\\logs");
+  EXPECT_EQ(dir_text(), "C:\\LOGS");
   EXPECT_EQ(listed(), (Names{"TOP.LOG"}));
-  EXPECT_STREQ(engine().settings.LogPath, "c:\\logs\\*.log");
+  EXPECT_STREQ(settings.LogPath, "c:\\logs\\*.log");
 }
 
 // A run names a log by its directory and name in 79 bytes: a deeper directory is not stayed in.
