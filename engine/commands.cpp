@@ -181,8 +181,10 @@ class BlockCommands {
     char path[kPathSize];
     join_path(path, e_.settings.OutDir, e_.log.out_name);
     bool existed = false;
+    if (e_.observer) e_.observer->output_opening(path);
     current_ = open_output(path, existed);
     e_.run.new_output = existed ? 0 : 1;
+    if (e_.observer) e_.observer->output_opened(path, existed);
   }
 
   void skip(const char* arg) {
@@ -228,6 +230,13 @@ bool block_matches(EngineInstances& e) {
   return true;
 }
 
+// Before the block's commands run: a LOADSCR among them replaces the script it came from.
+void tell_choice(EngineInstances& e, int block) {
+  if (block < 0) return e.observer->block_chosen(nullptr, e.log.line_count);
+  BlockPlace place{e.scripts.loaded_path(), e.scripts.line_of(block)};
+  e.observer->block_chosen(&place, e.log.line_count);
+}
+
 }  // namespace
 
 // Only the blocks whose first pattern text can take the line's first byte are tried; the
@@ -242,11 +251,12 @@ File* run_blocks(File* current_output, int& keep, int abort_mode) {
   bool matched = false;
   int b = e.scripts.next_candidate(first, -1);
   if (b >= 0) e.vars.set_line(line);
-  for (; !matched && b >= 0; b = e.scripts.next_candidate(first, b)) {
+  for (; b >= 0; b = e.scripts.next_candidate(first, b)) {
     if (!e.scripts.may_match_start(b, line)) continue;
     e.scripts.select_block(b);
-    matched = block_matches(e);
+    if ((matched = block_matches(e))) break;
   }
+  if (e.observer) tell_choice(e, matched ? b : -1);
   if (!matched) return current_output;
   return BlockCommands(current_output, keep, abort_mode).run();
 }

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 
+#include "engine/run_observer.h"
 #include "platform/dos_file.h"
 #include "platform/dos_names.h"
 #include "platform/message_box.h"
@@ -86,8 +87,8 @@ bool is_blank(const std::string& line) {
 
 }  // namespace
 
-IndexUpdate::IndexUpdate(const char* path, const char* argument)
-    : argument_text_(argument), path_(path) {
+IndexUpdate::IndexUpdate(const char* path, const char* argument, RunObserver* observer)
+    : argument_text_(argument), path_(path), observer_(observer) {
   argument_[0] = 0;
   cut_argument(argument);
 }
@@ -218,6 +219,9 @@ void IndexUpdate::drop_superseded(int64_t limit) {
 // a failure throws away; after that it is kept whatever happens.
 void IndexUpdate::write_back() {
   MergedFile merged{temp_path_beside(path_)};
+  std::string backup = backup_path();
+  IndexRewrite rewrite{path_.c_str(), backup.c_str(), merged.path.c_str(), *this};
+  if (observer_) observer_->index_rewriting(rewrite);
   index_file_ = open_file(merged.path.c_str(), "w");
   heading_.write_all(index_file_, kWriteFormat);
   entries_.write_all(index_file_, kWriteFormat);
@@ -228,7 +232,6 @@ void IndexUpdate::write_back() {
   File* written = index_file_;
   index_file_ = nullptr;
   if (!close_file(written)) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
-  std::string backup = backup_path();
   if (backup.empty()) {
     delete_file(path_.c_str());
   } else {
@@ -237,6 +240,7 @@ void IndexUpdate::write_back() {
   }
   merged.kept = true;
   rename_file(merged.path.c_str(), path_.c_str());
+  if (observer_) observer_->index_rewritten(rewrite);
 }
 
 std::string IndexUpdate::backup_path() const {

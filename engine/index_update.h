@@ -8,6 +8,8 @@
 #include "engine/line_buffer.h"
 #include "support/files.h"
 
+class RunObserver;
+
 constexpr const char kUpdateErrorCaption[] = "スクリプトエラー";
 constexpr const char kUpdateArgumentTooLong[] = "UPDATE の引数(%s)が長すぎます.";
 constexpr const char kUpdateColumnMissing[] = "UPDATE の引数(%s)に桁の指定が足りません.";
@@ -20,7 +22,8 @@ class IndexUpdate {
  public:
   static constexpr int kArgumentSize = 81;  // 80 bytes of argument and the zero byte
 
-  IndexUpdate(const char* path, const char* argument);
+  /// `observer`, when given, is told of the rewrite before and after it.
+  IndexUpdate(const char* path, const char* argument, RunObserver* observer = nullptr);
   ~IndexUpdate();
   IndexUpdate(const IndexUpdate&) = delete;
   IndexUpdate& operator=(const IndexUpdate&) = delete;
@@ -31,6 +34,15 @@ class IndexUpdate {
   /// Rewrites the file merged; an empty file is left alone. A refused argument is shown in a
   /// box and the file is not touched.
   void run();
+
+  /// The entry number of an index line under this argument's columns: -1 for a line without
+  /// one (heading, blank or key line), 0 for a continuation line.
+  int64_t number_of(const std::string& line) const { return column_number(line.data(), line.size()); }
+  /// After `run`: calls `visit(text, length)` for every entry and continuation line merged.
+  template <typename Visit>
+  void for_each_entry(Visit visit) const {
+    entries_.for_each_line(visit);
+  }
 
  private:
   void cut_argument(const char* argument);
@@ -58,4 +70,5 @@ class IndexUpdate {
   const char* backup_ext_ = nullptr;
   std::string path_;
   const char* refusal_ = nullptr;
+  RunObserver* observer_;
 };

@@ -3,6 +3,7 @@
 
 #include "engine/line_buffer.h"
 #include "engine/log.h"
+#include "engine/run_observer.h"
 #include "engine/split_run.h"
 #include "script/script_store.h"
 #include "script/var.h"
@@ -17,6 +18,8 @@ struct EngineInstances {
   VAR vars;
   LineBuffer output;
   SplitRun run;
+  /// Told what the run does as it does it (trace, summary, journal); none for a plain run.
+  RunObserver* observer = nullptr;
 };
 
 /// The instances in use; installed by EngineScope.

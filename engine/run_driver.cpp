@@ -83,11 +83,12 @@ void sync_before_deleting() {
 void dispose(int disposition) {
   EngineInstances& e = engine();
   if (disposition != kBackupLog && disposition != kReplaceLog) return;
-  if (disposition == kReplaceLog) sync_before_deleting();
   std::string log = log_path();
   std::string temp = e.log.full_path(e.log.temp_name);
+  std::string backup = disposition == kBackupLog ? backup_path(e.log.name) : std::string();
+  if (e.observer) e.observer->log_disposing({log.c_str(), backup.c_str(), temp.c_str(), disposition});
+  if (disposition == kReplaceLog) sync_before_deleting();
   if (disposition == kBackupLog) {
-    std::string backup = backup_path(e.log.name);
     if (file_exists(backup.c_str())) delete_file(backup.c_str());
     rename_ext(log.c_str(), kBackupExt);
   } else {
@@ -152,6 +153,7 @@ void finish_log(int completed) {
     delete_file(e.log.full_path(e.log.temp_name));
   }
   e.run.rest_is_partial = false;
+  if (e.observer) e.observer->log_finished(completed);
 }
 
 void abandon_log_after_fatal() {

@@ -1,6 +1,7 @@
 // Routing lines to the output buffer or the rest file, and closing output files.
 #include "engine/split_run.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/index_update.h"
@@ -29,6 +30,21 @@ void send(File* destination, const char* text, int length) {
     fatal_error(format_text(kWriteFailed, e.log.full_path(e.log.temp_name)).c_str());
 }
 
+// Each newline reaches the file as CR LF.
+void tell_closing(EngineInstances& e, const char* path) {
+  long long lines = 0, bytes = 0;
+  e.output.for_each_line([&](const char* text, size_t length) {
+    bytes += static_cast<long long>(length);
+    lines += std::count(text, text + length, '\n');
+  });
+  bytes += lines;
+  if (e.log.space > 0) {
+    lines += e.log.space;
+    bytes += 2 * e.log.space;
+  }
+  e.observer->output_closing(path, lines, bytes);
+}
+
 }  // namespace
 
 // Nothing is left kept open either: what the files kept still hold must reach them, and a
@@ -50,9 +66,11 @@ File* open_output(const char* path, bool& existed) {
 }
 
 void write_line(File* destination) {
-  LOG& log = engine().log;
+  EngineInstances& e = engine();
+  LOG& log = e.log;
   const char* text = log.line(0);
   if (!text) return;
+  if (e.observer) e.observer->line_routed(log.line_count, destination == e.run.rest_output ? nullptr : log.out_name);
   int length = log.line_length(0);
   // The pieces of an over-long line travel with it, wherever it goes, so that they are never
   // matched as lines of their own.
@@ -74,13 +92,14 @@ void close_output(File* file) {
   }
   char path[kPathSize];
   join_path(path, e.settings.OutDir, e.log.out_name);
+  if (e.observer) tell_closing(e, path);
   e.output.write_all(file, "%s");
   e.output.clear();
   for (int i = 0; i < e.log.space; ++i) file->put_char('\n');
   if (file == e.run.output_file) e.run.output_file = nullptr;
   if (!close_file(file)) fatal_error(format_text(kWriteFailed, path).c_str());
   if (match_prefix(kUpdateWord, e.run.pending_update)) {
-    IndexUpdate update(path, e.run.pending_update + std::strlen(kUpdateWord));
+    IndexUpdate update(path, e.run.pending_update + std::strlen(kUpdateWord), e.observer);
     update.run();
     e.run.pending_update[0] = 0;
   }

@@ -12,6 +12,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/kept_files.h"
+#include "platform/write_sink.h"
 
 namespace dos {
 namespace {
@@ -65,6 +66,8 @@ DosFile::~DosFile() {
 }
 
 DosFile* DosFile::open(const char* dos_path, const char* mode, bool* existed) {
+  DosFile* in_memory = nullptr;
+  if (WriteSink* sink = write_sink(); sink && sink->open(dos_path, mode, existed, in_memory)) return in_memory;
   if (mode[0] == 'a') return open_for_appending(dos_path, existed);
   std::string host = to_host(dos_path);
   if (!names_a_file(host)) {
@@ -288,6 +291,7 @@ bool DosFile::close_for_good(DosFile* file) {
 }
 
 bool remove_file(const char* dos_path) {
+  if (WriteSink* sink = write_sink()) return sink->remove(dos_path);
   std::string host = to_host(dos_path);
   forget_kept_file(host);
   struct stat st;
@@ -299,6 +303,7 @@ bool remove_file(const char* dos_path) {
 }
 
 bool rename_file(const char* old_path, const char* new_path) {
+  if (WriteSink* sink = write_sink()) return sink->rename(old_path, new_path);
   std::string from = to_host(old_path);
   std::string to = to_host(new_path);
   if (exists(new_path) && from != to) {  // DOS never renames over a file
@@ -309,11 +314,23 @@ bool rename_file(const char* old_path, const char* new_path) {
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool exists(const char* dos_path) { return exists_on_host(dos_path); }
+bool exists(const char* dos_path) {
+  if (WriteSink* sink = write_sink()) return sink->exists(dos_path);
+  return exists_on_host(dos_path);
+}
+
+bool file_size(const char* dos_path, long long& bytes) {
+  if (WriteSink* sink = write_sink()) return sink->size(dos_path, bytes);
+  struct stat st;
+  if (stat(to_host(dos_path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  bytes = static_cast<long long>(st.st_size);
+  return true;
+}
 
 // One syncfs per file system rather than an fsync per file: a script that opens and closes
 // an output per message writes to a great many files, and the program does not track them.
 bool sync_file_systems(const char* dos_dir, const char* other_dos_dir) {
+  if (write_sink()) return true;  // nothing of the run is on a disk
   bool ok = true;
   dev_t synced = 0;
   bool any_synced = false;

@@ -15,6 +15,8 @@ struct Stamp {
   uint16_t time = 0;
 };
 
+class WriteSink;
+
 class DosFile {
  public:
   /// Opens a DOS path with "r", "w" or "a+" (a "b" or "t" in the mode is accepted and
@@ -56,6 +58,7 @@ class DosFile {
   bool position(long long& taken, long long& size) const;
 
  private:
+  friend class WriteSink;  // its files are memory files
   DosFile(int fd, std::string host_path, bool writing);
   static DosFile* open_for_appending(const char* dos_path, bool* existed);
   bool fill();
@@ -83,6 +86,8 @@ bool remove_file(const char* dos_path);
 bool rename_file(const char* old_path, const char* new_path);
 /// True when something exists at the path.
 bool exists(const char* dos_path);
+/// The size of the regular file at the path; false when there is none.
+bool file_size(const char* dos_path, long long& bytes);
 /// Puts everything written so far on the file systems that hold the given folders (each file
 /// system once) on disk, file data and directory entries alike. A folder that cannot be opened
 /// is passed over; false when a file system reports a write that did not reach the disk.

@@ -107,10 +107,17 @@ struct ScriptStore::Loader {
   OpenFile file;
   char line[kLineBufferSize];
   int flags = 0;
+  int line_number = 0;  // of the line in hand
+
+  bool read_line() {
+    if (!read_file(line, sizeof line, file.get())) return false;
+    ++line_number;
+    return true;
+  }
 
   // Reads up to the next script line, skipping empty and comment lines; false at the end.
   bool read_block_line() {
-    while (read_file(line, sizeof line, file.get()))
+    while (read_line())
       if (is_block_line(line)) return true;
     return false;
   }
@@ -138,6 +145,7 @@ struct ScriptStore::Loader {
     if (b == kMaxBlocks) return flags |= kTooManyBlocks, false;
     store.first_pattern[b] = store.pattern_used;
     store.first_command[b] = store.command_used;
+    store.first_line[b] = line_number;
     store.lines[b] = 0;
     for (;;) {
       ScriptLine s;
@@ -146,7 +154,7 @@ struct ScriptStore::Loader {
       if (!store_text(store.pattern_area, store.pattern_used, s.pattern)) return flags |= kPatternsFull, false;
       if (!store_text(store.command_area, store.command_used, s.command)) return flags |= kCommandsFull, false;
       if (++store.lines[b] > kMaxLines) return flags |= kBlockTooLong, false;
-      if (!read_file(line, sizeof line, file.get())) {
+      if (!read_line()) {
         more = false;
         break;
       }
@@ -192,7 +200,7 @@ int ScriptStore::load(char* path) {
   pattern_used = 0;
   command_used = 0;
   std::memset(candidates, 0, sizeof candidates);
-  Loader loader{*this, OpenFile(open_file(path, "r")), {}, 0};
+  Loader loader{*this, OpenFile(open_file(path, "r")), {}, 0, 0};
   bool more = loader.read_block_line();
   bool within_limits = true;
   while (more && within_limits) within_limits = loader.read_block(more);

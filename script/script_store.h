@@ -66,6 +66,8 @@ class ScriptStore {
 
   int16_t count() const { return block_count; }
   int16_t lines_of(int block) const { return lines[block]; }
+  /// The line of the script file, counting from 1, that `block` begins on.
+  int line_of(int block) const { return first_line[block]; }
   const char* loaded_path() const { return script_path; }
 
  private:
@@ -90,6 +92,7 @@ class ScriptStore {
   int16_t first_pattern[kMaxBlocks] = {};
   int16_t lines[kMaxBlocks] = {};
   int16_t first_command[kMaxBlocks] = {};
+  int first_line[kMaxBlocks] = {};
   int16_t block_count = 0;
   /// Per first byte of a line, one bit per block that can match it (see next_candidate).
   uint64_t candidates[256][kBlockWords] = {};
