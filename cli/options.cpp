@@ -14,7 +14,14 @@ const char kUsage[] =
     "                       else 0)\n"
     "  -y, --yes            run over an existing NAME.bak without asking\n"
     "      --settings=FILE  read these settings (a snipex.ini) instead of the Windows directory's\n"
-    "  -q, --quiet          no progress display\n"
+    "  -q, --quiet          no progress display and no summary at the end\n"
+    "  -n, --dry-run        change no file: print what the split would do, file by file\n"
+    "      --trace=FILE     write to FILE, for every log line, the block that took it and where\n"
+    "                       it went\n"
+    "      --report=FILE    write what the run did (or would do) to FILE as JSON\n"
+    "      --undo           take back the last run into the output folder (give no LOG)\n"
+    "      --journals=N     keep the journals of the last N runs for --undo (default 1; 0: this\n"
+    "                       run writes none and cannot be undone)\n"
     "  -h, --help           show this help\n"
     "      --version        show the version\n"
     "\n"
@@ -48,6 +55,21 @@ bool take_value(const std::vector<std::string>& args, size_t& i, size_t name_len
   return true;
 }
 
+bool parse_journals(const std::string& text, SplitOptions& options) {
+  if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  options.journals = std::stoi(text);
+  return true;
+}
+
+// --undo takes back what a run did: it splits nothing and has nothing to preview or trace.
+std::string options_for_undo(const SplitOptions& options) {
+  if (!options.logs.empty()) return "--undo takes no LOG";
+  if (options.dry_run || !options.trace_file.empty() || !options.report_file.empty() || options.disp ||
+      !options.script.empty())
+    return "--undo takes only --out-dir, --settings and --quiet";
+  return {};
+}
+
 }  // namespace
 
 std::string parse_options(const std::vector<std::string>& args, SplitOptions& options) {
@@ -55,6 +77,8 @@ std::string parse_options(const std::vector<std::string>& args, SplitOptions& op
       {'s', "script", &SplitOptions::script},
       {'o', "out-dir", &SplitOptions::out_dir},
       {0, "settings", &SplitOptions::settings_file},
+      {0, "trace", &SplitOptions::trace_file},
+      {0, "report", &SplitOptions::report_file},
   };
   bool only_logs = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -87,6 +111,14 @@ std::string parse_options(const std::vector<std::string>& args, SplitOptions& op
         return "unknown option " + arg;
       if (!take_value(args, i, name_length, value) || !parse_disp(value, options))
         return "--disp takes 0, 1 or 2";
+    } else if (arg.rfind("--journals", 0) == 0) {
+      std::string value;
+      if (arg.size() > 10 && arg[10] != '=') return "unknown option " + arg;
+      if (!take_value(args, i, 10, value) || !parse_journals(value, options)) return "--journals takes a number from 0 to 99";
+    } else if (arg == "-n" || arg == "--dry-run") {
+      options.dry_run = true;
+    } else if (arg == "--undo") {
+      options.undo = true;
     } else if (arg == "-y" || arg == "--yes") {
       options.yes = true;
     } else if (arg == "-q" || arg == "--quiet") {
@@ -100,6 +132,7 @@ std::string parse_options(const std::vector<std::string>& args, SplitOptions& op
     }
   }
   if (options.help || options.version) return {};
+  if (options.undo) return options_for_undo(options);
   if (options.logs.empty()) return "no LOG given";
   return {};
 }

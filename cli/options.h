@@ -14,6 +14,12 @@ struct SplitOptions {
   bool quiet = false;
   bool help = false;
   bool version = false;
+  // Before and after a run.
+  bool dry_run = false;        // split nothing: print what a split would do
+  std::string trace_file;      // where every line went, and why
+  std::string report_file;     // the account of the run as JSON
+  bool undo = false;           // take the last run into the output folder back
+  std::optional<int> journals; // journals to keep after a run that ends well; 0: none written
   std::vector<std::string> logs;
 };
 

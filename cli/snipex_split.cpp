@@ -7,17 +7,24 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/dos_paths.h"
+#include "cli/dry_run_boxes.h"
 #include "cli/options.h"
 #include "cli/progress_line.h"
+#include "cli/run_records.h"
+#include "cli/undo_command.h"
 #include "engine/instances.h"
 #include "engine/run_driver.h"
+#include "journal/earlier_splits.h"
+#include "journal/undo.h"
 #include "platform/cp932.h"
 #include "platform/dos_names.h"
 #include "platform/message_box.h"
+#include "platform/write_sink.h"
 #include "support/fatal_error.h"
 #include "support/text.h"
 
@@ -72,6 +79,19 @@ std::string read_settings(const SplitOptions& options, Settings& settings) {
   return {};
 }
 
+// The output folder of -o, else of the OutDir setting; it must exist.
+std::string apply_out_dir(const SplitOptions& options, Settings& settings) {
+  std::string error;
+  if (!options.out_dir.empty()) {
+    std::string dos = dos_dir(options.out_dir, error);
+    if (dos.empty()) return error;
+    if (!copy_setting(settings.OutDir, dos)) return options.out_dir + ": the path is too long";
+  }
+  if (!settings.OutDir[0]) return "no output folder: give --out-dir or an OutDir setting";
+  if (!dos::is_directory(settings.OutDir)) return std::string(settings.OutDir) + ": no such output folder";
+  return {};
+}
+
 std::string apply_options(const SplitOptions& options, Settings& settings) {
   std::string error;
   if (!options.script.empty()) {
@@ -79,16 +99,14 @@ std::string apply_options(const SplitOptions& options, Settings& settings) {
     if (dos.empty()) return error;
     if (!copy_setting(settings.Script, dos)) return options.script + ": the path is too long";
   }
-  if (!options.out_dir.empty()) {
-    std::string dos = dos_dir(options.out_dir, error);
-    if (dos.empty()) return error;
-    if (!copy_setting(settings.OutDir, dos)) return options.out_dir + ": the path is too long";
-  }
   if (options.disp) settings.LogDisp = static_cast<int16_t>(*options.disp);
   if (!settings.Script[0]) return "no script: give --script or a Script setting";
   if (!is_regular_file(dos::to_host(settings.Script))) return std::string(settings.Script) + ": no such script";
-  if (!settings.OutDir[0]) return "no output folder: give --out-dir or an OutDir setting";
-  if (!dos::is_directory(settings.OutDir)) return std::string(settings.OutDir) + ": no such output folder";
+  error = apply_out_dir(options, settings);
+  if (!error.empty()) return error;
+  // A run beside an undo stopped part way would mix what it writes with what is taken back.
+  if (journal::undo_pending(dos::to_host(settings.OutDir)))
+    return std::string(settings.OutDir) + ": an --undo there was stopped part way; run --undo again first";
   return {};
 }
 
@@ -115,12 +133,29 @@ std::string check_log(const std::string& path, const char* temp_name, LogJob& jo
 
 enum class LogResult { kSplit, kNotStarted, kAborted };
 
-LogResult split_log(const LogJob& job, ProgressLine& progress) {
+// The split that the journal shows as made already would double every output; the question
+// is asked before the log is started, as the backup question is.
+bool may_start(const LogJob& job, RunRecords& records) {
+  EngineInstances& e = engine();
+  std::string out_dir = dos::to_host(e.settings.OutDir);
+  if (!journal::may_split_again(out_dir, job.host, job.name.c_str())) return false;
+  if (!start_log(job.name.c_str())) return false;
+  records.log_began(e.log.full_path(e.log.name));
+  return true;
+}
+
+LogResult split_log(const LogJob& job, ProgressLine& progress, RunRecords& records) {
   EngineInstances& e = engine();
   std::strcpy(e.log.dir, job.dir.c_str());
   dos::set_current_drive(job.dir[0]);
   dos::change_dir(job.dir.c_str());
-  if (!start_log(job.name.c_str())) return LogResult::kNotStarted;
+  std::string dos_path = e.log.full_path(job.name.c_str());
+  records.log_starting(dos_path, job.name, dos::to_host(dos_path.c_str()), e.settings.LogDisp,
+                       e.log.full_path(e.log.temp_name));
+  if (!may_start(job, records)) {
+    records.summary().log_not_started();
+    return LogResult::kNotStarted;
+  }
   int mode = 0;
   for (;;) {
     if (interrupts && mode == 0) mode = 1;
@@ -134,6 +169,34 @@ LogResult split_log(const LogJob& job, ProgressLine& progress) {
   }
 }
 
+int split_logs(const std::vector<LogJob>& jobs, RunRecords& records, bool quiet) {
+  ProgressLine progress(!quiet && isatty(STDERR_FILENO));
+  // Without a line to draw the engine need not even write its progress texts.
+  platform::progress_dialog = progress.enabled() ? &progress : nullptr;
+  int status = kSplit;
+  try {
+    for (const LogJob& job : jobs) {
+      LogResult result = split_log(job, progress, records);
+      progress.clear();
+      if (result == LogResult::kSplit) continue;
+      if (result == LogResult::kAborted)
+        std::cerr << kProgram << ": interrupted: " << job.host << " was left as it was\n";
+      status = kNotSplit;
+      break;
+    }
+  } catch (const support::FatalError& fatal) {
+    // The engine is still there to close what the failed log held and to throw its
+    // partial rest away; the log itself stays as it was.
+    abandon_log_after_fatal();
+    platform::progress_dialog = nullptr;
+    records.summary().log_failed();
+    records.end(fatal.status);
+    throw;
+  }
+  platform::progress_dialog = nullptr;
+  return records.end(status);
+}
+
 int run(const SplitOptions& options) {
   EngineScope scope;
   EngineInstances& e = scope.objects();
@@ -145,28 +208,25 @@ int run(const SplitOptions& options) {
     error = check_log(options.logs[i], e.log.temp_name, jobs[i]);
     if (!error.empty()) return bad_usage(error);
   }
-  ProgressLine progress(!options.quiet && isatty(STDERR_FILENO));
-  // Without a line to draw the engine need not even write its progress texts.
-  platform::progress_dialog = progress.enabled() ? &progress : nullptr;
-  int status = kSplit;
-  try {
-    for (const LogJob& job : jobs) {
-      LogResult result = split_log(job, progress);
-      progress.clear();
-      if (result == LogResult::kSplit) continue;
-      if (result == LogResult::kAborted)
-        std::cerr << kProgram << ": interrupted: " << job.host << " was left as it was\n";
-      status = kNotSplit;
-      break;
-    }
-  } catch (const support::FatalError&) {
-    // The engine is still there to close what the failed log held and to throw its
-    // partial rest away; the log itself stays as it was.
-    abandon_log_after_fatal();
-    throw;
-  }
-  platform::progress_dialog = nullptr;
-  return status;
+  // A dry run writes nothing from here on: the files it would change are changed in memory.
+  std::optional<dos::WriteSink> sink;
+  if (options.dry_run) sink.emplace();
+  RunRecords records(options, e.settings.OutDir, error);
+  if (!error.empty()) return bad_usage(error);
+  DryRunBoxes questions(platform::message_box_seam(), records.summary());
+  std::optional<platform::ScopedMessageBoxSeam> answered;
+  if (options.dry_run) answered.emplace(&questions);
+  e.observer = records.observer();
+  return split_logs(jobs, records, options.quiet);
+}
+
+int undo(const SplitOptions& options) {
+  EngineScope scope;
+  Settings& settings = scope.objects().settings;
+  std::string error = read_settings(options, settings);
+  if (error.empty()) error = apply_out_dir(options, settings);
+  if (!error.empty()) return bad_usage(error);
+  return undo_command(dos::to_host(settings.OutDir), options.quiet);
 }
 
 }  // namespace
@@ -192,7 +252,7 @@ int main(int argc, char** argv) {
   action.sa_handler = on_interrupt;
   sigaction(SIGINT, &action, nullptr);
   try {
-    return run(options);
+    return options.undo ? undo(options) : run(options);
   } catch (const support::FatalError& fatal) {
     platform::progress_dialog = nullptr;
     return fatal.status;

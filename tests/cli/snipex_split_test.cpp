@@ -36,7 +36,7 @@ class SnipexSplit : public ::testing::Test {
 };
 
 TEST_F(SnipexSplit, SplitsWithHostPaths) {
-  ProgramResult r = run({"-s", "t.scr", "--out-dir=out", "-d", "2", "logs/A.LOG"});
+  ProgramResult r = run({"-q", "-s", "t.scr", "--out-dir=out", "-d", "2", "logs/A.LOG"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(file("out/alpha.TXT"), "No.12 alpha\nbody\n");

@@ -89,7 +89,7 @@ class BadInputs : public SplitFolder {
     prefix.make_dir(path("out"));
     write("t.scr", c.script);
     write("logs/A.LOG", c.log);
-    std::vector<std::string> args = {"-s", "t.scr"};
+    std::vector<std::string> args = {"-q", "-s", "t.scr"};  // no summary: only messages
     if (!c.settings.empty()) {
       write("bad.ini", c.settings);
       args.push_back("--settings=bad.ini");

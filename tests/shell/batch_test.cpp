@@ -359,10 +359,11 @@ class SameAsTheCommandLine : public BatchTest {
       shell_testing::set_stamp(host, 1993, 5, day, hour, min, sec);
     }
   }
+  // The journals of the two runs name their own folders and times: they are left out.
   std::set<std::string> names_in(const std::string& dir) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(prefix.host(dir)))
-      names.insert(entry.path().filename().string());
+      if (entry.path().filename().string().rfind(".snipex-", 0) != 0) names.insert(entry.path().filename().string());
     return names;
   }
   void expect_same_files(const std::string& desktop, const std::string& command_line) {
