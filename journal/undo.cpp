@@ -197,6 +197,14 @@ UndoResult undo_last_run(const std::string& out_dir) {
   return result;
 }
 
+bool last_run(const std::string& out_dir, long long& started) {
+  std::vector<std::string> journals = journals_in(out_dir);
+  JournalFile journal;
+  if (journals.empty() || !read_journal(journals.back(), journal)) return false;
+  started = journal.started;
+  return true;
+}
+
 bool undo_pending(const std::string& out_dir) {
   std::vector<std::string> journals = journals_in(out_dir);
   JournalFile journal;

@@ -39,6 +39,9 @@ struct UndoResult {
 /// Takes back the run of the newest journal in the host folder `out_dir`.
 UndoResult undo_last_run(const std::string& out_dir);
 
+/// Whether there is a run to take back in the host folder, and when it began (unix seconds).
+bool last_run(const std::string& out_dir, long long& started);
+
 /// True when the newest journal in the folder belongs to an undo that was stopped part way;
 /// a new run must not start before that undo is finished.
 bool undo_pending(const std::string& out_dir);

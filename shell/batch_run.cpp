@@ -7,6 +7,7 @@
 #include "platform/windows/list_box.h"
 #include "platform/windows/user.h"
 #include "shell/batch_flags.h"
+#include "shell/batch_records.h"
 #include "shell/main_dialog.h"
 #include "shell/progress_dialog.h"
 #include "shell/resources.h"
@@ -55,10 +56,18 @@ void TMainDialog::run_selected(win::TMessage&) {
   start_batch();
 }
 
+// A log is started through the batch's records: the journal must hold its rest file before
+// start_log makes it.
+bool TMainDialog::start_next_log(const char* name) { return name && batch_records->start(name); }
+
 void TMainDialog::start_batch() {
   collect_selection();
-  const char* first = next_selected();
-  if (!first || !start_log(first)) return;
+  batch_records = std::make_unique<BatchRecords>(engine());
+  if (!start_next_log(next_selected())) {
+    batch_records->end();  // nothing was split: the journal goes, the last account stays shown
+    batch_records.reset();
+    return;
+  }
   win::EnableWindow(HWindow, false);
   abort_mode = kRunNormally;
   abort_requested = 0;
@@ -93,8 +102,7 @@ void TMainDialog::timer_tick(win::TMessage&) {
     return;
   }
   if (abort_mode == kRunNormally) {
-    const char* next = next_selected();
-    if (next && start_log(next)) {
+    if (start_next_log(next_selected())) {
       start_timer();
       return;
     }
@@ -113,6 +121,10 @@ void TMainDialog::ask_abort() {
 
 void TMainDialog::end_batch() {
   if (abort_mode != kRunNormally) finish_log(0);
+  if (batch_records) {
+    win::SetDlgItemText(HWindow, kSummaryText, batch_records->end().c_str());
+    batch_records.reset();
+  }
   win::ListBox_SetSel(item(kFileList), false, -1);
   update_count();
   win::EnableWindow(HWindow, true);

@@ -18,7 +18,7 @@ const DialogTemplate kMainDialog = {
     .x = 2,
     .y = 25,
     .cx = 208,
-    .cy = 136,
+    .cy = 146,
     .style = win::WS_POPUP | win::WS_VISIBLE | win::WS_CAPTION | win::WS_SYSMENU | win::WS_MINIMIZEBOX,
     .menu = kMenuName,
     .class_name = "Snipex",
@@ -41,6 +41,7 @@ const DialogTemplate kMainDialog = {
             {ControlKind::kDefPushButton, win::IDOK, "実行", 152, 108, 50, 12, 0},
             {ControlKind::kWhiteFrame, kNoNumber, "", 144, 15, 42, 30, win::WS_GROUP},
             {ControlKind::kStatic, kCountText, "", 5, 123, 159, 10, 0},
+            {ControlKind::kStatic, kSummaryText, "", 5, 133, 198, 10, 0},
         },
 };
 
@@ -125,6 +126,7 @@ const MenuTemplate kCommands = {
      {
          {"設定(&S)...", kSettingsCommand, {}},
          {"スクリプトの編集(&E)", kEditScriptCommand, {}},
+         {"直前の実行の取り消し(&U)...", kUndoCommand, {}},
          {},
          {"Snipexについて(&A)...", kAboutCommand, {}},
      }},

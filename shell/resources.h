@@ -21,6 +21,7 @@ enum : int {
   kEditorCommand = 202,
   kEditScriptCommand = 203,
   kSettingsCommand = 204,
+  kUndoCommand = 205,
   kExitCommand = win::CM_EXIT,  // the platform's own exit command, 24340
 };
 
@@ -51,6 +52,7 @@ enum : int {
   kScriptEdit = 324,
   kEditorEdit = 325,
   kUnitEdit = 326,
+  kSummaryText = 327,
 };
 
 /// The tables above, for win::set_resources.

@@ -149,6 +149,7 @@ TEST_F(BatchTest, OneHundredFilesRunAndOneHundredAndOneAreRefused) {
   ASSERT_TRUE(run_batch());
   int outputs = 0;
   for (const auto& entry : std::filesystem::directory_iterator(prefix.host("OUT"))) {
+    if (entry.path().filename().string().rfind(".snipex-journal.", 0) == 0) continue;  // the batch's journal
     ++outputs;
     EXPECT_NE(entry.path().filename(), "N150.OUT");
   }

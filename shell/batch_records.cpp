@@ -1,0 +1,46 @@
+// The journal and the account of a batch, fed by the engine's observer.
+#include "shell/batch_records.h"
+
+#include "engine/instances.h"
+#include "engine/run_driver.h"
+#include "journal/earlier_splits.h"
+#include "platform/dos_names.h"
+#include "support/format.h"
+
+namespace {
+
+constexpr char kSummaryFormat[] = "前回の実行: ログ %d/%d 件、ファイル %d (新規 %d、追記 %d)、索引の更新 %d、残り %lld 行";
+
+}  // namespace
+
+BatchRecords::BatchRecords(EngineInstances& e) : e_(e) {
+  observers_.add(&summary_);
+  // A folder where no journal can be made takes no outputs either: the run's own error tells.
+  journal_ = journal::RunJournal::begin(e.settings.OutDir);
+  if (journal_) observers_.add(journal_.get());
+  e.observer = &observers_;
+}
+
+BatchRecords::~BatchRecords() { e_.observer = nullptr; }
+
+bool BatchRecords::start(const char* name) {
+  std::string log = e_.log.full_path(name);
+  summary_.log_starting(log, name, dos::to_host(log.c_str()), e_.settings.LogDisp);
+  if (journal_) journal_->log_starting(e_.log.full_path(e_.log.temp_name));
+  bool go = journal::may_split_again(dos::to_host(e_.settings.OutDir), dos::to_host(log.c_str()), name) &&
+            start_log(name);
+  if (!go) {
+    summary_.log_not_started();
+    return false;
+  }
+  if (journal_) journal_->log_began(e_.log.full_path(name));
+  return true;
+}
+
+std::string BatchRecords::end() {
+  journal::RunTotals t = summary_.totals();
+  if (journal_) journal_->end(t.logs > 0 && t.logs_split == t.logs, journal::kDefaultKeep);
+  e_.observer = nullptr;
+  return format_text(kSummaryFormat, t.logs_split, t.logs, t.created + t.appended, t.created, t.appended,
+                     t.index_updates, t.rest_lines);
+}
