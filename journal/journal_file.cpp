@@ -196,6 +196,14 @@ std::vector<std::string> journals_in(const std::string& folder) {
   return paths;
 }
 
+bool never_begun(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string head;
+  std::getline(in, head);
+  return in.eof();  // no newline: the first line is not whole
+}
+
 void remove_journal(const JournalFile& journal) {
   for (const JournalEntry& entry : journal.files)
     if (!entry.kept.empty()) unlink(entry.kept.c_str());

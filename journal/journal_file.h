@@ -72,6 +72,10 @@ std::vector<std::string> journals_in(const std::string& folder);
 /// The number of the journal at `path` (from its name), 0 when it has none.
 long long journal_number(const std::string& path);
 
+/// True for a journal whose first line was never written whole: its run was killed before it
+/// changed anything, and the journal is only to be removed.
+bool never_begun(const std::string& path);
+
 /// Removes a journal and the hard links it kept; what is already gone is passed over.
 void remove_journal(const JournalFile& journal);
 

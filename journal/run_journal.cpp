@@ -210,6 +210,7 @@ void RunJournal::prune(int keep) {
     if (journals[i] == path_) continue;
     JournalFile earlier;
     if (read_journal(journals[i], earlier)) remove_journal(earlier);
+    else if (never_begun(journals[i])) unlink(journals[i].c_str());
   }
 }
 

@@ -83,15 +83,16 @@ LogAccount& RunSummary::current() {
 
 OutputAccount& RunSummary::output(const char* path) {
   LogAccount& log = current();
-  auto [found, fresh] = outputs_of_log_.emplace(path, log.outputs.size());
+  std::string host = dos::file_host_path(path);
+  auto [found, fresh] = outputs_of_log_.emplace(host, log.outputs.size());
   if (!fresh) return log.outputs[found->second];
   OutputAccount account;
   account.dos_path = path;
   account.name = name_of(path);
-  account.host_path = dos::to_host(path);
+  account.host_path = host;
   bool existed = dos::file_size(path, account.size_before);
   account.created = !existed;
-  before_run_.emplace(path, BeforeRun{existed, account.size_before});
+  before_run_.emplace(host, BeforeRun{existed, account.size_before});
   log.outputs.push_back(account);
   return log.outputs.back();
 }
@@ -111,15 +112,16 @@ void RunSummary::output_closing(const char* path, long long lines, long long byt
 }
 
 void RunSummary::index_rewriting(const IndexRewrite& rewrite) {
-  if (before_log_.count(rewrite.path)) return;
-  Entries& before = before_log_[rewrite.path];
-  if (auto merged = merged_.find(rewrite.path); merged != merged_.end()) {
+  std::string host = dos::file_host_path(rewrite.path);
+  if (before_log_.count(host)) return;
+  Entries& before = before_log_[host];
+  if (auto merged = merged_.find(host); merged != merged_.end()) {
     before = merged->second;
     return;
   }
-  auto run = before_run_.find(rewrite.path);
+  auto run = before_run_.find(host);
   if (run == before_run_.end() || !run->second.existed) return;
-  for (const std::string& line : first_lines(dos::to_host(rewrite.path), run->second.size))
+  for (const std::string& line : first_lines(host, run->second.size))
     if (long long number = rewrite.update.number_of(line); number >= 1) before[number] = line;
 }
 
@@ -129,7 +131,8 @@ void RunSummary::index_rewritten(const IndexRewrite& rewrite) {
     std::string line(text, length);
     if (long long number = rewrite.update.number_of(line); number >= 1) after[number] = line;
   });
-  const Entries& before = before_log_[rewrite.path];
+  std::string host = dos::file_host_path(rewrite.path);
+  const Entries& before = before_log_[host];
   IndexChanges changes;
   changes.updates = output(rewrite.path).changes.updates + 1;
   for (const auto& [number, line] : after) {
@@ -144,7 +147,7 @@ void RunSummary::index_rewritten(const IndexRewrite& rewrite) {
   OutputAccount& account = output(rewrite.path);
   account.index = true;
   account.changes = changes;
-  merged_[rewrite.path] = std::move(after);
+  merged_[host] = std::move(after);
 }
 
 void RunSummary::log_disposing(const LogDisposal& disposal) {

@@ -93,11 +93,12 @@ class RunSummary : public RunObserver {
   LogAccount& current();
   OutputAccount& output(const char* path);
 
+  // Files are known by host path: two names that differ in case only name one file.
   std::vector<LogAccount> logs_;
-  std::map<std::string, size_t> outputs_of_log_;  // DOS path -> index in current().outputs
-  std::map<std::string, BeforeRun> before_run_;   // DOS path -> the file before the run
-  std::map<std::string, Entries> merged_;         // DOS path -> entries after its last merge
-  std::map<std::string, Entries> before_log_;     // DOS path -> entries before this log's merges
+  std::map<std::string, size_t> outputs_of_log_;  // -> index in current().outputs
+  std::map<std::string, BeforeRun> before_run_;   // the file before the run
+  std::map<std::string, Entries> merged_;         // entries after its last merge
+  std::map<std::string, Entries> before_log_;     // entries before this log's merges
 };
 
 }  // namespace journal

@@ -186,6 +186,10 @@ class Undo {
 UndoResult undo_last_run(const std::string& out_dir) {
   UndoResult result;
   std::vector<std::string> journals = journals_in(out_dir);
+  while (!journals.empty() && never_begun(journals.back())) {
+    unlink(journals.back().c_str());
+    journals.pop_back();
+  }
   if (journals.empty()) return result;
   JournalFile journal;
   if (!read_journal(journals.back(), journal)) {

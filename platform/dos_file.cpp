@@ -319,6 +319,11 @@ bool exists(const char* dos_path) {
   return exists_on_host(dos_path);
 }
 
+std::string file_host_path(const char* dos_path) {
+  if (WriteSink* sink = write_sink()) return sink->key_of(dos_path);
+  return to_host(dos_path);
+}
+
 bool file_size(const char* dos_path, long long& bytes) {
   if (WriteSink* sink = write_sink()) return sink->size(dos_path, bytes);
   struct stat st;

@@ -88,6 +88,9 @@ bool rename_file(const char* old_path, const char* new_path);
 bool exists(const char* dos_path);
 /// The size of the regular file at the path; false when there is none.
 bool file_size(const char* dos_path, long long& bytes);
+/// The host path of the file that the DOS path names, as an open would find it (to_host, or
+/// in a run that changes no file the name it made in memory).
+std::string file_host_path(const char* dos_path);
 /// Puts everything written so far on the file systems that hold the given folders (each file
 /// system once) on disk, file data and directory entries alike. A folder that cannot be opened
 /// is passed over; false when a file system reports a write that did not reach the disk.

@@ -30,6 +30,9 @@ class WriteSink {
   bool exists(const char* dos_path);
   /// The size of the file as the run sees it; false when there is none.
   bool size(const char* dos_path, long long& bytes);
+  /// The host path that the DOS path names for the run: a name made in memory is found in
+  /// either case, as the disk finds its own.
+  std::string key_of(const char* dos_path);
 
  private:
   struct Entry {
@@ -39,7 +42,6 @@ class WriteSink {
     int memory = -1;          // a memory file with the rest of its bytes, or -1 for none yet
   };
 
-  std::string key_of(const char* dos_path);
   Entry* entry_of(const std::string& key);
   Entry& take_over(const std::string& key, bool& existed);
   int memory_of(Entry& entry);
