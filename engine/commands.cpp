@@ -184,7 +184,7 @@ class BlockCommands {
     if (e_.observer) e_.observer->output_opening(path);
     current_ = open_output(path, existed);
     e_.run.new_output = existed ? 0 : 1;
-    if (e_.observer) e_.observer->output_opened(path, existed);
+    if (e_.observer) e_.observer->output_opened(path, *current_, existed);
   }
 
   void skip(const char* arg) {

@@ -229,6 +229,7 @@ void IndexUpdate::write_back() {
     index_file_->write_text(key_);
     index_file_->write_text("\n");
   }
+  if (observer_) count_written();
   File* written = index_file_;
   index_file_ = nullptr;
   if (!close_file(written)) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
@@ -241,6 +242,17 @@ void IndexUpdate::write_back() {
   merged.kept = true;
   rename_file(merged.path.c_str(), path_.c_str());
   if (observer_) observer_->index_rewritten(rewrite);
+}
+
+// Each line is written with its newline as CR LF.
+void IndexUpdate::count_written() {
+  auto count = [this](const char*, size_t length) {
+    ++written_lines_;
+    written_bytes_ += static_cast<long long>(length) + 2;
+  };
+  heading_.for_each_line(count);
+  entries_.for_each_line(count);
+  if (key_seen_) count(key_, std::strlen(key_));
 }
 
 std::string IndexUpdate::backup_path() const {

@@ -43,6 +43,9 @@ class IndexUpdate {
   void for_each_entry(Visit visit) const {
     entries_.for_each_line(visit);
   }
+  /// After `run`: the lines and bytes of the file as it was written back (0 when it was not).
+  long long written_lines() const { return written_lines_; }
+  long long written_bytes() const { return written_bytes_; }
 
  private:
   void cut_argument(const char* argument);
@@ -51,6 +54,7 @@ class IndexUpdate {
   int merge_entries();
   void drop_superseded(int64_t limit);
   void write_back();
+  void count_written();
   std::string backup_path() const;  // empty when no backup is made
   int64_t column_number(const char* line, size_t length) const;
   int64_t current_number() const { return column_number(index_line_.data(), index_line_.size()); }
@@ -71,4 +75,6 @@ class IndexUpdate {
   std::string path_;
   const char* refusal_ = nullptr;
   RunObserver* observer_;
+  long long written_lines_ = 0;
+  long long written_bytes_ = 0;
 };

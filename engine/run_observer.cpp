@@ -13,8 +13,8 @@ void RunObservers::output_opening(const char* path) {
   for (RunObserver* o : observers_) o->output_opening(path);
 }
 
-void RunObservers::output_opened(const char* path, bool existed) {
-  for (RunObserver* o : observers_) o->output_opened(path, existed);
+void RunObservers::output_opened(const char* path, const File& file, bool existed) {
+  for (RunObserver* o : observers_) o->output_opened(path, file, existed);
 }
 
 void RunObservers::output_closing(const char* path, long long lines, long long bytes) {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "support/files.h"
+
 class IndexUpdate;
 
 /// Where a block of a script begins: the script's DOS path as loaded and the line, counting
@@ -45,8 +47,8 @@ class RunObserver {
   virtual void line_routed(long long /*line*/, const char* /*output*/) {}
   /// OPEN is about to open the output `path` for appending, creating it when it is missing.
   virtual void output_opening(const char* /*path*/) {}
-  /// OPEN has opened it; `existed` is what NSAY goes by.
-  virtual void output_opened(const char* /*path*/, bool /*existed*/) {}
+  /// OPEN has opened it as `file`, nothing written yet; `existed` is what NSAY goes by.
+  virtual void output_opened(const char* /*path*/, const File& /*file*/, bool /*existed*/) {}
   /// The output `path` is about to be closed; `lines` and `bytes` are what it still gets, as
   /// they reach the file (each newline written as CR LF).
   virtual void output_closing(const char* /*path*/, long long /*lines*/, long long /*bytes*/) {}
@@ -67,7 +69,7 @@ class RunObservers : public RunObserver {
   void block_chosen(const BlockPlace* place, long long line) override;
   void line_routed(long long line, const char* output) override;
   void output_opening(const char* path) override;
-  void output_opened(const char* path, bool existed) override;
+  void output_opened(const char* path, const File& file, bool existed) override;
   void output_closing(const char* path, long long lines, long long bytes) override;
   void index_rewriting(const IndexRewrite& rewrite) override;
   void index_rewritten(const IndexRewrite& rewrite) override;

@@ -1,7 +1,6 @@
 // Routing lines to the output buffer or the rest file, and closing output files.
 #include "engine/split_run.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "engine/index_update.h"
@@ -35,7 +34,9 @@ void tell_closing(EngineInstances& e, const char* path) {
   long long lines = 0, bytes = 0;
   e.output.for_each_line([&](const char* text, size_t length) {
     bytes += static_cast<long long>(length);
-    lines += std::count(text, text + length, '\n');
+    const char* end = text + length;
+    for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p)
+      ++lines;
   });
   bytes += lines;
   if (e.log.space > 0) {

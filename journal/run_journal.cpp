@@ -106,6 +106,7 @@ void RunJournal::fail() {
 
 void RunJournal::write_record(const std::string& word, const std::string& fields) {
   if (!write_whole(fd_, word + (fields.empty() ? "" : " ") + fields + "\n")) fail();
+  ++records_;
 }
 
 void RunJournal::sync() {
@@ -147,9 +148,13 @@ void RunJournal::log_began(const char* log_path) {
   write_record("log", escape(log) + " " + state_fields(state_of(log)));
 }
 
-void RunJournal::output_opening(const char* path) { note(dos::to_host(path)); }
+void RunJournal::output_opening(const char* path) {
+  if (opened_.insert(path).second) note(dos::to_host(path));
+}
 
+// An index merged again in the run was kept at its first merge: nothing new needs the disk.
 void RunJournal::index_rewriting(const IndexRewrite& rewrite) {
+  long long records = records_;
   std::string index = dos::to_host(rewrite.path);
   note(index);
   keep(index);
@@ -159,7 +164,7 @@ void RunJournal::index_rewriting(const IndexRewrite& rewrite) {
     keep(backup);
   }
   note(dos::to_host(rewrite.merged_path));
-  sync();
+  if (records_ != records) sync();
 }
 
 // With disposition 1 the log lives on as its backup, which needs no link; the backup is noted

@@ -66,10 +66,13 @@ class RunJournal : public RunObserver {
   std::string shown_;    // DOS, for messages
   std::string token_;
   int fd_ = -1;
+  long long records_ = 0;  // written so far
   std::vector<std::string> links_;  // the hard links made
   std::vector<std::string> order_;  // the files changed, as first noted
   std::vector<FileState> before_;   // and what they were then
   std::unordered_set<std::string> noted_;
+  std::unordered_set<std::string> opened_;  // DOS paths of outputs noted, so that an OPEN of
+                                            // the same name again costs no lookup on the disk
   std::unordered_set<std::string> old_;   // noted as there before the run
   std::unordered_set<std::string> kept_;
 };

@@ -19,7 +19,6 @@ namespace journal {
 namespace {
 
 constexpr char kEndOfFile = 0x1A;
-constexpr int kReadPiece = 4096;
 
 std::string name_of(const std::string& dos_path) {
   size_t cut = dos_path.find_last_of("\\:");
@@ -50,18 +49,6 @@ std::vector<std::string> first_lines(const std::string& host, long long size) {
   return lines;
 }
 
-// Lines and bytes of a file as the run sees it (in a dry run, in memory).
-void measure(const char* dos_path, long long& lines, long long& bytes) {
-  lines = 0;
-  if (!dos::file_size(dos_path, bytes)) bytes = 0;
-  dos::DosFile* file = dos::DosFile::open(dos_path, "r");
-  if (!file) return;
-  char piece[kReadPiece];
-  while (int length = file->read_piece(piece, sizeof piece))
-    if (piece[length - 1] == '\n') ++lines;
-  dos::DosFile::close_for_good(file);
-}
-
 }  // namespace
 
 void RunSummary::log_starting(const std::string& dos_path, const std::string& name, const std::string& host_path,
@@ -73,6 +60,7 @@ void RunSummary::log_starting(const std::string& dos_path, const std::string& na
   log.disposition = disposition;
   logs_.push_back(log);
   outputs_of_log_.clear();
+  named_in_log_.clear();
   before_log_.clear();
 }
 
@@ -81,16 +69,19 @@ LogAccount& RunSummary::current() {
   return logs_.back();
 }
 
-OutputAccount& RunSummary::output(const char* path) {
+OutputAccount& RunSummary::output(const char* path, const File* file, bool existed) {
   LogAccount& log = current();
-  std::string host = dos::file_host_path(path);
+  if (auto named = named_in_log_.find(path); named != named_in_log_.end()) return log.outputs[named->second];
+  std::string host = file ? file->host_path() : dos::file_host_path(path);
   auto [found, fresh] = outputs_of_log_.emplace(host, log.outputs.size());
+  named_in_log_.emplace(path, found->second);
   if (!fresh) return log.outputs[found->second];
   OutputAccount account;
   account.dos_path = path;
   account.name = name_of(path);
   account.host_path = host;
-  bool existed = dos::file_size(path, account.size_before);
+  // Just opened, the file holds what it held before the run wrote to it (less a final 0x1A).
+  if (!dos::host_file_size(host, account.size_before)) existed = false;
   account.created = !existed;
   before_run_.emplace(host, BeforeRun{existed, account.size_before});
   log.outputs.push_back(account);
@@ -103,7 +94,9 @@ void RunSummary::line_routed(long long, const char* output) {
   if (!output) ++log.rest_lines;
 }
 
-void RunSummary::output_opening(const char* path) { output(path); }
+void RunSummary::output_opened(const char* path, const File& file, bool existed) {
+  output(path, &file, existed);
+}
 
 void RunSummary::output_closing(const char* path, long long lines, long long bytes) {
   OutputAccount& account = output(path);
@@ -143,7 +136,8 @@ void RunSummary::index_rewritten(const IndexRewrite& rewrite) {
   for (const auto& [number, line] : before) changes.dropped += after.count(number) ? 0 : 1;
   changes.entries = static_cast<int>(after.size());
   changes.backup = name_of(rewrite.backup_path);
-  measure(rewrite.path, changes.lines_after, changes.bytes_after);
+  changes.lines_after = rewrite.update.written_lines();
+  changes.bytes_after = rewrite.update.written_bytes();
   OutputAccount& account = output(rewrite.path);
   account.index = true;
   account.changes = changes;

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/run_observer.h"
@@ -73,7 +74,7 @@ class RunSummary : public RunObserver {
   void log_asked(const std::string& text) { current().asked.push_back(text); }
 
   void line_routed(long long line, const char* output) override;
-  void output_opening(const char* path) override;
+  void output_opened(const char* path, const File& file, bool existed) override;
   void output_closing(const char* path, long long lines, long long bytes) override;
   void index_rewriting(const IndexRewrite& rewrite) override;
   void index_rewritten(const IndexRewrite& rewrite) override;
@@ -91,11 +92,15 @@ class RunSummary : public RunObserver {
   };
 
   LogAccount& current();
-  OutputAccount& output(const char* path);
+  /// The account of an output; `file` the output just opened, if it is, and whether it existed.
+  OutputAccount& output(const char* path, const File* file = nullptr, bool existed = true);
 
   // Files are known by host path: two names that differ in case only name one file.
   std::vector<LogAccount> logs_;
   std::map<std::string, size_t> outputs_of_log_;  // -> index in current().outputs
+  // The same by DOS path as OPEN names it: most OPENs name a file opened before, and finding
+  // its host path again would cost lookups on the disk each time.
+  std::unordered_map<std::string, size_t> named_in_log_;
   std::map<std::string, BeforeRun> before_run_;   // the file before the run
   std::map<std::string, Entries> merged_;         // entries after its last merge
   std::map<std::string, Entries> before_log_;     // entries before this log's merges

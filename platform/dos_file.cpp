@@ -319,6 +319,14 @@ bool exists(const char* dos_path) {
   return exists_on_host(dos_path);
 }
 
+bool host_file_size(const std::string& host_path, long long& bytes) {
+  if (WriteSink* sink = write_sink()) return sink->size_at(host_path, bytes);
+  struct stat st;
+  if (stat(host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  bytes = static_cast<long long>(st.st_size);
+  return true;
+}
+
 std::string file_host_path(const char* dos_path) {
   if (WriteSink* sink = write_sink()) return sink->key_of(dos_path);
   return to_host(dos_path);

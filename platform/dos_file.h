@@ -88,6 +88,8 @@ bool rename_file(const char* old_path, const char* new_path);
 bool exists(const char* dos_path);
 /// The size of the regular file at the path; false when there is none.
 bool file_size(const char* dos_path, long long& bytes);
+/// The size of the regular file at a host path (in a run that changes no file, as it sees it).
+bool host_file_size(const std::string& host_path, long long& bytes);
 /// The host path of the file that the DOS path names, as an open would find it (to_host, or
 /// in a run that changes no file the name it made in memory).
 std::string file_host_path(const char* dos_path);

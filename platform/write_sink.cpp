@@ -213,8 +213,7 @@ bool WriteSink::exists(const char* dos_path) {
   return exists_on_host(dos_path);
 }
 
-bool WriteSink::size(const char* dos_path, long long& bytes) {
-  std::string key = key_of(dos_path);
+bool WriteSink::size_at(const std::string& key, long long& bytes) {
   if (Entry* entry = entry_of(key)) {
     bytes = entry->base_size + memory_size(entry->memory);
     return entry->present;

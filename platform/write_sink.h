@@ -29,7 +29,9 @@ class WriteSink {
   bool rename(const char* old_path, const char* new_path);
   bool exists(const char* dos_path);
   /// The size of the file as the run sees it; false when there is none.
-  bool size(const char* dos_path, long long& bytes);
+  bool size(const char* dos_path, long long& bytes) { return size_at(key_of(dos_path), bytes); }
+  /// The same for a host path that key_of gave.
+  bool size_at(const std::string& key, long long& bytes);
   /// The host path that the DOS path names for the run: a name made in memory is found in
   /// either case, as the disk finds its own.
   std::string key_of(const char* dos_path);
