@@ -30,6 +30,17 @@ std::string mapped_drive_for(const std::string& real, std::string& error) {
   return std::string(1, letter) + ":\\";
 }
 
+// `text` (UTF-8, as the terminal gives it) in code page 932; empty with `error` set about
+// `path` when it has no such form.
+std::string cp932_of(const std::string& text, const std::string& path, std::string& error) {
+  std::string converted;
+  size_t failed_at = 0;
+  if (platform::utf8_to_cp932_exact(text, converted, failed_at)) return converted;
+  error = path + ": " + (platform::is_utf8(text) ? "a character of it has no code page 932 (Shift-JIS) form"
+                                                 : "not UTF-8, as the terminal's text should be");
+  return {};
+}
+
 void split_host(const std::string& path, std::string& dir, std::string& name) {
   size_t slash = path.find_last_of('/');
   dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
@@ -43,6 +54,8 @@ bool is_dos_form(const std::string& path) {
          ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
 }
 
+std::string dos_form_text(const std::string& path, std::string& error) { return cp932_of(path, path, error); }
+
 std::string dos_folder(const std::string& host_dir, std::string& error) {
   std::string real = real_path(host_dir);
   if (real.empty()) {
@@ -55,12 +68,14 @@ std::string dos_folder(const std::string& host_dir, std::string& error) {
 }
 
 std::string dos_file(const std::string& path, std::string& error) {
-  if (is_dos_form(path)) return path;
+  if (is_dos_form(path)) return dos_form_text(path, error);
   std::string dir, name;
   split_host(path, dir, name);
   std::string folder = dos_folder(dir, error);
   if (folder.empty()) return {};
-  std::string dos = folder + (folder.back() == '\\' ? "" : "\\") + platform::utf8_to_cp932(name);
+  std::string dos_name = cp932_of(name, path, error);
+  if (!error.empty()) return {};
+  std::string dos = folder + (folder.back() == '\\' ? "" : "\\") + dos_name;
   if (dos.size() > static_cast<size_t>(dos::kMaxPath)) {
     error = path + ": the name is too long";
     return {};
@@ -69,5 +84,5 @@ std::string dos_file(const std::string& path, std::string& error) {
 }
 
 std::string dos_dir(const std::string& path, std::string& error) {
-  return is_dos_form(path) ? path : dos_folder(path, error);
+  return is_dos_form(path) ? dos_form_text(path, error) : dos_folder(path, error);
 }

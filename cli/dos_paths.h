@@ -6,6 +6,10 @@
 /// True for a path written in DOS form, a drive letter and a colon ("C:\LOGS", "d:x.log").
 bool is_dos_form(const std::string& path);
 
+/// A path in DOS form as the terminal gave it (UTF-8) in code page 932, the program's own text.
+/// Empty with `error` set when a character of it has no code page 932 form.
+std::string dos_form_text(const std::string& path, std::string& error);
+
 /// The DOS path of an existing host folder: through the drive that holds it when that path is
 /// plain ASCII and leaves room for an 8.3 name within the program's 79 characters, else
 /// through a free drive letter mapped to the folder for this run, as subst would. Empty with

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,9 +17,13 @@
 #include "cli/options.h"
 #include "cli/progress_line.h"
 #include "cli/run_records.h"
+#include "cli/script_check.h"
+#include "cli/script_messages.h"
+#include "cli/snipex_split.h"
+#include "cli/split_settings.h"
 #include "cli/undo_command.h"
-#include "engine/instances.h"
 #include "engine/run_driver.h"
+#include "engine/split_engine.h"
 #include "journal/earlier_splits.h"
 #include "journal/undo.h"
 #include "platform/cp932.h"
@@ -30,8 +35,9 @@
 
 namespace {
 
-constexpr const char kProgram[] = "snipex-split";
 enum Status { kSplit = 0, kFatal = 1, kBadUsage = 2, kNotSplit = 3 };
+constexpr int kProblemsFound = 1;  // the status of --check when it found a problem
+constexpr const char kBackupExt[] = "bak";
 
 volatile std::sig_atomic_t interrupts = 0;
 
@@ -43,14 +49,15 @@ void on_interrupt(int) {
 }
 
 struct LogJob {
+  std::string shown;  // as the user gave it
   std::string host;
-  std::string dir;   // DOS folder
-  std::string name;  // 8.3 name
+  std::string dir;    // DOS folder
+  std::string name;   // 8.3 name
 };
 
 int bad_usage(const std::string& message) {
-  std::cerr << kProgram << ": " << message << "\n";
-  std::cerr << "Try '" << kProgram << " --help' for more information.\n";
+  if (!message.empty()) std::cerr << kProgramName << ": " << message << "\n";
+  std::cerr << "Try '" << kProgramName << " --help' for more information.\n";
   return kBadUsage;
 }
 
@@ -59,70 +66,45 @@ bool is_regular_file(const std::string& host) {
   return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool copy_setting(char (&field)[80], const std::string& value) {
-  if (value.size() > 79) return false;
-  std::strcpy(field, value.c_str());
-  return true;
-}
-
-// Settings from --settings, or the Windows directory's snipex.ini when there is one.
-std::string read_settings(const SplitOptions& options, Settings& settings) {
-  if (!options.settings_file.empty()) {
-    std::string error;
-    std::string dos = dos_file(options.settings_file, error);
-    if (dos.empty()) return error;
-    if (!is_regular_file(dos::to_host(dos.c_str()))) return options.settings_file + ": no such settings file";
-    settings.read_settings_file(dos.c_str());
-  } else if (is_regular_file(dos::to_host((dos::windows_directory() + "\\snipex.ini").c_str()))) {
-    settings.read_settings();
+// Where the folder part of a path ends: after its last separator, none inside a double-byte
+// character of a DOS path.
+size_t name_start(const std::string& path, bool dos_form) {
+  size_t start = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (dos_form && is_lead_byte(path[i]) && i + 1 < path.size())
+      ++i;
+    else if (path[i] == '/' || (dos_form && (path[i] == '\\' || path[i] == ':')))
+      start = i + 1;
   }
-  return {};
+  return start;
 }
 
-// The output folder of -o, else of the OutDir setting; it must exist.
-std::string apply_out_dir(const SplitOptions& options, Settings& settings) {
+std::string place_log(const std::string& path, LogJob& job) {
   std::string error;
-  if (!options.out_dir.empty()) {
-    std::string dos = dos_dir(options.out_dir, error);
+  if (is_dos_form(path)) {
+    std::string dos = dos_form_text(path, error);
     if (dos.empty()) return error;
-    if (!copy_setting(settings.OutDir, dos)) return options.out_dir + ": the path is too long";
+    size_t start = name_start(dos, true);
+    job.dir = dos.substr(0, start > 2 && dos[start - 1] == '\\' ? start - 1 : start);
+    job.host = dos::to_host(dos.c_str());
+    job.name = dos.substr(start);
+    return {};
   }
-  if (!settings.OutDir[0]) return "no output folder: give --out-dir or an OutDir setting";
-  if (!dos::is_directory(settings.OutDir)) return std::string(settings.OutDir) + ": no such output folder";
-  return {};
-}
-
-std::string apply_options(const SplitOptions& options, Settings& settings) {
-  std::string error;
-  if (!options.script.empty()) {
-    std::string dos = dos_file(options.script, error);
-    if (dos.empty()) return error;
-    if (!copy_setting(settings.Script, dos)) return options.script + ": the path is too long";
-  }
-  if (options.disp) settings.LogDisp = static_cast<int16_t>(*options.disp);
-  if (!settings.Script[0]) return "no script: give --script or a Script setting";
-  if (!is_regular_file(dos::to_host(settings.Script))) return std::string(settings.Script) + ": no such script";
-  error = apply_out_dir(options, settings);
-  if (!error.empty()) return error;
-  // A run beside an undo stopped part way would mix what it writes with what is taken back.
-  if (journal::undo_pending(dos::to_host(settings.OutDir)))
-    return std::string(settings.OutDir) + ": an --undo there was stopped part way; run --undo again first";
+  size_t start = name_start(path, false);
+  job.dir = dos_folder(start == 0 ? "." : (start == 1 ? "/" : path.substr(0, start - 1)), error);
+  if (job.dir.empty()) return error;
+  size_t failed_at = 0;
+  if (!platform::utf8_to_cp932_exact(path.substr(start), job.name, failed_at))
+    return path + ": a character of its name has no code page 932 (Shift-JIS) form";
   return {};
 }
 
 std::string check_log(const std::string& path, const char* temp_name, LogJob& job) {
+  job.shown = path;
   job.host = path;
-  size_t slash = path.find_last_of(is_dos_form(path) ? "\\:" : "/");
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string error;
-  if (is_dos_form(path)) {
-    job.dir = path.substr(0, slash == std::string::npos ? 2 : slash + (path[slash] == ':' ? 1 : 0));
-    job.host = dos::to_host(path.c_str());
-  } else {
-    job.dir = dos_folder(slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash)), error);
-    if (job.dir.empty()) return error;
-  }
-  job.name = platform::utf8_to_cp932(name);
+  std::string error = place_log(path, job);
+  if (!error.empty()) return error;
+  if (job.dir.size() >= kPathSize) return path + ": the path is too long";
   if (!dos::is_8_3_name(job.name)) return path + ": not an 8.3 file name";
   if (!is_regular_file(job.host)) return path + ": no such log file";
   std::string temp = job.dir + (job.dir.back() == '\\' ? "" : "\\") + temp_name;
@@ -131,77 +113,101 @@ std::string check_log(const std::string& path, const char* temp_name, LogJob& jo
   return {};
 }
 
+// The log's path as the user gave it, with the extension of its name replaced.
+std::string with_extension(const std::string& shown, const char* ext) {
+  size_t start = name_start(shown, is_dos_form(shown));
+  size_t dot = shown.find_last_of('.');
+  return (dot == std::string::npos || dot < start ? shown : shown.substr(0, dot)) + "." + ext;
+}
+
+// A disposition that replaces a log is never silent about it.
+void tell_disposition(const LogJob& job, int disposition) {
+  if (disposition == 1)
+    std::cerr << kProgramName << ": " << job.shown << ": replaced by its rest; the log as it was is now "
+              << with_extension(job.shown, kBackupExt) << "\n";
+  if (disposition == 2)
+    std::cerr << kProgramName << ": " << job.shown << ": replaced by its rest; the log as it was is deleted\n";
+}
+
 enum class LogResult { kSplit, kNotStarted, kAborted };
 
-// The split that the journal shows as made already would double every output; the question
-// is asked before the log is started, as the backup question is.
-bool may_start(const LogJob& job, RunRecords& records) {
-  EngineInstances& e = engine();
-  std::string out_dir = dos::to_host(e.settings.OutDir);
-  if (!journal::may_split_again(out_dir, job.host, job.name.c_str())) return false;
-  if (!start_log(job.name.c_str())) return false;
-  records.log_began(e.log.full_path(e.log.name));
+// A split that the journal shows as made already would double every output; the question is
+// asked as the backup question is, once the script has loaded (start_log then finds it loaded).
+bool start(SplitEngine& engine, const LogJob& job, RunRecords& records) {
+  std::string log = engine.log.full_path(job.name.c_str());
+  records.log_starting(log, job.name, dos::to_host(log.c_str()), engine.settings.LogDisp,
+                       engine.log.full_path(engine.log.temp_name));
+  bool go = engine.scripts.load(engine.settings.Script) == 0 &&
+            journal::may_split_again(dos::to_host(engine.settings.OutDir), job.host, job.name.c_str()) &&
+            engine.start_log(job.name.c_str());
+  if (!go) {
+    records.summary().log_not_started();
+    return false;
+  }
+  records.log_began(engine.log.full_path(job.name.c_str()));
   return true;
 }
 
-LogResult split_log(const LogJob& job, ProgressLine& progress, RunRecords& records) {
-  EngineInstances& e = engine();
-  std::strcpy(e.log.dir, job.dir.c_str());
+// The log is stepped as the desktop program's batch steps it, Ctrl-C taken for its abort.
+LogResult split_log(SplitEngine& engine, const LogJob& job, ProgressLine& progress, RunRecords& records) {
+  if (!engine.log.set_dir(job.dir.c_str())) return LogResult::kNotStarted;  // check_log refused it
   dos::set_current_drive(job.dir[0]);
   dos::change_dir(job.dir.c_str());
-  std::string dos_path = e.log.full_path(job.name.c_str());
-  records.log_starting(dos_path, job.name, dos::to_host(dos_path.c_str()), e.settings.LogDisp,
-                       e.log.full_path(e.log.temp_name));
-  if (!may_start(job, records)) {
-    records.summary().log_not_started();
-    return LogResult::kNotStarted;
-  }
-  int mode = 0;
+  if (!start(engine, job, records)) return LogResult::kNotStarted;
+  AbortMode mode = AbortMode::kRunNormally;
   for (;;) {
-    if (interrupts && mode == 0) mode = 1;
-    int result = step_line(mode);
-    if (result == 0 && mode == 0) return LogResult::kSplit;
-    if (result == 0 || (result == 1 && mode == 1)) {
-      finish_log(0);
-      return LogResult::kAborted;
+    if (interrupts && mode == AbortMode::kRunNormally) mode = AbortMode::kStopAtOnce;
+    StepResult result = engine.step_line(mode);
+    if (stops_stepping(result, mode)) {
+      engine.finish_log(mode == AbortMode::kRunNormally);
+      return mode == AbortMode::kRunNormally ? LogResult::kSplit : LogResult::kAborted;
     }
-    progress.update(e.log);
+    progress.update(engine.log);
   }
 }
 
-int split_logs(const std::vector<LogJob>& jobs, RunRecords& records, bool quiet) {
-  ProgressLine progress(!quiet && isatty(STDERR_FILENO));
+// The main script as the user named it: as given to -s, else the Script setting.
+ScriptNames script_names(const SplitOptions& options, const Settings& settings) {
+  ScriptNames names;
+  names.add(settings.Script, options.script.empty() ? platform::cp932_to_utf8(settings.Script) : options.script);
+  return names;
+}
+
+// A fatal error unwinds through here: the engine goes with it, closing what the failed log
+// held and throwing its partial rest away; the log itself stays as it was.
+int split_all(const SplitOptions& options, SplitEngine& engine, const std::vector<LogJob>& jobs,
+              RunRecords& records) {
+  ProgressLine progress(!options.quiet && isatty(STDERR_FILENO));
   // Without a line to draw the engine need not even write its progress texts.
   platform::progress_dialog = progress.enabled() ? &progress : nullptr;
   int status = kSplit;
-  try {
-    for (const LogJob& job : jobs) {
-      LogResult result = split_log(job, progress, records);
-      progress.clear();
-      if (result == LogResult::kSplit) continue;
-      if (result == LogResult::kAborted)
-        std::cerr << kProgram << ": interrupted: " << job.host << " was left as it was\n";
-      status = kNotSplit;
-      break;
+  for (const LogJob& job : jobs) {
+    LogResult result = split_log(engine, job, progress, records);
+    progress.clear();
+    if (result == LogResult::kSplit) {
+      if (!options.quiet) tell_disposition(job, engine.settings.LogDisp);
+      continue;
     }
-  } catch (const support::FatalError& fatal) {
-    // The engine is still there to close what the failed log held and to throw its
-    // partial rest away; the log itself stays as it was.
-    abandon_log_after_fatal();
-    platform::progress_dialog = nullptr;
-    records.summary().log_failed();
-    records.end(fatal.status);
-    throw;
+    if (result == LogResult::kAborted)
+      std::cerr << kProgramName << ": interrupted: " << job.host << " was left as it was\n";
+    status = kNotSplit;
+    break;
   }
   platform::progress_dialog = nullptr;
-  return records.end(status);
+  return status;
 }
 
-int run(const SplitOptions& options) {
-  EngineScope scope;
-  EngineInstances& e = scope.objects();
-  std::string error = read_settings(options, e.settings);
-  if (error.empty()) error = apply_options(options, e.settings);
+// A run beside an undo stopped part way would mix what it writes with what is taken back.
+std::string check_no_undo_pending(const Settings& settings) {
+  if (!journal::undo_pending(dos::to_host(settings.OutDir))) return {};
+  return platform::cp932_to_utf8(settings.OutDir) + ": an --undo there was stopped part way; run --undo again first";
+}
+
+int split_logs(const SplitOptions& options, Settings& settings, std::optional<dos::WriteSink>& sink,
+               std::unique_ptr<RunRecords>& records) {
+  SplitEngine e(settings);
+  std::string error = prepare_settings(options, settings, false);
+  if (error.empty()) error = check_no_undo_pending(settings);
   if (!error.empty()) return bad_usage(error);
   std::vector<LogJob> jobs(options.logs.size());
   for (size_t i = 0; i < jobs.size(); ++i) {
@@ -209,42 +215,72 @@ int run(const SplitOptions& options) {
     if (!error.empty()) return bad_usage(error);
   }
   // A dry run writes nothing from here on: the files it would change are changed in memory.
-  std::optional<dos::WriteSink> sink;
   if (options.dry_run) sink.emplace();
-  RunRecords records(options, e.settings.OutDir, error);
+  records = std::make_unique<RunRecords>(options, settings.OutDir, error);
   if (!error.empty()) return bad_usage(error);
-  DryRunBoxes questions(platform::message_box_seam(), records.summary());
+  DryRunBoxes questions(platform::message_box_seam(), records->summary());
   std::optional<platform::ScopedMessageBoxSeam> answered;
   if (options.dry_run) answered.emplace(&questions);
-  e.observer = records.observer();
-  return split_logs(jobs, records, options.quiet);
+  ScriptNames names = script_names(options, settings);
+  ConsoleScriptReport report(names);
+  e.scripts.set_report(&report);
+  e.scripts.set_utf8_scripts(options.utf8_scripts);
+  e.observer = records->observer();
+  return split_all(options, e, jobs, *records);
+}
+
+// The records of the run are written once the engine has gone, so that they see every file
+// as the run leaves it, a log abandoned after a fatal error included.
+int run(const SplitOptions& options) {
+  Settings settings;
+  std::optional<dos::WriteSink> sink;
+  std::unique_ptr<RunRecords> records;
+  int status;
+  try {
+    status = split_logs(options, settings, sink, records);
+  } catch (const support::FatalError& fatal) {
+    if (records) {
+      records->summary().log_failed();
+      records->end(fatal.status);
+    }
+    throw;
+  }
+  return records ? records->end(status) : status;
 }
 
 int undo(const SplitOptions& options) {
-  EngineScope scope;
-  Settings& settings = scope.objects().settings;
-  std::string error = read_settings(options, settings);
-  if (error.empty()) error = apply_out_dir(options, settings);
+  Settings settings;
+  std::string error = prepare_out_dir(options, settings);
   if (!error.empty()) return bad_usage(error);
   return undo_command(dos::to_host(settings.OutDir), options.quiet);
 }
 
+int check(const SplitOptions& options) {
+  Settings settings;
+  std::string error = prepare_settings(options, settings, true);
+  if (!error.empty()) return bad_usage(error);
+  ScriptNames names = script_names(options, settings);
+  bool clean = check_scripts(settings.Script, names, options.utf8_scripts, options.quiet, std::cout);
+  return clean ? kSplit : kProblemsFound;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int snipex_split_main(int argc, char** argv) {
   SplitOptions options;
-  std::string error = parse_options(std::vector<std::string>(argv + 1, argv + argc), options);
+  std::string error;
+  bool usable = parse_options(std::vector<std::string>(argv + 1, argv + argc), options, error);
   if (options.help) {
     std::cout << kUsage;
     return kSplit;
   }
   if (options.version) {
-    std::cout << kProgram << " " << SNIPEX_VERSION << "\n";
+    std::cout << kProgramName << " " << SNIPEX_VERSION << "\n";
     return kSplit;
   }
-  if (!error.empty()) return bad_usage(error);
+  if (!usable) return bad_usage(error);
 
-  platform::ConsoleMessageBoxes boxes(kProgram);
+  platform::ConsoleMessageBoxes boxes(kProgramName);
   boxes.set_yes_answer(options.yes);
   platform::ScopedMessageBoxSeam seam(&boxes);
   dos::use_prefix(dos::default_prefix());
@@ -252,7 +288,8 @@ int main(int argc, char** argv) {
   action.sa_handler = on_interrupt;
   sigaction(SIGINT, &action, nullptr);
   try {
-    return options.undo ? undo(options) : run(options);
+    if (options.undo) return undo(options);
+    return options.check ? check(options) : run(options);
   } catch (const support::FatalError& fatal) {
     platform::progress_dialog = nullptr;
     return fatal.status;

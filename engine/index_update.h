@@ -24,13 +24,14 @@ class IndexUpdate {
 
   /// `observer`, when given, is told of the rewrite before and after it.
   IndexUpdate(const char* path, const char* argument, RunObserver* observer = nullptr);
-  ~IndexUpdate();
   IndexUpdate(const IndexUpdate&) = delete;
   IndexUpdate& operator=(const IndexUpdate&) = delete;
 
   /// False for an argument that is too long, lacks a column, or gives a first column below 1
   /// or a last column before the first; `run` then only tells the user.
   bool accepted() const { return refusal_ == nullptr; }
+  /// The message that refuses the argument (code page 932), empty when it is accepted.
+  std::string refusal_text() const;
   /// Rewrites the file merged; an empty file is left alone. A refused argument is shown in a
   /// box and the file is not touched.
   void run();
@@ -43,7 +44,8 @@ class IndexUpdate {
   void for_each_entry(Visit visit) const {
     entries_.for_each_line(visit);
   }
-  /// After `run`: the lines and bytes of the file as it was written back (0 when it was not).
+  /// After `run`: the lines and bytes of the file as it was written back (0 when it was not);
+  /// counted only for an observer.
   long long written_lines() const { return written_lines_; }
   long long written_bytes() const { return written_bytes_; }
 
@@ -60,7 +62,7 @@ class IndexUpdate {
   int64_t current_number() const { return column_number(index_line_.data(), index_line_.size()); }
   bool current_is_key() const;
 
-  File* index_file_ = nullptr;
+  OpenFile index_file_;  // the index, while it is read
   LineBuffer heading_;
   LineBuffer entries_;  // destroyed before heading_
   int key_seen_ = 0;

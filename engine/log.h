@@ -21,9 +21,13 @@ class LOG {
 
   /// Makes `temp_name` unique in the current directory; fatal when no name is free.
   LOG();
-  ~LOG();
   LOG(const LOG&) = delete;
   LOG& operator=(const LOG&) = delete;
+
+  /// Makes `dir` the log directory, which the log names of `open` and `full_path` are taken
+  /// in; false, with the directory left as it was, when it does not fit in 79 bytes.
+  bool set_dir(const char* dir);
+  const char* dir() const { return dir_; }
 
   /// Begins reading the log `name` (an 8.3 name, at most 12 bytes) in `dir`.
   void open(const char* name);
@@ -59,9 +63,8 @@ class LOG {
   const char* full_path(const char* name);
 
   /// The open log, nullptr while none is open.
-  File* log_file() { return file_; }
+  File* log_file() { return file_.get(); }
 
-  char dir[kPathSize] = {};
   char name[kNameSize] = {};
   char temp_name[kNameSize] = {};
   /// `next` calls since `open`: the number of the current line. 64 bits wide, so that the
@@ -84,8 +87,9 @@ class LOG {
   void empty_slots();
 
   Slot slot_[kSlots] = {};
-  File* file_ = nullptr;
+  OpenFile file_;
   int16_t cur_ = 0;
   int16_t last_ = 0;
   char path_[kPathSize] = {};
+  char dir_[kPathSize] = {};
 };

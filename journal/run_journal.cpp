@@ -113,6 +113,14 @@ void RunJournal::sync() {
   if (fdatasync(fd_) != 0) fail();
 }
 
+// Most names come again and again (an output opened per message, an index merged per
+// listing): found once on the disk, each is known from then on.
+const std::string& RunJournal::host_of(const char* dos_path) {
+  auto [found, fresh] = hosts_.try_emplace(dos_path);
+  if (fresh) found->second = dos::to_host(dos_path);
+  return found->second;
+}
+
 // What was at the path before the run first changed it; later changes add nothing.
 void RunJournal::note(const std::string& host) {
   if (!noted_.insert(host).second) return;
@@ -136,7 +144,7 @@ void RunJournal::keep(const std::string& host) {
 }
 
 void RunJournal::log_starting(const char* rest_path) {
-  std::string rest = dos::to_host(rest_path);
+  std::string rest = host_of(rest_path);
   note(rest);
   if (!old_.count(rest)) return;
   keep(rest);  // a rest left by a killed run, which start_log empties
@@ -144,26 +152,24 @@ void RunJournal::log_starting(const char* rest_path) {
 }
 
 void RunJournal::log_began(const char* log_path) {
-  std::string log = dos::to_host(log_path);
+  std::string log = host_of(log_path);
   write_record("log", escape(log) + " " + state_fields(state_of(log)));
 }
 
-void RunJournal::output_opening(const char* path) {
-  if (opened_.insert(path).second) note(dos::to_host(path));
-}
+void RunJournal::output_opening(const char* path) { note(host_of(path)); }
 
 // An index merged again in the run was kept at its first merge: nothing new needs the disk.
 void RunJournal::index_rewriting(const IndexRewrite& rewrite) {
   long long records = records_;
-  std::string index = dos::to_host(rewrite.path);
+  std::string index = host_of(rewrite.path);
   note(index);
   keep(index);
   if (*rewrite.backup_path) {
-    std::string backup = dos::to_host(rewrite.backup_path);
+    std::string backup = host_of(rewrite.backup_path);
     note(backup);
     keep(backup);
   }
-  note(dos::to_host(rewrite.merged_path));
+  note(host_of(rewrite.merged_path));
   if (records_ != records) sync();
 }
 
@@ -171,10 +177,10 @@ void RunJournal::index_rewriting(const IndexRewrite& rewrite) {
 // first, so that an undo, going backwards, gives the log its name before it takes the
 // backup's name back.
 void RunJournal::log_disposing(const LogDisposal& disposal) {
-  std::string log = dos::to_host(disposal.log_path);
+  std::string log = host_of(disposal.log_path);
   bool log_noted = noted_.count(log) != 0;
   if (*disposal.backup_path) {
-    std::string backup = dos::to_host(disposal.backup_path);
+    std::string backup = host_of(disposal.backup_path);
     note(backup);
     keep(backup);
     note(log);
@@ -184,7 +190,7 @@ void RunJournal::log_disposing(const LogDisposal& disposal) {
     note(log);
     keep(log);
   }
-  note(dos::to_host(disposal.rest_path));
+  note(host_of(disposal.rest_path));
   sync();
 }
 

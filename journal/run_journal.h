@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -55,6 +56,7 @@ class RunJournal : public RunObserver {
   explicit RunJournal(const char* out_dir);
   bool create();
   void write_record(const std::string& word, const std::string& fields);
+  const std::string& host_of(const char* dos_path);
   void note(const std::string& host);
   void keep(const std::string& host);
   void sync();
@@ -71,8 +73,7 @@ class RunJournal : public RunObserver {
   std::vector<std::string> order_;  // the files changed, as first noted
   std::vector<FileState> before_;   // and what they were then
   std::unordered_set<std::string> noted_;
-  std::unordered_set<std::string> opened_;  // DOS paths of outputs noted, so that an OPEN of
-                                            // the same name again costs no lookup on the disk
+  std::unordered_map<std::string, std::string> hosts_;  // DOS path -> host path
   std::unordered_set<std::string> old_;   // noted as there before the run
   std::unordered_set<std::string> kept_;
 };

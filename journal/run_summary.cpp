@@ -105,7 +105,7 @@ void RunSummary::output_closing(const char* path, long long lines, long long byt
 }
 
 void RunSummary::index_rewriting(const IndexRewrite& rewrite) {
-  std::string host = dos::file_host_path(rewrite.path);
+  std::string host = output(rewrite.path).host_path;
   if (before_log_.count(host)) return;
   Entries& before = before_log_[host];
   if (auto merged = merged_.find(host); merged != merged_.end()) {
@@ -124,7 +124,7 @@ void RunSummary::index_rewritten(const IndexRewrite& rewrite) {
     std::string line(text, length);
     if (long long number = rewrite.update.number_of(line); number >= 1) after[number] = line;
   });
-  std::string host = dos::file_host_path(rewrite.path);
+  std::string host = output(rewrite.path).host_path;
   const Entries& before = before_log_[host];
   IndexChanges changes;
   changes.updates = output(rewrite.path).changes.updates + 1;

@@ -13,16 +13,19 @@
 #include "platform/dos_names.h"
 #include "platform/kept_files.h"
 #include "platform/write_sink.h"
+#include "platform/system_calls.h"
 
 namespace dos {
 namespace {
+
+namespace sys = platform::sys;
 
 constexpr size_t kBufferSize = 1 << 16;
 constexpr char kEndOfFile = 0x1A;
 
 bool write_fully(int fd, const char* data, size_t length) {
   while (length > 0) {
-    ssize_t n = ::write(fd, data, length);
+    ssize_t n = sys::write(fd, data, length);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -37,7 +40,7 @@ bool write_fully(int fd, const char* data, size_t length) {
 void drop_final_end_mark(int fd, const struct stat& st) {
   if (st.st_size == 0) return;
   char last = 0;
-  if (pread(fd, &last, 1, st.st_size - 1) == 1 && last == kEndOfFile)
+  if (sys::pread(fd, &last, 1, st.st_size - 1) == 1 && last == kEndOfFile)
     (void)ftruncate(fd, st.st_size - 1);
 }
 
@@ -61,7 +64,7 @@ DosFile::DosFile(int fd, std::string host_path, bool writing)
     : fd_(fd), host_path_(std::move(host_path)), writing_(writing), buffer_(new char[kBufferSize]) {}
 
 DosFile::~DosFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) sys::close(fd_);
   delete[] buffer_;
 }
 
@@ -88,11 +91,11 @@ DosFile* DosFile::open(const char* dos_path, const char* mode, bool* existed) {
   }
   if (existed) *existed = exists(dos_path);
   forget_kept_file(host);  // what it kept must be in the file before it is read or emptied
-  int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
+  int fd = sys::open(host.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
+    sys::close(fd);
     errno = EISDIR;
     return nullptr;
   }
@@ -122,10 +125,10 @@ DosFile* DosFile::open_for_appending(const char* dos_path, bool* existed) {
   int fd = -1;
   bool was_there = false;
   while (fd < 0) {
-    fd = ::open(host.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    fd = sys::open(host.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
     was_there = fd >= 0;
     if (fd >= 0 || errno != ENOENT) break;
-    fd = ::open(host.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = sys::open(host.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;  // EEXIST: made by another program meanwhile
   }
   if (fd < 0) return nullptr;
@@ -151,7 +154,7 @@ bool DosFile::fill() {
 size_t DosFile::read_block() {
   ssize_t n;
   do {
-    n = ::read(fd_, buffer_, kBufferSize);
+    n = sys::read(fd_, buffer_, kBufferSize);
   } while (n < 0 && errno == EINTR);
   if (n <= 0) {  // a read error is taken as the end of the file, and remembered
     if (n < 0) read_failed_ = true;
@@ -284,7 +287,7 @@ bool DosFile::close_for_good(DosFile* file) {
   unfollow_file(file);
   bool ok = file->flush();
   if (file->writing_ && file->stamp_pending_) ok = file->finish_stamp() && ok;
-  ok = ::close(file->fd_) == 0 && ok;
+  ok = sys::close(file->fd_) == 0 && ok;
   file->fd_ = -1;
   delete file;
   return ok;
@@ -299,7 +302,7 @@ bool remove_file(const char* dos_path) {
     errno = EISDIR;
     return false;
   }
-  return unlink(host.c_str()) == 0;
+  return sys::unlink(host.c_str()) == 0;
 }
 
 bool rename_file(const char* old_path, const char* new_path) {
@@ -311,12 +314,17 @@ bool rename_file(const char* old_path, const char* new_path) {
     return false;
   }
   forget_kept_file(from);
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  return sys::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool exists(const char* dos_path) {
   if (WriteSink* sink = write_sink()) return sink->exists(dos_path);
   return exists_on_host(dos_path);
+}
+
+bool file_size(const char* dos_path, long long& bytes) {
+  if (WriteSink* sink = write_sink()) return sink->size(dos_path, bytes);
+  return host_file_size(to_host(dos_path), bytes);
 }
 
 bool host_file_size(const std::string& host_path, long long& bytes) {
@@ -332,14 +340,6 @@ std::string file_host_path(const char* dos_path) {
   return to_host(dos_path);
 }
 
-bool file_size(const char* dos_path, long long& bytes) {
-  if (WriteSink* sink = write_sink()) return sink->size(dos_path, bytes);
-  struct stat st;
-  if (stat(to_host(dos_path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  bytes = static_cast<long long>(st.st_size);
-  return true;
-}
-
 // One syncfs per file system rather than an fsync per file: a script that opens and closes
 // an output per message writes to a great many files, and the program does not track them.
 bool sync_file_systems(const char* dos_dir, const char* other_dos_dir) {
@@ -348,16 +348,16 @@ bool sync_file_systems(const char* dos_dir, const char* other_dos_dir) {
   dev_t synced = 0;
   bool any_synced = false;
   for (const char* dir : {dos_dir, other_dos_dir}) {
-    int fd = ::open(to_host(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = sys::open(to_host(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) continue;  // a folder that cannot be opened had nothing written to it
     struct stat st;
     bool known = fstat(fd, &st) == 0;
-    if (!known || !any_synced || st.st_dev != synced) ok = syncfs(fd) == 0 && ok;
+    if (!known || !any_synced || st.st_dev != synced) ok = sys::syncfs(fd) == 0 && ok;
     if (known) {
       synced = st.st_dev;
       any_synced = true;
     }
-    ::close(fd);
+    sys::close(fd);
   }
   return ok;
 }

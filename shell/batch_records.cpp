@@ -1,8 +1,7 @@
 // The journal and the account of a batch, fed by the engine's observer.
 #include "shell/batch_records.h"
 
-#include "engine/instances.h"
-#include "engine/run_driver.h"
+#include "engine/split_engine.h"
 #include "journal/earlier_splits.h"
 #include "platform/dos_names.h"
 #include "support/format.h"
@@ -13,7 +12,7 @@ constexpr char kSummaryFormat[] = "前回の実行: ログ %d/%d 件、ファイ
 
 }  // namespace
 
-BatchRecords::BatchRecords(EngineInstances& e) : e_(e) {
+BatchRecords::BatchRecords(SplitEngine& e) : e_(e) {
   observers_.add(&summary_);
   // A folder where no journal can be made takes no outputs either: the run's own error tells.
   journal_ = journal::RunJournal::begin(e.settings.OutDir);
@@ -27,8 +26,10 @@ bool BatchRecords::start(const char* name) {
   std::string log = e_.log.full_path(name);
   summary_.log_starting(log, name, dos::to_host(log.c_str()), e_.settings.LogDisp);
   if (journal_) journal_->log_starting(e_.log.full_path(e_.log.temp_name));
-  bool go = journal::may_split_again(dos::to_host(e_.settings.OutDir), dos::to_host(log.c_str()), name) &&
-            start_log(name);
+  // Asked as the backup question is, once the script has loaded (start_log then finds it loaded).
+  bool go = e_.scripts.load(e_.settings.Script) == 0 &&
+            journal::may_split_again(dos::to_host(e_.settings.OutDir), dos::to_host(log.c_str()), name) &&
+            e_.start_log(name);
   if (!go) {
     summary_.log_not_started();
     return false;

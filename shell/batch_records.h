@@ -10,12 +10,12 @@
 #include "journal/run_journal.h"
 #include "journal/run_summary.h"
 
-struct EngineInstances;
+class SplitEngine;
 
 class BatchRecords {
  public:
   /// Begins the journal in the OutDir folder and watches the engine for the batch.
-  explicit BatchRecords(EngineInstances& e);
+  explicit BatchRecords(SplitEngine& e);
   ~BatchRecords();
   BatchRecords(const BatchRecords&) = delete;
   BatchRecords& operator=(const BatchRecords&) = delete;
@@ -28,7 +28,7 @@ class BatchRecords {
   std::string end();
 
  private:
-  EngineInstances& e_;
+  SplitEngine& e_;
   journal::RunSummary summary_;
   std::unique_ptr<journal::RunJournal> journal_;
   RunObservers observers_;

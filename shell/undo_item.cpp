@@ -3,7 +3,6 @@
 #include <ctime>
 #include <string>
 
-#include "engine/instances.h"
 #include "journal/undo.h"
 #include "platform/cp932.h"
 #include "platform/dos_names.h"
@@ -54,7 +53,7 @@ std::string outcome_text(const journal::UndoResult& r) {
 }  // namespace
 
 void TMainDialog::undo_last_run(win::TMessage&) {
-  Settings& settings = engine().settings;
+  Settings& settings = settings_;
   std::string out_dir = dos::to_host(settings.OutDir);
   long long started = 0;
   if (!journal::last_run(out_dir, started)) {

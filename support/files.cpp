@@ -23,17 +23,53 @@ void report_kept_write_failure(File* opened = nullptr) {
 
 }  // namespace
 
-File* open_file(const char* path, const char* mode, bool* existed) {
-  File* file = File::open(path, mode, existed);
-  report_kept_write_failure(file);
-  if (!file) fatal_error(format_text(kOpenFailed, path, mode).c_str());
-  return file;
+OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
+  if (this != &other) {
+    File::close_for_good(file_);
+    file_ = other.file_;
+    other.file_ = nullptr;
+  }
+  return *this;
 }
 
-bool close_file(File* file) {
+// Nothing may be thrown from here, and a file that goes this way is not kept for later: the
+// run that held it is over.
+OpenFile::~OpenFile() { File::close_for_good(file_); }
+
+bool OpenFile::close() {
+  File* file = file_;
+  file_ = nullptr;
   bool ok = File::close(file);
   report_kept_write_failure();
   return ok;
+}
+
+// Closed first, so that nothing is written to the file once it is gone. Nothing is told:
+// the run that made it has failed already.
+TempFile::~TempFile() {
+  file_ = OpenFile();
+  if (pending_) dos::remove_file(path_.c_str());
+}
+
+void TempFile::create(const std::string& path) {
+  file_ = open_file(path.c_str(), "w");
+  path_ = path;
+  pending_ = true;
+}
+
+bool TempFile::close() { return file_.close(); }
+
+void TempFile::discard() {
+  file_ = OpenFile();
+  pending_ = false;
+  delete_file(path_.c_str());
+}
+
+OpenFile open_file(const char* path, const char* mode, bool* existed) {
+  File* file = File::open(path, mode, existed);
+  report_kept_write_failure(file);
+  if (!file) fatal_error(format_text(kOpenFailed, path, mode).c_str());
+  return OpenFile(file);
 }
 
 void close_kept_files() {
@@ -41,13 +77,21 @@ void close_kept_files() {
 }
 
 int read_file(char* buffer, int size, File* file) {
-  int length = file->read_piece(buffer, size);
-  // A script or settings file cut short by a read error would be taken for the whole file.
-  if (length == 0 && file->read_failed()) fatal_error(kReadFailed);
-  if (length == 0) return 0;
-  if (buffer[length - 1] != '\n') fatal_error(kReadFailed);
+  int length = 0;
+  LineRead result = read_line(buffer, size, file, length);
+  if (result == LineRead::kEnd) return 0;
+  if (result != LineRead::kLine) fatal_error(kReadFailed);
   buffer[length - 1] = 0;
   return 1;
+}
+
+LineRead read_line(char* buffer, int size, File* file, int& length) {
+  length = file->read_piece(buffer, size);
+  // A script or settings file cut short by a read error would be taken for the whole file.
+  if (length == 0 && file->read_failed()) return LineRead::kReadError;
+  if (length == 0) return LineRead::kEnd;
+  if (buffer[length - 1] == '\n') return LineRead::kLine;
+  return length == size - 1 ? LineRead::kTooLong : LineRead::kNoNewline;
 }
 
 void rename_file(const char* old_path, const char* new_path) {

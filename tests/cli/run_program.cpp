@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "tests/testing/temp_prefix.h"
@@ -13,22 +14,32 @@ extern char** environ;
 
 namespace testing_support {
 
-pid_t start_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-                    const std::string& prefix, const std::string& err_path) {
+pid_t start_child(const std::function<int()>& body, const std::string& cwd, const std::string& prefix,
+                  const std::string& err_path) {
   pid_t pid = fork();
   if (pid != 0) return pid;
   int in = open("/dev/null", O_RDONLY);
   int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (in < 0 || err < 0 || chdir(cwd.c_str()) != 0) _exit(126);
+  int out = open((err_path + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || err < 0 || out < 0 || chdir(cwd.c_str()) != 0) _exit(126);
   dup2(in, 0);
+  dup2(out, 1);
   dup2(err, 2);
   setenv("SNIPEX_PREFIX", prefix.c_str(), 1);
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  execv(program.c_str(), argv.data());
-  _exit(127);
+  _exit(body());
+}
+
+pid_t start_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                    const std::string& prefix, const std::string& err_path) {
+  auto exec = [&] {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    return 127;
+  };
+  return start_child(exec, cwd, prefix, err_path);
 }
 
 ProgramResult wait_program(pid_t pid, const std::string& err_path) {
@@ -37,6 +48,9 @@ ProgramResult wait_program(pid_t pid, const std::string& err_path) {
   ProgramResult r;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   r.err = read_host_file(err_path);
+  r.out = read_host_file(err_path + ".out");
+  // Gone again, so that a test that lists the folder around a run sees only what it expects.
+  std::remove((err_path + ".out").c_str());
   return r;
 }
 
@@ -44,6 +58,18 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
                           const std::string& prefix) {
   std::string err_path = prefix + "/stderr.txt";
   return wait_program(start_program(program, args, cwd, prefix, err_path), err_path);
+}
+
+std::string without_summary(const std::string& err) {
+  static const std::string kProgramPrefix = "snipex-split: ";
+  std::string kept;
+  size_t end = 0;
+  for (size_t start = 0; start < err.size(); start = end) {
+    end = err.find('\n', start);
+    end = end == std::string::npos ? err.size() : end + 1;
+    if (err.compare(start, kProgramPrefix.size(), kProgramPrefix) == 0) kept = err.substr(0, end);
+  }
+  return kept;
 }
 
 }  // namespace testing_support

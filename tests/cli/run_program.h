@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,14 +12,25 @@ namespace testing_support {
 struct ProgramResult {
   int status = -1;  // the exit status, or 128 + the signal that ended it
   std::string err;  // standard error
+  std::string out;  // standard output
 };
 
+/// Runs `body` in a child process of the test, in `cwd`, with SNIPEX_PREFIX set to `prefix`,
+/// standard input from /dev/null and standard error to `err_path`; the child ends with the
+/// status `body` gives, without running anything of the test after it.
+pid_t start_child(const std::function<int()>& body, const std::string& cwd, const std::string& prefix,
+                  const std::string& err_path);
 /// Starts the program with `args` in `cwd`, with SNIPEX_PREFIX set to `prefix` and standard
-/// input from /dev/null. Returns its pid; standard error goes to `err_path`.
+/// input from /dev/null. Returns its pid; standard error goes to `err_path`, standard output to
+/// `err_path` with ".out" after it (which wait_program reads and removes).
 pid_t start_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
                     const std::string& prefix, const std::string& err_path);
 ProgramResult wait_program(pid_t pid, const std::string& err_path);
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
                           const std::string& prefix);
+
+/// What a run wrote on standard error without the summary that ends it (its lines are the
+/// trailing ones that do not begin with "snipex-split: ", as every message does).
+std::string without_summary(const std::string& err);
 
 }  // namespace testing_support

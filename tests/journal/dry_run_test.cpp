@@ -33,7 +33,7 @@ std::vector<std::vector<Row>> table_of(const std::string& account) {
   std::vector<std::vector<Row>> logs;
   for (const std::string& line : lines_of(account)) {
     if (line.rfind("  ", 0) != 0) {
-      if (line.find(".LOG: ") != std::string::npos) logs.emplace_back();
+      if (line.rfind("snipex-split: ", 0) != 0 && line.find(" split into ") != std::string::npos) logs.emplace_back();
       continue;
     }
     std::istringstream in(line);
