@@ -1,3 +1,4 @@
+// Paths of the command line in DOS form, and host names, taken into code page 932.
 #include "cli/dos_paths.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The option parser: argument lists and what they give, with the GNU messages for bad ones.
 #include "cli/options.h"
 
 #include <gtest/gtest.h>

@@ -197,6 +197,22 @@ class CheckReport : public ScriptReport {
 
 }  // namespace
 
+namespace {
+
+// One script: its problems in the order of its lines, or its number of blocks.
+bool check_one(ScriptStore& store, CheckReport& report, const char* path, ScriptNames& names, bool quiet,
+               std::ostream& out) {
+  report.begin_file();
+  int blocks = store.check(path);
+  std::string shown = names.shown(path);
+  std::vector<Finding> findings = report.findings();
+  for (const Finding& f : findings) out << place(shown, f.line) << f.message << "\n";
+  if (findings.empty() && !quiet) out << shown << ": " << blocks << (blocks == 1 ? " block" : " blocks") << ", no problems\n";
+  return findings.empty();
+}
+
+}  // namespace
+
 bool check_scripts(const std::string& dos_path, ScriptNames& names, bool utf8_scripts, bool quiet,
                    std::ostream& out) {
   CheckReport report(dos_path, names);
@@ -211,13 +227,7 @@ bool check_scripts(const std::string& dos_path, ScriptNames& names, bool utf8_sc
     copy_text(path, sizeof path, report.to_check().front().c_str());
     report.to_check().pop_front();
     lower_case(path);
-    if (!checked.insert(path).second) continue;
-    report.begin_file();
-    int blocks = store.check(path);
-    std::string shown = names.shown(path);
-    for (const Finding& f : report.findings()) out << place(shown, f.line) << f.message << "\n";
-    clean = clean && report.findings().empty();
-    if (report.findings().empty() && !quiet) out << shown << ": " << blocks << (blocks == 1 ? " block" : " blocks") << ", no problems\n";
+    if (checked.insert(path).second) clean = check_one(store, report, path, names, quiet, out) && clean;
   }
   return clean;
 }

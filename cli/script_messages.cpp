@@ -11,6 +11,8 @@
 #include "platform/dos_names.h"
 #include "support/fatal_error.h"
 #include "support/files.h"
+#include "support/paths.h"
+#include "support/text.h"
 
 namespace {
 
@@ -52,11 +54,11 @@ std::string utf8_warning(const std::string& shown) {
 
 }  // namespace
 
+// Keyed as the loader names a script: lower-cased as load() lower-cases its path.
 void ScriptNames::add(const std::string& dos_path, const std::string& shown) {
-  std::string key = dos_path;
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  names_[key] = shown;
+  char key[kPathSize];
+  copy_text(key, sizeof key, dos_path.c_str());
+  names_[lower_case(key)] = shown;
 }
 
 std::string ScriptNames::shown(const std::string& dos_path) const {

@@ -104,6 +104,7 @@ std::string block_label(const std::vector<std::string>& info) {
   std::string name = info.size() > 1 ? info[1] : "";
   if (kind == "script") return "The script " + name + ":";
   if (kind == "log") return "The log " + name + ":";
+  if (kind == "file") return "The file " + name + ":";
   if (kind == "run") return info.size() > 1 ? "The command (exit status " + name + "):" : "The command:";
   if (kind == "result") return "Afterwards " + name + " holds:";
   if (kind == "files") return "The files in " + name + ":";

@@ -166,27 +166,38 @@ struct ScriptStore::Loader {
     return converted;
   }
 
-  // Reads the next line into `line`; false at the end of the file.
-  bool next_line() {
-    char raw[kRawLineSize];
-    int length = 0;
+  // The raw bytes of the next line, without its newline, into `raw`; tells what is wrong
+  // with it. kEnd at the end of the file, kReadError when it cannot be read.
+  LineRead read_raw(char (&raw)[kRawLineSize], int& length) {
     LineRead result = read_line(raw, sizeof raw, file.get(), length);
-    if (result == LineRead::kEnd) return false;
+    if (result == LineRead::kEnd) return result;
     ++line_number;
-    if (result == LineRead::kReadError) return fault(ScriptProblemKind::kReadError), false;
+    if (result == LineRead::kReadError) fault(ScriptProblemKind::kReadError);
     if (result == LineRead::kTooLong) fault(ScriptProblemKind::kLineTooLong, std::to_string(length + skip_rest_of_line()));
     if (result == LineRead::kNoNewline) fault(ScriptProblemKind::kNoFinalNewline);
     if (result == LineRead::kLine) --length;
-    std::string_view text(raw, static_cast<size_t>(length));
+    return result;
+  }
+
+  // The line in code page 932: after a byte order mark on the first line, the script is UTF-8.
+  std::string_view as_cp932(std::string_view text, std::string& converted) {
     if (line_number == 1 && starts_with_byte_order_mark(text)) {
       text.remove_prefix(kUtf8ByteOrderMarkLength);
       utf8 = true;
     }
+    if (utf8) return from_utf8(text, converted);
+    evidence.add_line(text, line_number);
+    return text;
+  }
+
+  // Reads the next line into `line`; false at the end of the file.
+  bool next_line() {
+    char raw[kRawLineSize];
+    int length = 0;
+    LineRead result = read_raw(raw, length);
+    if (result == LineRead::kEnd || result == LineRead::kReadError) return false;
     std::string converted;
-    if (utf8)
-      text = from_utf8(text, converted);
-    else
-      evidence.add_line(text, line_number);
+    std::string_view text = as_cp932(std::string_view(raw, static_cast<size_t>(length)), converted);
     if (text.size() > kMaxLineBytes && result != LineRead::kTooLong)
       fault(ScriptProblemKind::kLineTooLong, std::to_string(text.size()));
     text = text.substr(0, kMaxLineBytes);

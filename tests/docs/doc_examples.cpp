@@ -45,7 +45,7 @@ std::vector<Block> fenced_blocks(const std::string& markdown) {
 }
 
 bool is_example_kind(const std::string& kind) {
-  return kind == "script" || kind == "log" || kind == "run" || kind == "result" || kind == "files" ||
+  return kind == "script" || kind == "log" || kind == "file" || kind == "run" || kind == "result" || kind == "files" ||
          kind == "stderr" || kind == "stdout";
 }
 
@@ -68,10 +68,11 @@ DocFile file_of(const Block& b) {
 
 void add_block(DocExample& e, const Block& b) {
   const std::string& kind = b.info[0];
-  if ((kind == "script" || kind == "log" || kind == "result") && b.info.size() < 2)
+  if ((kind == "script" || kind == "log" || kind == "file" || kind == "result") && b.info.size() < 2)
     e.problem = "a ```" + kind + " block without its file name";
   if (kind == "script") e.scripts.push_back(file_of(b));
   if (kind == "log") e.logs.push_back(file_of(b));
+  if (kind == "file") e.files_in.push_back(file_of(b));
   if (kind == "result") e.results.push_back(file_of(b));
   if (kind == "run") {
     e.args = words(b.text);

@@ -6,6 +6,7 @@
 //                             byte order mark, "utf-8": as UTF-8 without one)
 //   ```log NAME [DATE TIME] [no-final-newline]
 //                             a log there, dated (local time) as given: 1993-05-25 21:03:12
+//   ```file NAME              another file there, such as a settings file
 //   ```run [STATUS]           the command (default: snipex-split -s SCRIPT -o out LOG...) and
 //                             its exit status (default 0)
 //   ```result PATH            what a file holds afterwards (out/NAME, or a file beside the logs)
@@ -32,6 +33,7 @@ struct DocExample {
   int line = 0;  // of its first block in the document
   std::vector<DocFile> scripts;
   std::vector<DocFile> logs;
+  std::vector<DocFile> files_in;  // other input files
   std::vector<std::string> args;  // after the program's name
   std::vector<DocFile> results;
   bool has_files = false;

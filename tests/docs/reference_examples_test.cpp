@@ -69,6 +69,7 @@ class ReferenceExample : public ::testing::TestWithParam<size_t> {
   void write_inputs(const DocExample& e) {
     prefix.make_dir(path(kOutDir));
     for (const DocFile& f : e.scripts) prefix.write(path(f.name), dos_bytes(f));
+    for (const DocFile& f : e.files_in) prefix.write(path(f.name), dos_bytes(f));
     for (const DocFile& f : e.logs) {
       prefix.write(path(f.name), dos_bytes(f));
       if (!f.date.empty()) set_date(path(f.name), f.date);
@@ -87,6 +88,7 @@ class ReferenceExample : public ::testing::TestWithParam<size_t> {
     for (const std::string& f : e.files) shown.insert(std::string(kOutDir) + "/" + f);
     std::vector<DocFile> inputs = e.scripts;
     inputs.insert(inputs.end(), e.logs.begin(), e.logs.end());
+    inputs.insert(inputs.end(), e.files_in.begin(), e.files_in.end());
     for (const DocFile& f : inputs) {
       if (shown.count(f.name)) continue;
       shown.insert(f.name);
