@@ -14,8 +14,13 @@ bool split_before(const std::string& out_dir, const std::string& log) {
   for (const std::string& path : journals_in(out_dir)) {
     JournalFile journal;
     if (!read_journal(path, journal)) continue;
-    for (const LogIdentity& earlier : journal.logs)
+    for (const LogIdentity& earlier : journal.logs) {
       if (earlier.state.same_as(now)) return true;
+      // The same file beginning with the same bytes, grown since (a capture file written on).
+      if (earlier.print != 0 && earlier.state.same_inode(now) && now.size >= earlier.state.size &&
+          log_print(log, earlier.state.size) == earlier.print)
+        return true;
+    }
   }
   return false;
 }

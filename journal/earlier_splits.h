@@ -1,6 +1,8 @@
 // Whether a log has already been split into an output folder: a kept journal there shows a
-// run that began to split it, and the log is still the file it was then. Its outputs would
-// be doubled by another split, since outputs are appended to.
+// run that began to split it, and the log is still the file it was then, or that file grown
+// from the same first bytes (a capture file that the terminal program went on writing to).
+// What was split of it would be doubled in the outputs by another split, as outputs are
+// appended to. A copy of a log under another name is another file, and is not asked about.
 #pragma once
 
 #include <string>

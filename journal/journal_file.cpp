@@ -2,6 +2,7 @@
 #include "journal/journal_file.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@ namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 constexpr char kNone[] = "-";
+constexpr long long kPrintSpan = 64 * 1024;
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -80,8 +82,10 @@ class Gatherer {
 
  private:
   bool take_log(const std::string& path, const std::vector<std::string>& f) {
-    LogIdentity log{path, {}};
+    LogIdentity log{path, {}, 0};
     if (!read_state(f, 2, log.state)) return false;
+    long long print = 0;
+    if (f.size() > 6 && to_number(f[6], print)) log.print = static_cast<unsigned long long>(print);
     journal_.logs.push_back(log);
     return true;
   }
@@ -194,6 +198,23 @@ std::vector<std::string> journals_in(const std::string& folder) {
   std::vector<std::string> paths;
   for (auto& [number, path] : found) paths.push_back(path);
   return paths;
+}
+
+unsigned long long log_print(const std::string& host, long long size) {
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  unsigned long long hash = 14695981039346656037ull;  // FNV-1a
+  long long head = std::min(size, kPrintSpan);
+  long long tail_from = std::max(head, size - kPrintSpan);
+  std::string bytes(static_cast<size_t>(kPrintSpan), '\0');
+  bool ok = true;
+  for (auto [from, to] : {std::pair{0LL, head}, std::pair{tail_from, size}}) {
+    ssize_t got = from < to ? pread(fd, bytes.data(), static_cast<size_t>(to - from), from) : 0;
+    ok = ok && got == to - from;
+    for (ssize_t i = 0; i < got; ++i) hash = (hash ^ static_cast<unsigned char>(bytes[static_cast<size_t>(i)])) * 1099511628211ull;
+  }
+  ::close(fd);
+  return ok ? (hash & 0x7FFFFFFFFFFFFFFFull) | 1 : 0;  // never 0, and within a signed field
 }
 
 bool never_begun(const std::string& path) {

@@ -2,7 +2,8 @@
 // line, each written whole by one write so that a run killed at any moment leaves whole lines.
 //
 //   snipex-journal 1 TOKEN STARTED     the first line: the run's token and start (unix seconds)
-//   log PATH DEV INO SIZE MTIME        a log the run began to split, as it was then
+//   log PATH DEV INO SIZE MTIME PRINT  a log the run began to split, as it was then; PRINT a
+//                                      checksum of its first and last 64 KiB
 //   new PATH                           a file that did not exist before the run
 //   old PATH DEV INO SIZE MTIME EOF    a file that did (EOF 1: it ended with a 0x1A mark)
 //   other PATH                         something that is not a regular file was there
@@ -52,7 +53,12 @@ struct JournalEntry {
 struct LogIdentity {
   std::string path;
   FileState state;
+  unsigned long long print = 0;
 };
+
+/// A checksum of the first and the last 64 KiB of the first `size` bytes of a host file: the
+/// same for the same log, also when it has grown since; 0 when it cannot be read.
+unsigned long long log_print(const std::string& host, long long size);
 
 struct JournalFile {
   std::string path;

@@ -153,7 +153,8 @@ void RunJournal::log_starting(const char* rest_path) {
 
 void RunJournal::log_began(const char* log_path) {
   std::string log = host_of(log_path);
-  write_record("log", escape(log) + " " + state_fields(state_of(log)));
+  FileState state = state_of(log);
+  write_record("log", escape(log) + " " + state_fields(state) + " " + std::to_string(log_print(log, state.size)));
 }
 
 void RunJournal::output_opening(const char* path) { note(host_of(path)); }

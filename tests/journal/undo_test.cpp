@@ -174,13 +174,16 @@ TEST_F(Undo, ALogSplitIntoTheFolderBeforeIsSplitAgainOnlyWithYes) {
             std::string::npos)
       << again.err;
   EXPECT_EQ(tree_changes(once, tree()), "");
+  // A capture file that grew since is still that log: what was split of it would be doubled.
+  write("logs/A.LOG", read("logs/A.LOG") + "more\r\n");
+  EXPECT_EQ(split({"-q", "-s", "t.scr", "-o", "out", "logs/A.LOG"}).status, 3);
   EXPECT_EQ(split({"-q", "-y", "-s", "t.scr", "-o", "out", "logs/A.LOG"}).status, 0);
   EXPECT_NE(tree_changes(once, tree()), "");
 }
 
 // The shim stops the program just before its Nth call that changes a file, for N = 1, 2, ...
 // until the program gets through; after every stop the folder must come back as it was.
-class Killed : public Undo {
+class KilledAtEveryStep : public Undo {
  protected:
   static std::vector<std::string> kill_at(int n) {
     return {std::string("LD_PRELOAD=") + SNIPEX_KILL_SHIM, "SNIPEX_KILL_AT=" + std::to_string(n)};
@@ -189,7 +192,7 @@ class Killed : public Undo {
   static constexpr int kMostSteps = 400;
 };
 
-TEST_F(Killed, ARunKilledAtAnyStepIsTakenBack) {
+TEST_F(KilledAtEveryStep, ARunKilledAtAnyStepIsTakenBack) {
   int killed = 0;
   for (int n = 1; n <= kMostSteps; ++n) {
     SCOPED_TRACE(n);
@@ -207,7 +210,7 @@ TEST_F(Killed, ARunKilledAtAnyStepIsTakenBack) {
   EXPECT_LT(killed, kMostSteps);
 }
 
-TEST_F(Killed, AnUndoKilledAtAnyStepIsFinishedByTheNext) {
+TEST_F(KilledAtEveryStep, AnUndoKilledAtAnyStepIsFinishedByTheNext) {
   int killed = 0, blocked_runs = 0;
   for (int n = 1; n <= kMostSteps; ++n) {
     SCOPED_TRACE(n);
