@@ -9,7 +9,7 @@
 
 #include "cli/dos_paths.h"
 #include "platform/cp932.h"
-#include "platform/dos_file.h"
+#include "platform/dos_file_system.h"
 #include "platform/dos_names.h"
 #include "support/text.h"
 

@@ -12,7 +12,7 @@
 #include <set>
 
 #include "engine/index_update.h"
-#include "platform/dos_file.h"
+#include "platform/dos_file_system.h"
 #include "platform/dos_names.h"
 
 namespace journal {

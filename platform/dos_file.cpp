@@ -8,9 +8,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
+#include "platform/dos_file_system.h"
 #include "platform/dos_names.h"
+#include "platform/dos_time.h"
+#include "platform/write_sink.h"
+#include "platform/folder_links.h"
 #include "platform/kept_files.h"
 #include "platform/write_sink.h"
 #include "platform/system_calls.h"
@@ -36,12 +39,27 @@ bool write_fully(int fd, const char* data, size_t length) {
   return true;
 }
 
-// A file that was ended with 0x1A would hide whatever is appended after the mark.
-void drop_final_end_mark(int fd, const struct stat& st) {
-  if (st.st_size == 0) return;
+// What an appending open learns of a file that was there: which file it is, and where its
+// final 0x1A stands (-1: none), as a file ended with the mark would hide what is appended.
+struct FoundFile {
+  FileId id;
+  long long end_mark = -1;
+};
+
+// Only a regular file takes output: a pipe or a device there would take it somewhere else.
+// Closes the descriptor when it is not one.
+bool ready_for_appending(int fd, FoundFile& found) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    sys::close(fd);
+    errno = EINVAL;
+    return false;
+  }
+  found.id = {true, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   char last = 0;
-  if (sys::pread(fd, &last, 1, st.st_size - 1) == 1 && last == kEndOfFile)
-    (void)ftruncate(fd, st.st_size - 1);
+  if (st.st_size > 0 && sys::pread(fd, &last, 1, st.st_size - 1) == 1 && last == kEndOfFile)
+    found.end_mark = static_cast<long long>(st.st_size) - 1;
+  return true;
 }
 
 // The name that a kept file is found by: a path from a drive's root names the same file
@@ -125,22 +143,57 @@ DosFile* DosFile::open_for_appending(const char* dos_path, bool* existed) {
   int fd = -1;
   bool was_there = false;
   while (fd < 0) {
-    fd = sys::open(host.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    fd = sys::open(host.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
     was_there = fd >= 0;
+    if (fd < 0 && errno == ELOOP) return open_through_link(host, existed);
     if (fd >= 0 || errno != ENOENT) break;
     fd = sys::open(host.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;  // EEXIST: made by another program meanwhile
   }
   if (fd < 0) return nullptr;
-  if (was_there) {
-    struct stat st;
-    if (fstat(fd, &st) == 0) drop_final_end_mark(fd, st);
-  }
+  FoundFile found;
+  if (was_there && !ready_for_appending(fd, found)) return nullptr;
   if (existed) *existed = was_there;
   auto* file = new DosFile(fd, std::move(host), true);
+  file->take_found(found.id, found.end_mark);
   file->keep_key_ = std::move(key);
   follow_file(file->keep_key_, file, !was_there);
   return file;
+}
+
+// The link's target is opened, never made. It is not kept: notices of the link's name would
+// not tell of its target being renamed or deleted.
+DosFile* DosFile::open_through_link(const std::string& link, bool* existed) {
+  std::string target;
+  if (link_kind(link, target) != LinkKind::kInside) {
+    errno = ELOOP;
+    return nullptr;
+  }
+  forget_kept_file(target);  // what it kept must come before what is written now
+  int fd = sys::open(target.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+  FoundFile found;
+  if (fd < 0 || !ready_for_appending(fd, found)) return nullptr;
+  if (existed) *existed = true;
+  auto* file = new DosFile(fd, std::move(target), true);
+  file->take_found(found.id, found.end_mark);
+  return file;
+}
+
+void DosFile::take_found(const FileId& id, long long end_mark) {
+  id_ = id;
+  end_mark_ = end_mark;
+}
+
+// The mark goes only once something is written after it, so that a file opened and given up
+// before any write (an output refused after its open) is left byte for byte as it was. It goes
+// only if it still ends the file.
+void DosFile::drop_end_mark() {
+  long long at = end_mark_;
+  end_mark_ = -1;
+  struct stat st;
+  char last = 0;
+  if (fstat(fd_, &st) == 0 && st.st_size == at + 1 && sys::pread(fd_, &last, 1, at) == 1 && last == kEndOfFile)
+    (void)ftruncate(fd_, at);
 }
 
 bool DosFile::fill() {
@@ -238,6 +291,7 @@ void DosFile::write_text(const char* text) { write(text, strlen(text)); }
 void DosFile::put_char(char c) { write(&c, 1); }
 
 bool DosFile::flush_writes() {
+  if (end_ > 0 && end_mark_ >= 0) drop_end_mark();
   if (end_ > 0 && !write_failed_ && !write_fully(fd_, buffer_, end_)) write_failed_ = true;
   end_ = 0;
   return !write_failed_;
@@ -291,128 +345,6 @@ bool DosFile::close_for_good(DosFile* file) {
   file->fd_ = -1;
   delete file;
   return ok;
-}
-
-bool remove_file(const char* dos_path) {
-  if (WriteSink* sink = write_sink()) return sink->remove(dos_path);
-  std::string host = to_host(dos_path);
-  forget_kept_file(host);
-  struct stat st;
-  if (lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    errno = EISDIR;
-    return false;
-  }
-  return sys::unlink(host.c_str()) == 0;
-}
-
-bool rename_file(const char* old_path, const char* new_path) {
-  if (WriteSink* sink = write_sink()) return sink->rename(old_path, new_path);
-  std::string from = to_host(old_path);
-  std::string to = to_host(new_path);
-  if (exists(new_path) && from != to) {  // DOS never renames over a file
-    errno = EEXIST;
-    return false;
-  }
-  forget_kept_file(from);
-  return sys::rename(from.c_str(), to.c_str()) == 0;
-}
-
-bool exists(const char* dos_path) {
-  if (WriteSink* sink = write_sink()) return sink->exists(dos_path);
-  return exists_on_host(dos_path);
-}
-
-bool file_size(const char* dos_path, long long& bytes) {
-  if (WriteSink* sink = write_sink()) return sink->size(dos_path, bytes);
-  return host_file_size(to_host(dos_path), bytes);
-}
-
-bool host_file_size(const std::string& host_path, long long& bytes) {
-  if (WriteSink* sink = write_sink()) return sink->size_at(host_path, bytes);
-  struct stat st;
-  if (stat(host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  bytes = static_cast<long long>(st.st_size);
-  return true;
-}
-
-std::string file_host_path(const char* dos_path) {
-  if (WriteSink* sink = write_sink()) return sink->key_of(dos_path);
-  return to_host(dos_path);
-}
-
-// One syncfs per file system rather than an fsync per file: a script that opens and closes
-// an output per message writes to a great many files, and the program does not track them.
-bool sync_file_systems(const char* dos_dir, const char* other_dos_dir) {
-  if (write_sink()) return true;  // nothing of the run is on a disk
-  bool ok = true;
-  dev_t synced = 0;
-  bool any_synced = false;
-  for (const char* dir : {dos_dir, other_dos_dir}) {
-    int fd = sys::open(to_host(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) continue;  // a folder that cannot be opened had nothing written to it
-    struct stat st;
-    bool known = fstat(fd, &st) == 0;
-    if (!known || !any_synced || st.st_dev != synced) ok = sys::syncfs(fd) == 0 && ok;
-    if (known) {
-      synced = st.st_dev;
-      any_synced = true;
-    }
-    sys::close(fd);
-  }
-  return ok;
-}
-
-bool is_directory(const char* dos_path) {
-  struct stat st;
-  return stat(to_host(dos_path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-Stamp stamp_of(long long unix_seconds) {
-  time_t t = static_cast<time_t>(unix_seconds);
-  struct tm tm;
-  localtime_r(&t, &tm);
-  int year = tm.tm_year + 1900 - 1980;
-  if (year < 0) year = 0;
-  if (year > 127) year = 127;
-  Stamp s;
-  s.date = static_cast<uint16_t>(year << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
-  s.time = static_cast<uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
-  return s;
-}
-
-long long unix_seconds_of(const Stamp& stamp) {
-  struct tm tm {};
-  tm.tm_year = (stamp.date >> 9) + 80;
-  tm.tm_mon = ((stamp.date >> 5) & 0x0F) - 1;
-  tm.tm_mday = stamp.date & 0x1F;
-  tm.tm_hour = stamp.time >> 11;
-  tm.tm_min = (stamp.time >> 5) & 0x3F;
-  tm.tm_sec = (stamp.time & 0x1F) * 2;
-  tm.tm_isdst = -1;
-  return static_cast<long long>(mktime(&tm));
-}
-
-bool make_unique_name(char* tmpl) {
-  size_t len = strlen(tmpl);
-  if (len < 6 || strcmp(tmpl + len - 6, "XXXXXX") != 0) return false;
-  char* x = tmpl + len - 6;
-  for (long n = 0; n < 26L * 26 * 26 * 26 * 26; ++n) {
-    long rest = n;
-    char letters[5];
-    for (int i = 4; i >= 0; --i) {
-      letters[i] = static_cast<char>('A' + rest % 26);
-      rest /= 26;
-    }
-    x[0] = letters[0];
-    x[1] = letters[1];
-    x[2] = '.';
-    x[3] = letters[2];
-    x[4] = letters[3];
-    x[5] = letters[4];
-    if (!exists(tmpl)) return true;
-  }
-  memcpy(x, "XXXXXX", 6);
-  return false;
 }
 
 }  // namespace dos

@@ -7,12 +7,16 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dos_time.h"
+
 namespace dos {
 
-/// Packed DOS stamp: date = (year-1980)<<9 | month<<5 | day; time = hour<<11 | min<<5 | sec/2.
-struct Stamp {
-  uint16_t date = 0;
-  uint16_t time = 0;
+/// A file as the host knows it, by its device and inode; `exists` false for none.
+struct FileId {
+  bool exists = false;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
 };
 
 class WriteSink;
@@ -21,7 +25,9 @@ class DosFile {
  public:
   /// Opens a DOS path with "r", "w" or "a+" (a "b" or "t" in the mode is accepted and
   /// ignored); nullptr with errno set when it cannot be opened. `existed`, when given, tells
-  /// whether the file was there before.
+  /// whether the file was there before. With "a+" a symbolic link is followed only to a file
+  /// inside its own folder (ELOOP otherwise, see folder_links.h), and only a regular file is
+  /// opened (EINVAL otherwise).
   static DosFile* open(const char* dos_path, const char* mode, bool* existed = nullptr);
   ~DosFile();
   DosFile(const DosFile&) = delete;
@@ -54,6 +60,8 @@ class DosFile {
   static bool close_for_good(DosFile* file);
 
   const std::string& host_path() const { return host_path_; }
+  /// Which file an appending open found there; none for a file it made or another mode.
+  const FileId& id() const { return id_; }
   /// How far reading has come: bytes taken from the host file so far, and its size.
   bool position(long long& taken, long long& size) const;
 
@@ -61,6 +69,9 @@ class DosFile {
   friend class WriteSink;  // its files are memory files
   DosFile(int fd, std::string host_path, bool writing);
   static DosFile* open_for_appending(const char* dos_path, bool* existed);
+  static DosFile* open_through_link(const std::string& link, bool* existed);
+  void take_found(const FileId& id, long long end_mark);
+  void drop_end_mark();
   bool fill();
   size_t read_block();
   bool flush_writes();
@@ -68,7 +79,9 @@ class DosFile {
 
   int fd_;
   std::string host_path_;
-  std::string keep_key_;  // the DOS path from a drive's root that an appending file is kept under
+  std::string keep_key_;
+  FileId id_;
+  long long end_mark_ = -1;  // where a final 0x1A still to be dropped stands  // the DOS path from a drive's root that an appending file is kept under
   bool writing_;
   bool eof_ = false;
   bool write_failed_ = false;
@@ -79,33 +92,5 @@ class DosFile {
   size_t begin_ = 0;  // reading: next unread byte; writing: unused
   size_t end_ = 0;    // reading: bytes in the buffer; writing: bytes waiting
 };
-
-/// Deletes a file; false with errno set on failure.
-bool remove_file(const char* dos_path);
-/// Renames a file (a relative new path is taken in the current directory).
-bool rename_file(const char* old_path, const char* new_path);
-/// True when something exists at the path.
-bool exists(const char* dos_path);
-/// The size of the regular file at the path; false when there is none.
-bool file_size(const char* dos_path, long long& bytes);
-/// The size of the regular file at a host path (in a run that changes no file, as it sees it).
-bool host_file_size(const std::string& host_path, long long& bytes);
-/// The host path of the file that the DOS path names, as an open would find it (to_host, or
-/// in a run that changes no file the name it made in memory).
-std::string file_host_path(const char* dos_path);
-/// Puts everything written so far on the file systems that hold the given folders (each file
-/// system once) on disk, file data and directory entries alike. A folder that cannot be opened
-/// is passed over; false when a file system reports a write that did not reach the disk.
-bool sync_file_systems(const char* dos_dir, const char* other_dos_dir);
-bool is_directory(const char* dos_path);
-
-/// Local time of a host time as a packed stamp, and back.
-Stamp stamp_of(long long unix_seconds);
-long long unix_seconds_of(const Stamp& stamp);
-
-/// Replaces the six X at the end of `tmpl` with two capitals, a dot and three capitals,
-/// the first combination (counting from A, last position fastest) for which no file exists
-/// in the current directory. False when the template does not end in XXXXXX or no name is free.
-bool make_unique_name(char* tmpl);
 
 }  // namespace dos

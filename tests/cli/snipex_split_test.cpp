@@ -115,6 +115,7 @@ TEST_F(SnipexSplit, BadUsageRunsNothing) {
       {{"-s", "t.scr", "-o", "nowhere", "logs/A.LOG"}, "nowhere"},
       {{"-s", "t.scr", "-o", "out", "logs/LONGNAME1.LOG"}, "not an 8.3 file name"},
       {{"-s", "t.scr", "-o", "out", "logs/MISSING.LOG"}, "no such log file"},
+      {{"-s", "t.scr", "-o", "out", "C:\\" + std::string(80, 'D') + "\\A.LOG"}, "the path is too long"},
       {{"-s", "t.scr", "-o", "out", "logs/A.LOG", "logs2/B.LOG"}, "temp$AA.AAA"},
       {{"--settings=none.ini", "logs/A.LOG"}, "no such settings file"},
   };
