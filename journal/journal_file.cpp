@@ -71,7 +71,7 @@ class Gatherer {
     if (word == "log") return take_log(path, f);
     if (word == "new" || word == "old" || word == "other") return take_first(path, word, f);
     JournalEntry* entry = find(path);
-    if (!entry) return false;
+    if (!entry) return word == "after";  // the first record of a file that failed to be written
     if (word == "kept" && f.size() >= 3) return entry->kept = unescape(f[2]), true;
     if (word == "unkept") return entry->kept.clear(), true;
     if (word == "moved" && f.size() >= 3) return entry->moved = unescape(f[2]), true;

@@ -11,11 +11,15 @@
 #include "journal/file_state.h"
 #include "journal/journal_file.h"
 #include "platform/dos_names.h"
+#include "platform/system_calls.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
 
 namespace journal {
 namespace {
+
+// Through the platform's seam, so that a test can make the journal's writes fail.
+namespace sys = platform::sys;
 
 constexpr char kEndOfFile = 0x1A;
 constexpr int kNumberWidth = 6;
@@ -45,7 +49,7 @@ bool write_whole(int fd, const std::string& text) {
   const char* data = text.data();
   size_t left = text.size();
   while (left > 0) {
-    ssize_t n = ::write(fd, data, left);
+    ssize_t n = sys::write(fd, data, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     data += n;
@@ -79,7 +83,7 @@ bool RunJournal::create() {
   long long number = earlier.empty() ? 1 : journal_number(earlier.back()) + 1;
   for (int tries = 0; fd_ < 0 && tries < kMostTries; ++tries, ++number) {
     path_ = folder_ + "/" + journal_name(number);
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
+    fd_ = sys::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
     if (fd_ < 0 && errno != EEXIST) break;
   }
   if (fd_ < 0) return false;
@@ -88,15 +92,15 @@ bool RunJournal::create() {
                      std::to_string(time(nullptr)) + "\n";
   if (write_whole(fd_, head) && fdatasync(fd_) == 0 && sync_folder(folder_)) return true;
   int error = errno;
-  ::close(fd_);
+  sys::close(fd_);
   fd_ = -1;
-  unlink(path_.c_str());
+  sys::unlink(path_.c_str());
   errno = error;
   return false;
 }
 
 RunJournal::~RunJournal() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) sys::close(fd_);
 }
 
 void RunJournal::fail() {
@@ -122,16 +126,21 @@ const std::string& RunJournal::host_of(const char* dos_path) {
 }
 
 // What was at the path before the run first changed it; later changes add nothing.
+// A file counts as noted once its record is written: a record that cannot be written ends
+// the run, and its journal then tells nothing of the file.
 void RunJournal::note(const std::string& host) {
-  if (!noted_.insert(host).second) return;
-  order_.push_back(host);
+  if (noted_.count(host)) return;
   FileState state = state_of(host);
+  if (!state.exists)
+    write_record("new", escape(host));
+  else if (!state.regular)
+    write_record("other", escape(host));
+  else
+    write_record("old", escape(host) + " " + state_fields(state) + " " + (ends_with_mark(host, state.size) ? "1" : "0"));
+  noted_.insert(host);
+  order_.push_back(host);
   before_.push_back(state);
-  if (!state.exists) return write_record("new", escape(host));
-  if (!state.regular) return write_record("other", escape(host));
-  old_.insert(host);
-  write_record("old", escape(host) + " " + state_fields(state) + " " +
-                          (ends_with_mark(host, state.size) ? "1" : "0"));
+  if (state.exists && state.regular) old_.insert(host);
 }
 
 // The record comes first: a run killed before the link is made has not changed the file yet.
@@ -204,10 +213,10 @@ void RunJournal::end(bool ended_well, int keep) {
     afters += "after " + escape(order_[i]) + " " + state_fields(after) + "\n";
   }
   if (!changed) {
-    for (const std::string& link : links_) unlink(link.c_str());
-    ::close(fd_);
+    for (const std::string& link : links_) sys::unlink(link.c_str());
+    sys::close(fd_);
     fd_ = -1;
-    unlink(path_.c_str());
+    sys::unlink(path_.c_str());
     return;
   }
   if (!write_whole(fd_, afters)) fail();

@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <functional>
 
 #include "tests/journal/case_folder.h"
+#include "tests/testing/call_faults.h"
 #include "tests/testing/temp_prefix.h"
 
 namespace journal_testing {
@@ -179,6 +181,39 @@ TEST_F(Undo, ALogSplitIntoTheFolderBeforeIsSplitAgainOnlyWithYes) {
   EXPECT_EQ(split({"-q", "-s", "t.scr", "-o", "out", "logs/A.LOG"}).status, 3);
   EXPECT_EQ(split({"-q", "-y", "-s", "t.scr", "-o", "out", "logs/A.LOG"}).status, 0);
   EXPECT_NE(tree_changes(once, tree()), "");
+}
+
+// The journal is written before the change it tells of: a record that cannot be written stops
+// the run there, a fatal error, and what the run did until then is taken back.
+TEST_F(Undo, AJournalThatCannotBeWrittenStopsTheRunAndWhatItDidIsTakenBack) {
+  const UndoCase& c = kCases[1];  // an index and its backup, disposition 1
+  int stopped = 0;
+  for (long n = 2; n <= 60; ++n) {  // the first write is the journal's head: without it, no journal
+    SCOPED_TRACE(n);
+    reset(c.files);
+    TreeListing before = tree();
+    std::string failed_mark = outside("failed");  // the child says so: it has its own memory
+    std::remove(failed_mark.c_str());
+    testing_support::CallMatch journal_write{testing_support::Call::kWrite, n, ".snipex-journal."};
+    testing_support::ProgramResult p = run_in_child({"-q", "-y", "-s", "t.scr", "-o", "out", "-d", "1", "logs/A.LOG"},
+                                                    [&](testing_support::CallFaults& faults) {
+                                                      faults.at(journal_write, [&] {
+                                                        testing_support::write_host_file(failed_mark, "");
+                                                        return ENOSPC;
+                                                      });
+                                                    });
+    if (!prefix.exists(failed_mark)) {
+      EXPECT_EQ(p.status, 0) << p.err;
+      break;
+    }
+    ++stopped;
+    ASSERT_EQ(p.status, 1) << p.err;
+    EXPECT_NE(p.err.find(reinterpret_cast<const char*>(u8"取り消し用の記録(")), std::string::npos) << p.err;
+    Outcome u = undo();
+    ASSERT_TRUE(u.status == 0 || u.err.find("no run to undo") != std::string::npos) << u.err;
+    EXPECT_EQ(tree_changes(before, tree()), "");
+  }
+  EXPECT_GT(stopped, 3);
 }
 
 // The shim stops the program just before its Nth call that changes a file, for N = 1, 2, ...
