@@ -1,3 +1,4 @@
+// Writing a case's files, running snipex-split on them in a child process, and listing the folder.
 #include "tests/journal/case_folder.h"
 
 #include <fcntl.h>
