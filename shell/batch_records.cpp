@@ -4,13 +4,6 @@
 #include "engine/split_engine.h"
 #include "journal/earlier_splits.h"
 #include "platform/dos_names.h"
-#include "support/format.h"
-
-namespace {
-
-constexpr char kSummaryFormat[] = "前回の実行: ログ %d/%d 件、ファイル %d (新規 %d、追記 %d)、索引の更新 %d、残り %lld 行";
-
-}  // namespace
 
 BatchRecords::BatchRecords(SplitEngine& e) : e_(e) {
   observers_.add(&summary_);
@@ -38,10 +31,9 @@ bool BatchRecords::start(const char* name) {
   return true;
 }
 
-std::string BatchRecords::end() {
+journal::RunTotals BatchRecords::end() {
   journal::RunTotals t = summary_.totals();
   if (journal_) journal_->end(t.logs > 0 && t.logs_split == t.logs, journal::kDefaultKeep);
   e_.observer = nullptr;
-  return format_text(kSummaryFormat, t.logs_split, t.logs, t.created + t.appended, t.created, t.appended,
-                     t.index_updates, t.rest_lines);
+  return t;
 }

@@ -24,8 +24,8 @@ class BatchRecords {
   /// is asked, whether to split it again when the journal shows it split already.
   bool start(const char* name);
   /// The batch is over: the journal's end (older journals go when every log was split), and
-  /// the account of the batch as one line (code page 932).
-  std::string end();
+  /// the account of the whole batch.
+  journal::RunTotals end();
 
  private:
   SplitEngine& e_;

@@ -66,6 +66,7 @@ class TMainDialog : public win::TDialog {
   int16_t queue_next = 0;
   int16_t file_count = 0;
   int16_t queue_length = 0;  // names collected into `queue`
+  int16_t logs_split = 0;    // logs of the current or last batch split to their end
   /// The journal and the account of the batch that runs, none between batches.
   std::unique_ptr<BatchRecords> batch_records;
 
@@ -98,4 +99,6 @@ class TMainDialog : public win::TDialog {
   void leave_long_directory();
   void ask_abort();
   bool start_next_log(const char* name);
+  void show_line_number();
+  void tell_batch_result();
 };

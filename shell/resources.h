@@ -52,7 +52,8 @@ enum : int {
   kScriptEdit = 324,
   kEditorEdit = 325,
   kUnitEdit = 326,
-  kSummaryText = 327,
+  kStatusText = 327,  // below the count text: what the last batch did
+  kAccountText = 328,  // below it: the files it made and appended to, its index updates and rest
 };
 
 /// The tables above, for win::set_resources.

@@ -65,6 +65,7 @@ void TMainDialog::undo_last_run(win::TMessage&) {
   journal::UndoResult result = journal::undo_last_run(out_dir);
   bool undone = result.outcome == journal::UndoResult::kUndone;
   show(outcome_text(result), platform::MB_OK | (undone ? platform::MB_ICONINFORMATION : platform::MB_ICONEXCLAMATION));
-  win::SetDlgItemText(HWindow, kSummaryText, "");
+  win::SetDlgItemText(HWindow, kStatusText, "");
+  win::SetDlgItemText(HWindow, kAccountText, "");
   refresh(settings.LogPath);  // the logs put back show again as they were
 }

@@ -32,7 +32,7 @@ class UndoItem : public ShellFixture {
     click(win::IDOK);
     ASSERT_TRUE(run_batch());
   }
-  std::string summary_line() { return shell_testing::text_in(window(), kSummaryText); }
+  std::string summary_line() { return shell_testing::text_in(window(), kAccountText); }
   testing_support::TreeListing tree() { return list_tree(prefix.drive_c()); }
   // The settings file is the program's own to write back; the journal the run's.
   std::string changes(const testing_support::TreeListing& before) {
@@ -44,7 +44,7 @@ TEST_F(UndoItem, TakesTheLastBatchBackAfterAYes) {
   open_main();
   testing_support::TreeListing before = tree();
   split_all();
-  EXPECT_EQ(summary_line(), sjis(u8"前回の実行: ログ 1/1 件、ファイル 2 (新規 1、追記 1)、索引の更新 1、残り 3 行"));
+  EXPECT_EQ(summary_line(), sjis(u8"ファイル: 新規 1、追記 1　索引の更新 1　残り 3 行"));
   ASSERT_TRUE(prefix.boxes().boxes().empty());
   EXPECT_NE(changes(before), "");
   pick_menu(kUndoItem);
