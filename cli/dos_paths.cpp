@@ -1,6 +1,8 @@
 // Mapping host folders into the DOS name space, with a drive of its own where needed.
 #include "cli/dos_paths.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdlib>
 
@@ -30,6 +32,15 @@ std::string mapped_drive_for(const std::string& real, std::string& error) {
   return std::string(1, letter) + ":\\";
 }
 
+// Whether two host paths name the same file, or both name nothing.
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  bool has_a = stat(a.c_str(), &sa) == 0;
+  bool has_b = stat(b.c_str(), &sb) == 0;
+  if (has_a != has_b) return false;
+  return !has_a || (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino);
+}
+
 // `text` (UTF-8, as the terminal gives it) in code page 932; empty with `error` set about
 // `path` when it has no such form.
 std::string cp932_of(const std::string& text, const std::string& path, std::string& error) {
@@ -56,6 +67,9 @@ bool is_dos_form(const std::string& path) {
 
 std::string dos_form_text(const std::string& path, std::string& error) { return cp932_of(path, path, error); }
 
+// A host folder's own names can read otherwise in a DOS path ("logs\..\outside" is one name
+// on the host, three steps in DOS; "logs." loses its dot), so the DOS path through a drive is
+// taken only when it leads back to the same folder. A drive of its own always does.
 std::string dos_folder(const std::string& host_dir, std::string& error) {
   std::string real = real_path(host_dir);
   if (real.empty()) {
@@ -63,8 +77,14 @@ std::string dos_folder(const std::string& host_dir, std::string& error) {
     return {};
   }
   std::string dos = dos::from_host(real);
-  if (!dos.empty() && platform::is_ascii(dos) && dos.size() + kRoomForName <= dos::kMaxPath) return dos;
+  if (!dos.empty() && platform::is_ascii(dos) && dos.size() + kRoomForName <= dos::kMaxPath &&
+      same_file(dos::to_host(dos.c_str()), real))
+    return dos;
   return mapped_drive_for(real, error);
+}
+
+bool names_same_file(const std::string& host_path, const std::string& dos_path) {
+  return same_file(host_path, dos::to_host(dos_path.c_str()));
 }
 
 std::string dos_file(const std::string& path, std::string& error) {
@@ -78,6 +98,10 @@ std::string dos_file(const std::string& path, std::string& error) {
   std::string dos = folder + (folder.back() == '\\' ? "" : "\\") + dos_name;
   if (dos.size() > static_cast<size_t>(dos::kMaxPath)) {
     error = path + ": the name is too long";
+    return {};
+  }
+  if (!names_same_file(path, dos)) {
+    error = path + ": the name reads as another file in DOS form";
     return {};
   }
   return dos;

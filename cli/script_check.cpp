@@ -15,6 +15,7 @@
 #include "engine/output_name.h"
 #include "platform/cp932.h"
 #include "platform/dos_names.h"
+#include "platform/terminal_text.h"
 #include "script/script_store.h"
 #include "support/fatal_error.h"
 #include "support/files.h"
@@ -166,7 +167,8 @@ class CheckReport : public ScriptReport {
     IndexUpdate update("", arg);
     if (update.accepted()) return;
     found(line, utf8(update.refusal_text()) +
-                    " (the argument is [KEY],FIRST,LAST[,EXT] with 1 <= FIRST <= LAST, at most 80 bytes; a run "
+                    " (the argument is [KEY],FIRST,LAST[,EXT] with 1 <= FIRST <= LAST and EXT without \\ / : or .., at "
+                    "most 80 bytes; a run "
                     "shows this when the file is closed and leaves the index as it is)");
   }
 
@@ -206,8 +208,11 @@ bool check_one(ScriptStore& store, CheckReport& report, const char* path, Script
   int blocks = store.check(path);
   std::string shown = names.shown(path);
   std::vector<Finding> findings = report.findings();
-  for (const Finding& f : findings) out << place(shown, f.line) << f.message << "\n";
-  if (findings.empty() && !quiet) out << shown << ": " << blocks << (blocks == 1 ? " block" : " blocks") << ", no problems\n";
+  // A finding may quote the script, whatever bytes it holds.
+  for (const Finding& f : findings) out << platform::escape_controls(place(shown, f.line) + f.message) << "\n";
+  if (findings.empty() && !quiet)
+    out << platform::escape_controls(shown) << ": " << blocks << (blocks == 1 ? " block" : " blocks")
+        << ", no problems\n";
   return findings.empty();
 }
 

@@ -9,6 +9,7 @@
 #include "cli/options.h"
 #include "platform/cp932.h"
 #include "platform/dos_names.h"
+#include "platform/terminal_text.h"
 #include "support/fatal_error.h"
 #include "support/files.h"
 #include "support/paths.h"
@@ -105,5 +106,5 @@ void ConsoleScriptReport::problem(const ScriptProblem& p) {
   // The boxes of the desktop program keep their caption and text; the rest says more here.
   bool box = p.kind == ScriptProblemKind::kCommandWord || p.kind == ScriptProblemKind::kLimit;
   std::string what = box ? utf8(p.caption) + ": " + utf8(p.text) : describe(p, shown, true);
-  std::cerr << kProgramName << ": " << where << what << std::endl;
+  std::cerr << kProgramName << ": " << platform::escape_controls(where + what) << std::endl;
 }

@@ -23,6 +23,7 @@
 #include "platform/dos_file_system.h"
 #include "platform/dos_names.h"
 #include "platform/message_box.h"
+#include "platform/terminal_text.h"
 #include "support/fatal_error.h"
 #include "support/text.h"
 
@@ -49,7 +50,7 @@ struct LogJob {
 };
 
 int bad_usage(const std::string& message) {
-  if (!message.empty()) std::cerr << kProgramName << ": " << message << "\n";
+  if (!message.empty()) std::cerr << kProgramName << ": " << platform::escape_controls(message) << "\n";
   std::cerr << "Try '" << kProgramName << " --help' for more information.\n";
   return kBadUsage;
 }
@@ -100,6 +101,8 @@ std::string check_log(const std::string& path, const char* temp_name, LogJob& jo
   if (job.dir.size() >= kPathSize) return path + ": the path is too long";
   if (!dos::is_8_3_name(job.name)) return path + ": not an 8.3 file name";
   if (!is_regular_file(job.host)) return path + ": no such log file";
+  std::string dos = job.dir + (job.dir.back() == '\\' ? "" : "\\") + job.name;
+  if (!names_same_file(job.host, dos)) return path + ": the name reads as another file in DOS form";
   std::string temp = job.dir + (job.dir.back() == '\\' ? "" : "\\") + temp_name;
   if (dos::exists(temp.c_str()))
     return path + ": its folder holds " + temp_name + ", the rest of an earlier run; move it away first";
@@ -115,11 +118,12 @@ std::string with_extension(const std::string& shown, const char* ext) {
 
 // A disposition that replaces a log is never silent about it.
 void tell_disposition(const LogJob& job, int disposition) {
+  std::string shown = platform::escape_controls(job.shown);
   if (disposition == 1)
-    std::cerr << kProgramName << ": " << job.shown << ": replaced by its rest; the log as it was is now "
-              << with_extension(job.shown, kBackupExt) << "\n";
+    std::cerr << kProgramName << ": " << shown << ": replaced by its rest; the log as it was is now "
+              << platform::escape_controls(with_extension(job.shown, kBackupExt)) << "\n";
   if (disposition == 2)
-    std::cerr << kProgramName << ": " << job.shown << ": replaced by its rest; the log as it was is deleted\n";
+    std::cerr << kProgramName << ": " << shown << ": replaced by its rest; the log as it was is deleted\n";
 }
 
 enum class LogResult { kSplit, kNotStarted, kAborted };
@@ -164,7 +168,8 @@ int split_all(const SplitOptions& options, SplitEngine& engine, const std::vecto
       continue;
     }
     if (result == LogResult::kAborted)
-      std::cerr << kProgramName << ": interrupted: " << job.host << " was left as it was\n";
+      std::cerr << kProgramName << ": interrupted: " << platform::escape_controls(job.host)
+                << " was left as it was\n";
     status = kNotSplit;
     break;
   }

@@ -4,7 +4,9 @@
 //  1. expand_open_argument: the argument (after its "+n," line count) expanded on its own
 //     terms: a `$` reference becomes its value with every space taken out, a backslash quotes
 //     the byte after it, a double-byte character is copied whole, and a `*` stays a `*`.
-//  2. make_output_name: the 8.3 name that the expanded text describes (into LOG::out_name).
+//  2. make_output_name: the 8.3 name that the expanded text describes (into LOG::out_name); a
+//     lead byte that no second byte of a character follows is dropped like any byte a name
+//     cannot hold.
 //  3. output_path: the DOS path of the file, the OutDir setting and the 8.3 name.
 // The platform's steps then, in dos::to_host (platform/dos_names.h):
 //  4. the drive and its current directory give the host folder the path starts from;
@@ -13,8 +15,11 @@
 //     folder of many files answers from its index, platform/folder_index.h); a name not found
 //     keeps the case it was given, for the file about to be made;
 //  7. the host name is the UTF-8 form of the code page 932 name.
-// The file is opened for appending (platform/dos_file.h), or taken again while it is still
-// kept open from the last OPEN of the same name (platform/kept_files.h).
+// The file is opened for appending (platform/dos_file.h), through a symbolic link only when it
+// leads to a file inside the output folder (platform/folder_links.h), or taken again while it
+// is still kept open from the last OPEN of the same name and its way has not changed
+// (platform/kept_files.h). One that is the log being split, its rest or its backup is refused
+// (engine/log_files.h).
 #pragma once
 
 #include "support/paths.h"

@@ -129,7 +129,14 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"A * D,AB : 1", "AB1."},
         NameCase{"A * D,AB " NICHI " 1", "AB1."},
         NameCase{"*,  ", "."},
-        NameCase{"A.*,AB. ", "AB."}));
+        NameCase{"A.*,AB. ", "AB."},
+        // A lead byte before a byte that cannot end a character is dropped alone; the byte
+        // after it is taken as it would be without it.
+        NameCase{"A,AB\x81/C", "ABC."},
+        NameCase{"A,AB\x81\x1b" "C", "ABC."},
+        NameCase{"A,AB\x81" "1", "AB1."},
+        NameCase{"A,AB\x81.TXT", "AB.TXT"},
+        NameCase{"A,\xe0\x7f" NICHI, NICHI "."}));
 // clang-format on
 
 TEST(OutputName, LongTextsStayWithinTheName) {

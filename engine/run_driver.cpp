@@ -106,6 +106,7 @@ int SplitEngine::start_log(const char* name) {
   }
   log.open(name);
   if (settings.LogDisp != kKeepLog) run.start_rest(temp_path(log));
+  run.log_files.take(log_path(log), run.rest_output() ? temp_path(log) : "", backup_path(log, name), settings.OutDir);
   run.current_output = run.rest_output();
   vars.clear();
   store_date_variables(vars, log_stamp(log));
@@ -142,4 +143,5 @@ void SplitEngine::finish_log(bool completed) {
   }
   // A rest that no disposition took stays beside the log under its temporary name.
   run.rest.keep();
+  run.log_files.clear();
 }

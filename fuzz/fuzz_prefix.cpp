@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +88,53 @@ void FuzzPrefix::check_contained() const {
       std::abort();
     }
   }
+}
+
+namespace {
+
+// FNV-1a: enough to tell that a file's bytes changed.
+uint64_t checksum(const std::string& bytes) {
+  uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+  return hash;
+}
+
+std::string describe(const std::filesystem::directory_entry& entry) {
+  std::error_code error;
+  if (entry.is_symlink(error)) return "link " + std::filesystem::read_symlink(entry.path(), error).string();
+  if (entry.is_directory(error)) return "dir";
+  std::string bytes;
+  if (!entry.is_regular_file(error) || !read_host_file(entry.path().string(), bytes)) return "other";
+  return "file " + std::to_string(bytes.size()) + " " + std::to_string(checksum(bytes));
+}
+
+}  // namespace
+
+std::string FuzzPrefix::listing_outside(const std::vector<std::string>& work) const {
+  std::vector<std::string> skipped;
+  for (const std::string& folder : work) skipped.push_back(root_ + "/drive_c/" + folder);
+  std::vector<std::string> lines;
+  std::error_code error;
+  std::filesystem::recursive_directory_iterator it(base_, error), end;
+  for (; it != end; it.increment(error)) {
+    std::string path = it->path().string();
+    if (std::find(skipped.begin(), skipped.end(), path) != skipped.end()) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    lines.push_back(path.substr(base_.size()) + " " + describe(*it));
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string listing;
+  for (const std::string& line : lines) listing += line + "\n";
+  return listing;
+}
+
+void FuzzPrefix::check_unchanged(const std::string& before, const std::string& after) {
+  if (before == after) return;
+  std::fprintf(stderr, "fuzz: the run changed files outside its folders\nbefore:\n%s\nafter:\n%s", before.c_str(),
+               after.c_str());
+  std::abort();
 }
 
 std::string FuzzPrefix::host(const std::string& c_path) const {

@@ -2,9 +2,10 @@
 // mode (0, 1, 2); the rest is the script and the log, split at the first zero byte (the log
 // may hold zero bytes of its own).
 //
-// Checked after every input: a run that ends in a fatal error or an abort leaves the log as it
-// was and no rest file behind; a completed run with the disposition 1 or 2 keeps the old log
-// as NAME.bak (1) and loses no line of it: every line is in an output file or in the new log.
+// Checked after every input: nothing outside the log's and the output's folders changed; a run
+// that ends in a fatal error or an abort leaves the log as it was and no rest file behind; a
+// completed run with the disposition 1 or 2 keeps the old log as NAME.bak (1) and loses no line
+// of it: every line is in an output file or in the new log.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/run_driver.h"
 #include "engine/split_engine.h"
@@ -103,6 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   prefix.reset();
   prefix.write("SCR\\T.SCR", script);
   prefix.write("LOGS\\A.LOG", log);
+  const std::vector<std::string> work_folders = {"LOGS", "OUT"};
+  std::string outside = prefix.listing_outside(work_folders);
   dos::change_dir("C:\\LOGS");  // where LOG makes its temporary name
   Settings settings;
   std::snprintf(settings.Script, sizeof settings.Script, "C:\\SCR\\T.SCR");
@@ -119,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   engine.reset();  // an unfinished log is abandoned
   prefix.check_contained();
+  fuzzing::FuzzPrefix::check_unchanged(outside, prefix.listing_outside(work_folders));
   if (fatal || !started || run.abort_mode != AbortMode::kRunNormally || run.disposition == 0) {
     check_log_unchanged(prefix, log);
     return 0;

@@ -12,6 +12,7 @@
 #include "platform/dos_file_system.h"
 #include "platform/dos_names.h"
 #include "platform/dos_time.h"
+#include "platform/folder_links.h"
 #include "platform/kept_files.h"
 #include "platform/system_calls.h"
 
@@ -36,12 +37,27 @@ bool write_fully(int fd, const char* data, size_t length) {
   return true;
 }
 
-// A file that was ended with 0x1A would hide whatever is appended after the mark.
-void drop_final_end_mark(int fd, const struct stat& st) {
-  if (st.st_size == 0) return;
+// What an appending open learns of a file that was there: which file it is, and where its
+// final 0x1A stands (-1: none), as a file ended with the mark would hide what is appended.
+struct FoundFile {
+  FileId id;
+  long long end_mark = -1;
+};
+
+// Only a regular file takes output: a pipe or a device there would take it somewhere else.
+// Closes the descriptor when it is not one.
+bool ready_for_appending(int fd, FoundFile& found) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    sys::close(fd);
+    errno = EINVAL;
+    return false;
+  }
+  found.id = {true, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   char last = 0;
-  if (sys::pread(fd, &last, 1, st.st_size - 1) == 1 && last == kEndOfFile)
-    (void)ftruncate(fd, st.st_size - 1);
+  if (st.st_size > 0 && sys::pread(fd, &last, 1, st.st_size - 1) == 1 && last == kEndOfFile)
+    found.end_mark = static_cast<long long>(st.st_size) - 1;
+  return true;
 }
 
 // The name that a kept file is found by: a path from a drive's root names the same file
@@ -123,22 +139,57 @@ DosFile* DosFile::open_for_appending(const char* dos_path, bool* existed) {
   int fd = -1;
   bool was_there = false;
   while (fd < 0) {
-    fd = sys::open(host.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    fd = sys::open(host.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
     was_there = fd >= 0;
+    if (fd < 0 && errno == ELOOP) return open_through_link(host, existed);
     if (fd >= 0 || errno != ENOENT) break;
     fd = sys::open(host.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;  // EEXIST: made by another program meanwhile
   }
   if (fd < 0) return nullptr;
-  if (was_there) {
-    struct stat st;
-    if (fstat(fd, &st) == 0) drop_final_end_mark(fd, st);
-  }
+  FoundFile found;
+  if (was_there && !ready_for_appending(fd, found)) return nullptr;
   if (existed) *existed = was_there;
   auto* file = new DosFile(fd, std::move(host), true);
+  file->take_found(found.id, found.end_mark);
   file->keep_key_ = std::move(key);
   follow_file(file->keep_key_, file, !was_there);
   return file;
+}
+
+// The link's target is opened, never made. It is not kept: notices of the link's name would
+// not tell of its target being renamed or deleted.
+DosFile* DosFile::open_through_link(const std::string& link, bool* existed) {
+  std::string target;
+  if (link_kind(link, target) != LinkKind::kInside) {
+    errno = ELOOP;
+    return nullptr;
+  }
+  forget_kept_file(target);  // what it kept must come before what is written now
+  int fd = sys::open(target.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+  FoundFile found;
+  if (fd < 0 || !ready_for_appending(fd, found)) return nullptr;
+  if (existed) *existed = true;
+  auto* file = new DosFile(fd, std::move(target), true);
+  file->take_found(found.id, found.end_mark);
+  return file;
+}
+
+void DosFile::take_found(const FileId& id, long long end_mark) {
+  id_ = id;
+  end_mark_ = end_mark;
+}
+
+// The mark goes only once something is written after it, so that a file opened and given up
+// before any write (an output refused after its open) is left byte for byte as it was. It goes
+// only if it still ends the file.
+void DosFile::drop_end_mark() {
+  long long at = end_mark_;
+  end_mark_ = -1;
+  struct stat st;
+  char last = 0;
+  if (fstat(fd_, &st) == 0 && st.st_size == at + 1 && sys::pread(fd_, &last, 1, at) == 1 && last == kEndOfFile)
+    (void)ftruncate(fd_, at);
 }
 
 bool DosFile::fill() {
@@ -236,6 +287,7 @@ void DosFile::write_text(const char* text) { write(text, strlen(text)); }
 void DosFile::put_char(char c) { write(&c, 1); }
 
 bool DosFile::flush_writes() {
+  if (end_ > 0 && end_mark_ >= 0) drop_end_mark();
   if (end_ > 0 && !write_failed_ && !write_fully(fd_, buffer_, end_)) write_failed_ = true;
   end_ = 0;
   return !write_failed_;

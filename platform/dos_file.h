@@ -11,11 +11,21 @@
 
 namespace dos {
 
+/// A file as the host knows it, by its device and inode; `exists` false for none.
+struct FileId {
+  bool exists = false;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
 class DosFile {
  public:
   /// Opens a DOS path with "r", "w" or "a+" (a "b" or "t" in the mode is accepted and
   /// ignored); nullptr with errno set when it cannot be opened. `existed`, when given, tells
-  /// whether the file was there before.
+  /// whether the file was there before. With "a+" a symbolic link is followed only to a file
+  /// inside its own folder (ELOOP otherwise, see folder_links.h), and only a regular file is
+  /// opened (EINVAL otherwise).
   static DosFile* open(const char* dos_path, const char* mode, bool* existed = nullptr);
   ~DosFile();
   DosFile(const DosFile&) = delete;
@@ -48,12 +58,17 @@ class DosFile {
   static bool close_for_good(DosFile* file);
 
   const std::string& host_path() const { return host_path_; }
+  /// Which file an appending open found there; none for a file it made or another mode.
+  const FileId& id() const { return id_; }
   /// How far reading has come: bytes taken from the host file so far, and its size.
   bool position(long long& taken, long long& size) const;
 
  private:
   DosFile(int fd, std::string host_path, bool writing);
   static DosFile* open_for_appending(const char* dos_path, bool* existed);
+  static DosFile* open_through_link(const std::string& link, bool* existed);
+  void take_found(const FileId& id, long long end_mark);
+  void drop_end_mark();
   bool fill();
   size_t read_block();
   bool flush_writes();
@@ -61,7 +76,9 @@ class DosFile {
 
   int fd_;
   std::string host_path_;
-  std::string keep_key_;  // the DOS path from a drive's root that an appending file is kept under
+  std::string keep_key_;
+  FileId id_;
+  long long end_mark_ = -1;  // where a final 0x1A still to be dropped stands  // the DOS path from a drive's root that an appending file is kept under
   bool writing_;
   bool eof_ = false;
   bool write_failed_ = false;

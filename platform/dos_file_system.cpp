@@ -20,6 +20,12 @@ namespace sys = platform::sys;
 
 }  // namespace
 
+FileId file_id(const char* dos_path) {
+  struct stat st;
+  if (stat(to_host(dos_path).c_str(), &st) != 0) return {};
+  return {true, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
 bool remove_file(const char* dos_path) {
   std::string host = to_host(dos_path);
   forget_kept_file(host);

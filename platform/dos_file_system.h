@@ -2,7 +2,12 @@
 // putting what was written on the disk. Each takes DOS paths, resolved through dos_names.h.
 #pragma once
 
+#include "platform/dos_file.h"
+
 namespace dos {
+
+/// Which file a path names now, links followed; none when nothing is there.
+FileId file_id(const char* dos_path);
 
 /// Deletes a file; false with errno set on failure.
 bool remove_file(const char* dos_path);

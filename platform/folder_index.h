@@ -32,7 +32,11 @@ void forget_folder_indexes();
 /// on nothing is known of that folder's names. It must not call back into the indexes.
 using NameNotice = void (*)(const std::string& dir, const char* host_name, bool created);
 void set_name_notice(NameNotice notice);
-/// True when the host folder has an index, which is built now if it had none.
+/// True when the host folder has an index, which is built now if it had none, and every
+/// folder on the way to it is watched too (links followed): from then on the index is dropped,
+/// and its notice told, as soon as a change there may make the path lead to another folder (a
+/// folder on the way renamed or deleted, a name on the way made, removed or moved, or one equal
+/// to it ignoring case).
 bool watch_folder(const std::string& dir);
 /// Applies the notices that have come since the last question.
 void apply_pending_notices();

@@ -1,6 +1,7 @@
 // File helpers over the DOS file services; every failure ends in fatal_error.
 #include "support/files.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/dos_file_system.h"
@@ -68,7 +69,9 @@ void TempFile::discard() {
 
 OpenFile open_file(const char* path, const char* mode, bool* existed) {
   File* file = File::open(path, mode, existed);
+  bool link_refused = !file && errno == ELOOP && mode[0] == 'a';
   report_kept_write_failure(file);
+  if (link_refused) fatal_error(format_text(kLinkRefused, path).c_str());
   if (!file) fatal_error(format_text(kOpenFailed, path, mode).c_str());
   return OpenFile(file);
 }

@@ -62,7 +62,8 @@ class TempFile {
   bool pending_ = false;  // made, and neither kept nor discarded yet
 };
 
-/// Opens `path` in text mode with "r", "w" or "a+"; a failure is fatal with the path and mode.
+/// Opens `path` in text mode with "r", "w" or "a+"; a failure is fatal with the path and mode,
+/// or for "a+" through a link that leads out of its folder, with the path and why.
 /// `existed`, when given, tells whether the file was there before.
 OpenFile open_file(const char* path, const char* mode, bool* existed = nullptr);
 /// Writes out and closes the files kept open after their close; a failure is fatal.
@@ -85,6 +86,8 @@ int file_exists(const char* path);
 
 constexpr const char kOpenFailed[] = "ファイル(%s mode=%s)をオープンできません.";
 constexpr const char kReadFailed[] = "read_file";
+/// An output file that is a symbolic link to a file outside its folder, or to nothing.
+constexpr const char kLinkRefused[] = "ファイル(%s)はフォルダ内のファイルを指さないリンクです.";
 /// A write or the close of a file written failed (the disk is full, the file too large...).
 constexpr const char kWriteFailed[] = "ファイル(%s)に書き込めません.";
 /// A read failed part way through a file (a disk or network error), which then read as ended.
