@@ -3,13 +3,14 @@
 
 #include "engine/line_buffer.h"
 #include "engine/log.h"
+#include "engine/run_guard.h"
 #include "engine/split_run.h"
 #include "script/script_store.h"
 #include "script/var.h"
 #include "support/settings.h"
 
 /// LOG makes its temporary name, ScriptStore takes its two areas, Settings prepares its key
-/// table; destruction runs the other way.
+/// table; destruction runs the other way. The guard holds the locks of the log being split.
 struct EngineInstances {
   LOG log;
   ScriptStore scripts;
@@ -17,6 +18,7 @@ struct EngineInstances {
   VAR vars;
   LineBuffer output;
   SplitRun run;
+  RunGuard guard;
 };
 
 /// The instances in use; installed by EngineScope.

@@ -3,15 +3,13 @@
 // log is read from the file exactly once, into the slot that then holds it.
 #include "engine/log.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "support/fatal_error.h"
 #include "support/format.h"
 
-LOG::LOG() {
-  std::strcpy(temp_name, kTempTemplate);
-  if (!dos::make_unique_name(temp_name)) fatal_error(kNoTempName);
-}
+LOG::LOG() { std::strcpy(temp_name, kTempTemplate); }
 
 LOG::~LOG() {
   if (file_) close_file(file_);
@@ -31,6 +29,14 @@ void LOG::open(const char* log_name) {
   slot_[cur_].length = 0;
   slot_[cur_].text[0] = 0;
   line_count = 0;
+}
+
+File* LOG::create_rest() {
+  std::strcpy(temp_name, kTempTemplate);
+  File* rest = File::create_unique(dir, temp_name);
+  if (rest) return rest;
+  if (errno == EEXIST) fatal_error(kNoTempName);
+  fatal_error(format_text(kOpenFailed, full_path(temp_name), "w").c_str());
 }
 
 void LOG::close() {

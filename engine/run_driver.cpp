@@ -4,9 +4,12 @@
 
 #include "engine/commands.h"
 #include "engine/instances.h"
+#include "engine/run_guard.h"
+#include "platform/dos_names.h"
 #include "platform/kept_files.h"
 #include "platform/message_box.h"
 #include "platform/progress.h"
+#include "platform/scratch_file.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
 #include "support/paths.h"
@@ -15,13 +18,15 @@
 namespace {
 
 constexpr const char kBackupExists[] = "  %sのバックアップ・ファイルが\n既に存在します。構わず実行しますか？";
-constexpr const char kRunCaption[] = "Snipex実行";
 constexpr const char kStartProgress[] = " %5d  %s";
 constexpr const char kDoneProgress[] = " 終了   %s";
 constexpr const char kDateVariable[] = "%02d,$%s";
 constexpr const char kBackupExt[] = "bak";
+constexpr const char kRestAsideExt[] = "rst";  // the rest of a log that changed while it was split
 
 enum Disposition { kKeepLog = 0, kBackupLog = 1, kReplaceLog = 2 };
+
+bool changes_log(int disposition) { return disposition == kBackupLog || disposition == kReplaceLog; }
 
 void show_progress(int id, const std::string& text) {
   if (platform::progress_dialog) platform::progress_dialog->set_text(id, text.c_str());
@@ -80,38 +85,133 @@ void sync_before_deleting() {
     fatal_error(format_text(kWriteFailed, e.log.full_path(e.log.temp_name)).c_str());
 }
 
+// While the rest is only a copy of part of the unchanged log, a run that cannot finish throws
+// it away; a signal that ends the program at once does too.
+void set_rest_partial(bool partial) {
+  EngineInstances& e = engine();
+  e.run.rest_is_partial = partial;
+  if (partial)
+    dos::set_scratch_file(e.run.rest_output->host_path());
+  else
+    dos::clear_scratch_file();
+}
+
+std::string sibling(const std::string& host, const char* ext) {
+  size_t slash = host.find_last_of('/');
+  std::string name = host.substr(slash + 1);
+  size_t dot = name.find_last_of('.');
+  return host.substr(0, slash + 1) + (dot == std::string::npos ? name : name.substr(0, dot)) + "." + ext;
+}
+
+// The log is left as it is; its rest, all that no output took of what was read, goes beside it
+// under a name that says whose rest it is, unless that name is taken.
+[[noreturn]] void keep_rest_aside() {
+  EngineInstances& e = engine();
+  std::string rest = e.log.full_path(e.log.temp_name);
+  char aside[kPathSize];
+  copy_text(aside, sizeof aside, e.log.full_path(e.log.name));
+  change_ext(aside, kRestAsideExt);
+  std::string kept = rest;
+  if (!dos::exists(aside) && dos::rename_no_replace(dos::to_host(rest.c_str()), dos::to_host(aside))) kept = aside;
+  set_rest_partial(false);
+  fatal_error(format_text(kLogChanged, log_path().c_str(), kept.c_str()).c_str());
+}
+
+void check_reading_ended(dos::ReadEnd end) {
+  if (end == dos::ReadEnd::kTextAfterMark) fatal_error(format_text(kTextAfterEndMark, log_path().c_str()).c_str());
+  if (end == dos::ReadEnd::kGrown) keep_rest_aside();
+}
+
+void after_replacement(const dos::Replacement& r) {
+  EngineInstances& e = engine();
+  switch (r.outcome) {
+    case dos::Replacement::kReplaced:
+      return;
+    case dos::Replacement::kChanged:
+      keep_rest_aside();
+    case dos::Replacement::kOwnerNotKept:
+      fatal_error(format_text(kOwnerNotKept, e.log.name).c_str());
+    case dos::Replacement::kFailed:
+      fatal_error(kRenameFailed);
+    case dos::Replacement::kOldKept:
+      std::string kept = dos::from_host(r.kept_at);
+      fatal_error(format_text(kOldLogKept, log_path().c_str(), kept.empty() ? r.kept_at.c_str() : kept.c_str()).c_str());
+  }
+}
+
+// The rest takes the log's place only while the log is still the file that was read; the
+// old backup goes only once that is known. The log's lines then stay somewhere whatever
+// happens: in the log, the backup, the rest or an output.
 void dispose(int disposition) {
   EngineInstances& e = engine();
-  if (disposition != kBackupLog && disposition != kReplaceLog) return;
+  if (!changes_log(disposition)) return;
   if (disposition == kReplaceLog) sync_before_deleting();
-  std::string log = log_path();
-  std::string temp = e.log.full_path(e.log.temp_name);
+  if (!e.guard.log.still_same()) keep_rest_aside();
+  const std::string& log = e.guard.log.host_path();
+  std::string backup;
   if (disposition == kBackupLog) {
-    std::string backup = backup_path(e.log.name);
-    if (file_exists(backup.c_str())) delete_file(backup.c_str());
-    rename_ext(log.c_str(), kBackupExt);
-  } else {
-    delete_file(log.c_str());
+    std::string old_backup = backup_path(e.log.name);
+    if (file_exists(old_backup.c_str())) delete_file(old_backup.c_str());
+    backup = sibling(log, kBackupExt);
   }
-  // The log has left its name: whatever happens now, the rest stays where it is.
-  e.run.rest_is_partial = false;
-  rename_file(temp.c_str(), log.c_str());
+  std::string rest = dos::to_host(e.log.full_path(e.log.temp_name));
+  dos::Replacement r = e.guard.log.replace(rest, backup, sibling(log, kBackupExt));
+  if (r.outcome == dos::Replacement::kReplaced || r.outcome == dos::Replacement::kOldKept) set_rest_partial(false);
+  after_replacement(r);
+}
+
+// The rest is made beside the log, with the log's owner, group and mode from the start: a run
+// that could not give them to the new log would replace a log of someone else's.
+bool open_rest() {
+  EngineInstances& e = engine();
+  e.run.rest_output = nullptr;
+  if (e.settings.LogDisp == kKeepLog) return true;
+  e.run.rest_output = e.log.create_rest();
+  set_rest_partial(true);
+  if (!changes_log(e.settings.LogDisp) || e.guard.log.give_owner(e.run.rest_output->descriptor())) return true;
+  File::close_for_good(e.run.rest_output);
+  e.run.rest_output = nullptr;
+  dos::remove_file(e.log.full_path(e.log.temp_name));
+  set_rest_partial(false);
+  platform::MessageBox(platform::main_window, format_text(kOwnerNotKept, e.log.name).c_str(), kRunCaption,
+                       platform::MB_OK | platform::MB_ICONEXCLAMATION);
+  return false;
+}
+
+// Disposition 1 makes NAME.bak of the log: a log whose backup name is its own is not split.
+bool may_split(const char* name) {
+  EngineInstances& e = engine();
+  if (e.settings.LogDisp != kBackupLog) return true;
+  std::string backup = backup_path(name);
+  unsigned icon = platform::MB_ICONEXCLAMATION;
+  if (backup_is_the_log(backup.c_str())) {
+    platform::MessageBox(platform::main_window, format_text(kBackupIsLog, name).c_str(), kRunCaption,
+                         platform::MB_OK | icon);
+    return false;
+  }
+  if (!file_exists(backup.c_str())) return true;
+  int answer = platform::MessageBox(platform::main_window, format_text(kBackupExists, name).c_str(), kRunCaption,
+                                    platform::MB_YESNO | icon);
+  return answer != platform::IDNO;
+}
+
+void stop_before_start() {
+  engine().log.close();
+  release_guard();
 }
 
 }  // namespace
 
+// The locks come before the backup question, so that the answer is about the backup as it is
+// once no other run can change it.
 int start_log(const char* name) {
   EngineInstances& e = engine();
   if (e.scripts.load(e.settings.Script) != 0) return 0;
-  if (e.settings.LogDisp == kBackupLog && file_exists(backup_path(name).c_str())) {
-    int answer = platform::MessageBox(platform::main_window, format_text(kBackupExists, name).c_str(),
-                                      kRunCaption, platform::MB_YESNO | platform::MB_ICONEXCLAMATION);
-    if (answer == platform::IDNO) return 0;
+  if (!open_guarded_log(name, changes_log(e.settings.LogDisp))) return 0;
+  if (!may_split(name) || !open_rest()) {
+    stop_before_start();
+    return 0;
   }
-  e.log.open(name);
-  e.run.rest_output =
-      e.settings.LogDisp == kKeepLog ? nullptr : open_file(e.log.full_path(e.log.temp_name), "w");
-  e.run.rest_is_partial = e.run.rest_output != nullptr;
   e.run.current_output = e.run.rest_output;
   e.vars.clear();
   store_date_variables(log_stamp());
@@ -138,6 +238,9 @@ void finish_log(int completed) {
   // A read error reads as the end of the log: the rest then lacks the lines after it, and
   // must not take the log's place.
   bool read_whole = !e.log.log_file() || !e.log.log_file()->read_failed();
+  dos::ReadEnd end = dos::ReadEnd::kWhole;
+  if (completed == 1 && changes_log(e.settings.LogDisp) && e.log.log_file())
+    end = e.guard.log.end_reading(*e.log.log_file());
   e.log.close();
   close_output(e.run.current_output);
   e.run.current_output = nullptr;
@@ -146,12 +249,15 @@ void finish_log(int completed) {
   if (had_rest) close_rest(stamp);
   if (completed == 1) {
     if (!read_whole) fatal_error(format_text(kReadError, log_path().c_str()).c_str());
+    check_reading_ended(end);
     dispose(e.settings.LogDisp);
     show_progress(platform::kProgressInput, format_text(kDoneProgress, e.log.name));
-  } else if (had_rest && (e.settings.LogDisp == kBackupLog || e.settings.LogDisp == kReplaceLog)) {
+  } else if (had_rest && changes_log(e.settings.LogDisp)) {
     delete_file(e.log.full_path(e.log.temp_name));
   }
   e.run.rest_is_partial = false;
+  dos::clear_scratch_file();
+  release_guard();
 }
 
 void abandon_log_after_fatal() {
@@ -172,4 +278,6 @@ void abandon_log_after_fatal() {
   e.run.rest_output = nullptr;
   if (e.run.rest_is_partial) dos::remove_file(e.log.full_path(e.log.temp_name));
   e.run.rest_is_partial = false;
+  dos::clear_scratch_file();
+  release_guard();
 }

@@ -1,6 +1,9 @@
 // Splitting one log: start it, step through it a line at a time, finish it.
 #pragma once
 
+/// The caption of the boxes that start_log shows.
+constexpr const char kRunCaption[] = "Snipex実行";
+
 /// Begins splitting the log `name` (an 8.3 name in the log directory LOG::dir): 1 when it is
 /// ready to be stepped, 0 when it is not to be split (script failed, backup question No).
 int start_log(const char* name);

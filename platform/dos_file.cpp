@@ -19,17 +19,50 @@ namespace {
 constexpr size_t kBufferSize = 1 << 16;
 constexpr char kEndOfFile = 0x1A;
 
+// A block that stops part way (a full disk, a file size limit) is taken back out, so that
+// the file ends where the last whole block did: at a line end, not in the middle of a line
+// that a later run would glue its first line to.
 bool write_fully(int fd, const char* data, size_t length) {
-  while (length > 0) {
-    ssize_t n = ::write(fd, data, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
+  size_t done = 0;
+  while (done < length) {
+    ssize_t n = ::write(fd, data + done, length - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      off_t at = done > 0 ? lseek(fd, 0, SEEK_CUR) : -1;
+      if (at >= static_cast<off_t>(done)) (void)ftruncate(fd, at - static_cast<off_t>(done));
       return false;
     }
-    data += n;
-    length -= static_cast<size_t>(n);
+    done += static_cast<size_t>(n);
   }
   return true;
+}
+
+// The bytes of a block up to and including its last line end; all of them when it holds none.
+size_t whole_lines(const char* data, size_t length) {
+  const void* nl = memrchr(data, '\n', length);
+  return nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) + 1 : length;
+}
+
+// The unique name's letters for the n-th combination: two capitals, a dot, three capitals.
+void fill_unique_name(char* x, long n) {
+  char letters[5];
+  for (int i = 4; i >= 0; --i) {
+    letters[i] = static_cast<char>('A' + n % 26);
+    n /= 26;
+  }
+  x[0] = letters[0];
+  x[1] = letters[1];
+  x[2] = '.';
+  x[3] = letters[2];
+  x[4] = letters[3];
+  x[5] = letters[4];
+}
+
+constexpr long kUniqueNames = 26L * 26 * 26 * 26 * 26;
+
+bool ends_in_template(const char* tmpl) {
+  size_t len = strlen(tmpl);
+  return len >= 6 && strcmp(tmpl + len - 6, "XXXXXX") == 0;
 }
 
 // A file that was ended with 0x1A would hide whatever is appended after the mark.
@@ -96,6 +129,28 @@ DosFile* DosFile::open(const char* dos_path, const char* mode, bool* existed) {
   return new DosFile(fd, std::move(host), mode[0] != 'r');
 }
 
+DosFile* DosFile::create_unique(const char* dos_dir, char* tmpl) {
+  if (!ends_in_template(tmpl)) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  std::string dir(dos_dir);
+  if (dir.empty() || dir.back() != '\\') dir += '\\';
+  char* x = tmpl + strlen(tmpl) - 6;
+  for (long n = 0; n < kUniqueNames; ++n) {
+    fill_unique_name(x, n);
+    std::string path = dir + tmpl;
+    if (exists(path.c_str())) continue;
+    std::string host = to_host(path.c_str());
+    int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) return new DosFile(fd, std::move(host), true);
+    if (errno != EEXIST) return nullptr;  // the name tried stays, for the message
+  }                                       // EEXIST: made by another program since the look
+  memcpy(x, "XXXXXX", 6);
+  errno = EEXIST;
+  return nullptr;
+}
+
 // The file is opened without creating it first, so that one system call tells whether it
 // existed; a kept descriptor needs none. A file kept open was last written by this program,
 // which writes no 0x1A, so only a file opened anew is looked at for an end mark.
@@ -158,8 +213,10 @@ size_t DosFile::read_block() {
   size_t length = static_cast<size_t>(n);
   if (void* mark = memchr(buffer_, kEndOfFile, length)) {
     length = static_cast<size_t>(static_cast<char*>(mark) - buffer_);
+    end_mark_at_ = taken_ + static_cast<long long>(length);
     eof_ = true;
   }
+  taken_ += n;
   char* out = static_cast<char*>(memchr(buffer_, '\r', length));
   if (!out) return length;
   const char* in = out + 1;
@@ -208,7 +265,7 @@ void DosFile::write(const char* data, size_t length) {
     const char* nl = static_cast<const char*>(memchr(data, '\n', length));
     size_t piece = nl ? static_cast<size_t>(nl - data) : length;
     while (piece > 0) {
-      if (end_ == kBufferSize) flush_writes();
+      if (end_ == kBufferSize) make_room(1);
       size_t room = kBufferSize - end_;
       size_t take = piece < room ? piece : room;
       memcpy(buffer_ + end_, data, take);
@@ -218,7 +275,7 @@ void DosFile::write(const char* data, size_t length) {
       length -= take;
     }
     if (nl) {
-      if (end_ + 2 > kBufferSize) flush_writes();
+      if (end_ + 2 > kBufferSize) make_room(2);
       buffer_[end_++] = '\r';
       buffer_[end_++] = '\n';
       ++data;
@@ -231,9 +288,22 @@ void DosFile::write_text(const char* text) { write(text, strlen(text)); }
 
 void DosFile::put_char(char c) { write(&c, 1); }
 
-bool DosFile::flush_writes() {
-  if (end_ > 0 && !write_failed_ && !write_fully(fd_, buffer_, end_)) write_failed_ = true;
-  end_ = 0;
+bool DosFile::flush_writes() { return write_out(end_); }
+
+// A full buffer goes out up to its last line end; the line begun stays for the next block.
+// Only a line longer than the buffer is written in pieces.
+void DosFile::make_room(size_t bytes) {
+  write_out(whole_lines(buffer_, end_));
+  if (kBufferSize - end_ < bytes) write_out(end_);
+}
+
+// Writes the first `length` waiting bytes and keeps the rest waiting; after a failure nothing
+// more is written.
+bool DosFile::write_out(size_t length) {
+  if (length > 0 && !write_failed_ && !write_fully(fd_, buffer_, length)) write_failed_ = true;
+  size_t left = write_failed_ ? 0 : end_ - length;
+  if (left > 0) memmove(buffer_, buffer_ + length, left);
+  end_ = left;
   return !write_failed_;
 }
 
@@ -363,22 +433,10 @@ long long unix_seconds_of(const Stamp& stamp) {
 }
 
 bool make_unique_name(char* tmpl) {
-  size_t len = strlen(tmpl);
-  if (len < 6 || strcmp(tmpl + len - 6, "XXXXXX") != 0) return false;
-  char* x = tmpl + len - 6;
-  for (long n = 0; n < 26L * 26 * 26 * 26 * 26; ++n) {
-    long rest = n;
-    char letters[5];
-    for (int i = 4; i >= 0; --i) {
-      letters[i] = static_cast<char>('A' + rest % 26);
-      rest /= 26;
-    }
-    x[0] = letters[0];
-    x[1] = letters[1];
-    x[2] = '.';
-    x[3] = letters[2];
-    x[4] = letters[3];
-    x[5] = letters[4];
+  if (!ends_in_template(tmpl)) return false;
+  char* x = tmpl + strlen(tmpl) - 6;
+  for (long n = 0; n < kUniqueNames; ++n) {
+    fill_unique_name(x, n);
     if (!exists(tmpl)) return true;
   }
   memcpy(x, "XXXXXX", 6);

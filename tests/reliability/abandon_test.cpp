@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/run_driver.h"
+#include "platform/dos_file.h"
 #include "script/var.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
@@ -50,6 +51,9 @@ TEST_F(Abandon, AFatalErrorLeavesTheLogAndNoRest) {
       {"too many variables", "*\t//STORE x,$V[$0]\n", format_text(kTooManyVariables, kMaxVariables), many_lines},
   };
   prefix.make_dir(prefix.host("OUT/beta.TXT"));  // a folder where an output should be
+  // The log folder's index of names, which lives as long as the program, is made before the
+  // descriptors are counted.
+  EXPECT_FALSE(dos::exists("C:\\LOGS\\temp$AA.AAA"));
   for (int disposition : {1, 2}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + ", disposition " + std::to_string(disposition));
