@@ -13,6 +13,8 @@ const char kUsage[] =
     "                       as NAME.bak; 2 log replaced by the rest (default: the LogDisp setting,\n"
     "                       else 0)\n"
     "  -y, --yes            run over an existing NAME.bak without asking\n"
+    "      --no-wait        do not wait for another run that holds a log or the output\n"
+    "                       directory: that log is not split (exit status 3)\n"
     "      --settings=FILE  read these settings (a snipex.ini) instead of the Windows directory's\n"
     "  -q, --quiet          no progress display\n"
     "  -h, --help           show this help\n"
@@ -20,7 +22,7 @@ const char kUsage[] =
     "\n"
     "Paths are host paths; a path written C:\\... is a DOS path of the prefix ($SNIPEX_PREFIX,\n"
     "default ~/.snipex). Exit status: 0 every log split, 1 a fatal error, 2 bad usage,\n"
-    "3 a log was not split.\n";
+    "3 a log was not split; after SIGTERM, SIGHUP or SIGPIPE 128 and the signal's number.\n";
 
 namespace {
 
@@ -89,6 +91,8 @@ std::string parse_options(const std::vector<std::string>& args, SplitOptions& op
         return "--disp takes 0, 1 or 2";
     } else if (arg == "-y" || arg == "--yes") {
       options.yes = true;
+    } else if (arg == "--no-wait") {
+      options.no_wait = true;
     } else if (arg == "-q" || arg == "--quiet") {
       options.quiet = true;
     } else if (arg == "-h" || arg == "--help") {

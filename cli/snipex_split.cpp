@@ -17,7 +17,9 @@
 #include "engine/run_driver.h"
 #include "platform/cp932.h"
 #include "platform/dos_names.h"
+#include "platform/file_lock.h"
 #include "platform/message_box.h"
+#include "platform/scratch_file.h"
 #include "support/fatal_error.h"
 #include "support/text.h"
 
@@ -26,13 +28,36 @@ namespace {
 constexpr const char kProgram[] = "snipex-split";
 enum Status { kSplit = 0, kFatal = 1, kBadUsage = 2, kNotSplit = 3 };
 
-volatile std::sig_atomic_t interrupts = 0;
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
-// The first Ctrl-C stops at once as the abort dialog does; the second ends the program
-// where it stands, leaving the log as it is.
-void on_interrupt(int) {
+volatile std::sig_atomic_t interrupts = 0;
+volatile std::sig_atomic_t stop_signal = 0;  // the first signal that came
+
+// Ctrl-C is a user's "not now", told as a log not split; the others come from whatever runs
+// the program and are told the way a shell tells a death by that signal.
+int status_after(int signal_number) { return signal_number == SIGINT ? kNotSplit : 128 + signal_number; }
+
+// The first signal stops at once as the abort dialog does; the second ends the program where
+// it stands, leaving the log as it is and taking away the rest being written beside it.
+void on_stop_signal(int signal_number) {
+  if (!stop_signal) stop_signal = signal_number;
   interrupts = interrupts + 1;
-  if (interrupts >= 2) _exit(kNotSplit);
+  if (interrupts < 2) return;
+  dos::remove_scratch_file();
+  _exit(status_after(stop_signal));
+}
+
+// No SA_RESTART: a wait for another run's lock ends at the signal.
+void catch_stop_signals() {
+  struct sigaction action {};
+  action.sa_handler = on_stop_signal;
+  sigemptyset(&action.sa_mask);
+  for (int s : kStopSignals) sigaddset(&action.sa_mask, s);
+  for (int s : kStopSignals) sigaction(s, &action, nullptr);
+}
+
+void say_waiting(const std::string& host_path) {
+  std::cerr << kProgram << ": waiting for another run to finish with " << host_path << std::endl;
 }
 
 struct LogJob {
@@ -92,7 +117,7 @@ std::string apply_options(const SplitOptions& options, Settings& settings) {
   return {};
 }
 
-std::string check_log(const std::string& path, const char* temp_name, LogJob& job) {
+std::string check_log(const std::string& path, LogJob& job) {
   job.host = path;
   size_t slash = path.find_last_of(is_dos_form(path) ? "\\:" : "/");
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -107,9 +132,6 @@ std::string check_log(const std::string& path, const char* temp_name, LogJob& jo
   job.name = platform::utf8_to_cp932(name);
   if (!dos::is_8_3_name(job.name)) return path + ": not an 8.3 file name";
   if (!is_regular_file(job.host)) return path + ": no such log file";
-  std::string temp = job.dir + (job.dir.back() == '\\' ? "" : "\\") + temp_name;
-  if (dos::exists(temp.c_str()))
-    return path + ": its folder holds " + temp_name + ", the rest of an earlier run; move it away first";
   return {};
 }
 
@@ -120,7 +142,8 @@ LogResult split_log(const LogJob& job, ProgressLine& progress) {
   std::strcpy(e.log.dir, job.dir.c_str());
   dos::set_current_drive(job.dir[0]);
   dos::change_dir(job.dir.c_str());
-  if (!start_log(job.name.c_str())) return LogResult::kNotStarted;
+  if (interrupts) return LogResult::kAborted;
+  if (!start_log(job.name.c_str())) return interrupts ? LogResult::kAborted : LogResult::kNotStarted;
   int mode = 0;
   for (;;) {
     if (interrupts && mode == 0) mode = 1;
@@ -142,9 +165,11 @@ int run(const SplitOptions& options) {
   if (!error.empty()) return bad_usage(error);
   std::vector<LogJob> jobs(options.logs.size());
   for (size_t i = 0; i < jobs.size(); ++i) {
-    error = check_log(options.logs[i], e.log.temp_name, jobs[i]);
+    error = check_log(options.logs[i], jobs[i]);
     if (!error.empty()) return bad_usage(error);
   }
+  e.guard.wait_for_others = !options.no_wait;
+  if (!options.quiet) dos::set_lock_wait_notice(say_waiting);
   ProgressLine progress(!options.quiet && isatty(STDERR_FILENO));
   // Without a line to draw the engine need not even write its progress texts.
   platform::progress_dialog = progress.enabled() ? &progress : nullptr;
@@ -154,9 +179,11 @@ int run(const SplitOptions& options) {
       LogResult result = split_log(job, progress);
       progress.clear();
       if (result == LogResult::kSplit) continue;
-      if (result == LogResult::kAborted)
-        std::cerr << kProgram << ": interrupted: " << job.host << " was left as it was\n";
       status = kNotSplit;
+      if (result == LogResult::kAborted) {
+        std::cerr << kProgram << ": interrupted: " << job.host << " was left as it was\n";
+        status = status_after(stop_signal);
+      }
       break;
     }
   } catch (const support::FatalError&) {
@@ -188,9 +215,7 @@ int main(int argc, char** argv) {
   boxes.set_yes_answer(options.yes);
   platform::ScopedMessageBoxSeam seam(&boxes);
   dos::use_prefix(dos::default_prefix());
-  struct sigaction action {};
-  action.sa_handler = on_interrupt;
-  sigaction(SIGINT, &action, nullptr);
+  catch_stop_signals();
   try {
     return run(options);
   } catch (const support::FatalError& fatal) {

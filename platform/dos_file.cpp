@@ -37,6 +37,15 @@ bool write_fully(int fd, const char* data, size_t length) {
   return true;
 }
 
+// Out of descriptors, a kept file gives up its own: keeping files open saves time, and must
+// never cost an open.
+int open_host(const std::string& host, int flags, mode_t mode) {
+  for (;;) {
+    int fd = ::open(host.c_str(), flags | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EMFILE || !let_go_oldest_kept_file()) return fd;
+  }
+}
+
 // The bytes of a block up to and including its last line end; all of them when it holds none.
 size_t whole_lines(const char* data, size_t length) {
   const void* nl = memrchr(data, '\n', length);
@@ -118,7 +127,7 @@ DosFile* DosFile::open(const char* dos_path, const char* mode, bool* existed) {
   }
   if (existed) *existed = exists(dos_path);
   forget_kept_file(host);  // what it kept must be in the file before it is read or emptied
-  int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
+  int fd = open_host(host, flags, 0666);
   if (fd < 0) return nullptr;
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -142,7 +151,7 @@ DosFile* DosFile::create_unique(const char* dos_dir, char* tmpl) {
     std::string path = dir + tmpl;
     if (exists(path.c_str())) continue;
     std::string host = to_host(path.c_str());
-    int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = open_host(host, O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd >= 0) return new DosFile(fd, std::move(host), true);
     if (errno != EEXIST) return nullptr;  // the name tried stays, for the message
   }                                       // EEXIST: made by another program since the look
@@ -174,10 +183,10 @@ DosFile* DosFile::open_for_appending(const char* dos_path, bool* existed) {
   int fd = -1;
   bool was_there = false;
   while (fd < 0) {
-    fd = ::open(host.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    fd = open_host(host, O_RDWR | O_APPEND, 0);
     was_there = fd >= 0;
     if (fd >= 0 || errno != ENOENT) break;
-    fd = ::open(host.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = open_host(host, O_RDWR | O_APPEND | O_CREAT | O_EXCL, 0666);
     if (fd < 0 && errno != EEXIST) break;  // EEXIST: made by another program meanwhile
   }
   if (fd < 0) return nullptr;
