@@ -1,11 +1,16 @@
-# snipex_test(NAME SOURCES... LIBS ...): a GoogleTest binary registered with CTest.
+# snipex_test(NAME SOURCES... LIBS ... [TIMEOUT SECONDS]): a GoogleTest binary registered with
+# CTest, each of its tests ended after TIMEOUT seconds when one is given.
 function(snipex_test name)
   if(NOT SNIPEX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   snipex_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} snipex_testing GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  if(ARG_TIMEOUT)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

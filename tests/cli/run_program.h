@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -13,10 +14,13 @@ struct ProgramResult {
   std::string err;  // standard error
 };
 
-/// Starts the program with `args` in `cwd`, with SNIPEX_PREFIX set to `prefix` and standard
-/// input from /dev/null. Returns its pid; standard error goes to `err_path`.
+/// Further variables of a program's environment, each a name and a value.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+/// Starts the program with `args` in `cwd`, with SNIPEX_PREFIX set to `prefix` (and `env`) and
+/// standard input from /dev/null. Returns its pid; standard error goes to `err_path`.
 pid_t start_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-                    const std::string& prefix, const std::string& err_path);
+                    const std::string& prefix, const std::string& err_path, const Environment& env = {});
 ProgramResult wait_program(pid_t pid, const std::string& err_path);
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
                           const std::string& prefix);
