@@ -96,11 +96,16 @@ void set_rest_partial(bool partial) {
     dos::clear_scratch_file();
 }
 
-std::string sibling(const std::string& host, const char* ext) {
-  size_t slash = host.find_last_of('/');
-  std::string name = host.substr(slash + 1);
-  size_t dot = name.find_last_of('.');
-  return host.substr(0, slash + 1) + (dot == std::string::npos ? name : name.substr(0, dot)) + "." + ext;
+// The old backup goes; the new one takes the name that the backup's path gives now, or, where
+// another file still answers to that path ignoring case, the very name just freed.
+std::string make_room_for_backup() {
+  std::string backup = backup_path(engine().log.name);
+  std::string freed;
+  if (file_exists(backup.c_str())) {
+    freed = dos::to_host(backup.c_str());
+    delete_file(backup.c_str());
+  }
+  return !freed.empty() && dos::exists(backup.c_str()) ? freed : dos::to_host(backup.c_str());
 }
 
 // The log is left as it is; its rest, all that no output took of what was read, goes beside it
@@ -147,15 +152,10 @@ void dispose(int disposition) {
   if (!changes_log(disposition)) return;
   if (disposition == kReplaceLog) sync_before_deleting();
   if (!e.guard.log.still_same()) keep_rest_aside();
-  const std::string& log = e.guard.log.host_path();
-  std::string backup;
-  if (disposition == kBackupLog) {
-    std::string old_backup = backup_path(e.log.name);
-    if (file_exists(old_backup.c_str())) delete_file(old_backup.c_str());
-    backup = sibling(log, kBackupExt);
-  }
+  std::string backup = disposition == kBackupLog ? make_room_for_backup() : std::string();
+  std::string keep_as = dos::to_host(backup_path(e.log.name).c_str());
   std::string rest = dos::to_host(e.log.full_path(e.log.temp_name));
-  dos::Replacement r = e.guard.log.replace(rest, backup, sibling(log, kBackupExt));
+  dos::Replacement r = e.guard.log.replace(rest, backup, keep_as);
   if (r.outcome == dos::Replacement::kReplaced || r.outcome == dos::Replacement::kOldKept) set_rest_partial(false);
   after_replacement(r);
 }

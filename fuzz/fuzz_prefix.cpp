@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,24 @@ std::string temporary_root() {
 std::string& root_to_remove() {
   static std::string root;
   return root;
+}
+
+// FNV-1a over the bytes: enough to see a change, with nothing to link.
+std::string describe(const std::filesystem::directory_entry& entry) {
+  std::error_code error;
+  auto status = entry.symlink_status(error);
+  std::ostringstream out;
+  out << static_cast<int>(status.type()) << " " << std::oct << static_cast<unsigned>(status.permissions()) << std::dec;
+  if (status.type() == std::filesystem::file_type::symlink) {
+    out << " -> " << std::filesystem::read_symlink(entry.path(), error).string();
+  } else if (status.type() == std::filesystem::file_type::regular) {
+    std::string bytes;
+    read_host_file(entry.path().string(), bytes);
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+    out << " " << bytes.size() << " " << std::hex << hash;
+  }
+  return out.str();
 }
 
 void remove_root() {
@@ -88,6 +107,27 @@ void FuzzPrefix::check_contained() const {
       std::abort();
     }
   }
+}
+
+std::string FuzzPrefix::listing_outside(const std::vector<std::string>& work) const {
+  std::string drive = root_ + "/drive_c";
+  std::vector<std::string> lines;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(drive, error);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    std::string path = it->path().string().substr(drive.size() + 1);
+    std::string top = path.substr(0, path.find('/'));
+    if (std::find(work.begin(), work.end(), top) != work.end()) {
+      if (path == top) lines.push_back(path + " (work folder)");
+      if (it->is_directory(error) && path == top) it.disable_recursion_pending();
+      continue;
+    }
+    lines.push_back(path + " " + describe(*it));
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string listing;
+  for (const std::string& line : lines) listing += line + "\n";
+  return listing;
 }
 
 std::string FuzzPrefix::host(const std::string& c_path) const {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/message_box.h"
 
@@ -27,6 +28,10 @@ class FuzzPrefix {
   /// Ends the process with a report when the last input put a file outside drive C: (the
   /// prefix sits under a few folders of its own, which must stay empty but for it).
   void check_contained() const;
+  /// A line for every entry of drive C: outside the folders `work` (given without their drive,
+  /// "LOGS"): its path, type, mode, size and a checksum of its bytes. Two listings are equal
+  /// exactly when an input changed nothing there.
+  std::string listing_outside(const std::vector<std::string>& work) const;
 
  private:
   friend FuzzPrefix& fuzz_prefix();

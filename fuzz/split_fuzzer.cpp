@@ -2,7 +2,8 @@
 // mode (0, 1, 2); the rest is the script and the log, split at the first zero byte (the log
 // may hold zero bytes of its own).
 //
-// Checked after every input: a run that ends in a fatal error or an abort leaves the log as it
+// Checked after every input: nothing on drive C: outside the log and output folders changed
+// (nor outside drive C:); a run that ends in a fatal error or an abort leaves the log as it
 // was and no rest file behind; a completed run with the disposition 1 or 2 keeps the old log
 // as NAME.bak (1) and loses no line of it: every line is in an output file or in the new log.
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/instances.h"
 #include "engine/run_driver.h"
@@ -78,6 +80,16 @@ void check_no_line_lost(fuzzing::FuzzPrefix& prefix, const std::string& script, 
   }
 }
 
+const std::vector<std::string> kWorkFolders = {"LOGS", "OUT"};
+
+void check_nothing_else_changed(fuzzing::FuzzPrefix& prefix, const std::string& before) {
+  std::string after = prefix.listing_outside(kWorkFolders);
+  if (after == before) return;
+  std::fprintf(stderr, "split_fuzzer: drive C: changed outside LOGS and OUT\nbefore:\n%s\nafter:\n%s\n",
+               before.c_str(), after.c_str());
+  std::abort();
+}
+
 struct Run {
   int disposition;
   int abort_mode;
@@ -114,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::snprintf(e.settings.OutDir, sizeof e.settings.OutDir, "C:\\OUT\\");
   std::snprintf(e.log.dir, sizeof e.log.dir, "C:\\LOGS");
   e.settings.LogDisp = static_cast<int16_t>(run.disposition);
+  std::string outside = prefix.listing_outside(kWorkFolders);
   bool fatal = false;
   bool started = false;
   try {
@@ -124,6 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   scope.reset();
   prefix.check_contained();
+  check_nothing_else_changed(prefix, outside);
   if (fatal || !started || run.abort_mode != 0 || run.disposition == 0) {
     check_log_unchanged(prefix, log);
     return 0;

@@ -176,7 +176,7 @@ bool HeldLog::give_owner(int fd) const {
   FileState log, file;
   if (!state_of(lock_.descriptor(), log) || !state_of(fd, file)) return false;
   if ((file.owner != log.owner || file.group != log.group) && fchown(fd, log.owner, log.group) != 0) return false;
-  return fchmod(fd, log.mode) == 0;
+  return file.mode == log.mode || fchmod(fd, log.mode) == 0;  // some file systems have no modes to set
 }
 
 Replacement HeldLog::replace(const std::string& rest, const std::string& backup, const std::string& keep_as) {
