@@ -12,8 +12,8 @@
 
 #include "capture_writer.h"
 #include "engine/commands.h"
-#include "engine/instances.h"
 #include "engine/run_driver.h"
+#include "engine/split_engine.h"
 #include "engine/split_run.h"
 #include "platform/dos_names.h"
 #include "text_sink.h"
@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::uint64_t kLogBytes = 8u << 20;
 constexpr std::uint64_t kLogSeed = 1;
-constexpr int kNoFilesOpened = 1;      // the abort mode in which OPEN opens no file
+constexpr AbortMode kNoFilesOpened = AbortMode::kStopAtOnce;  // OPEN opens no file
 constexpr int kLinesPerOutput = 40;    // bench.scr's outputs hold some 40 lines between OPENs
 constexpr long long kOutputLimit = 64ll << 20;  // the output file is begun again past this size
 constexpr char kLogName[] = "B.LOG";
@@ -66,14 +66,14 @@ void use_workspace() { static Workspace workspace; }
 // The engine as start_log leaves it for the generated log, without a rest file.
 class Split {
  public:
-  Split() : e(scope.objects()) {
+  Split() : e(settings) {
     use_workspace();
     dos::change_dir("C:\\LOGS");
-    std::strcpy(e.settings.Script, "C:\\SCR\\BENCH.SCR");
-    std::strcpy(e.settings.OutDir, "C:\\OUT\\");
-    e.settings.LogDisp = 0;
-    std::strcpy(e.log.dir, "C:\\LOGS");
-    if (!start_log(kLogName)) std::abort();
+    std::strcpy(settings.Script, "C:\\SCR\\BENCH.SCR");
+    std::strcpy(settings.OutDir, "C:\\OUT\\");
+    settings.LogDisp = 0;
+    e.log.set_dir("C:\\LOGS");
+    if (!e.start_log(kLogName)) std::abort();
   }
   ~Split() { e.log.close(); }
 
@@ -87,8 +87,8 @@ class Split {
     return e.log.line_length(0);
   }
 
-  EngineScope scope;
-  EngineInstances& e;
+  Settings settings;
+  SplitEngine e;
 };
 
 void report(benchmark::State& state, long long bytes) {
@@ -114,8 +114,8 @@ void BM_run_blocks(benchmark::State& state) {
   for (auto _ : state) {
     bytes += split.next_line();
     int keep = 1;
-    current = run_blocks(current, keep, kNoFilesOpened);
-    write_line(nullptr);
+    current = run_blocks(split.e, current, keep, kNoFilesOpened);
+    split.e.run.write_line(nullptr);
   }
   report(state, bytes);
 }
@@ -125,8 +125,8 @@ BENCHMARK(BM_run_blocks);
 // OPEN and CLOSE write it: the copy into the buffer and the newline conversion on the way out.
 void BM_write_line_to_output(benchmark::State& state) {
   Split split;
-  EngineInstances& e = split.e;
-  File* out = open_file("C:\\OUT\\O.TXT", "w");
+  SplitEngine& e = split.e;
+  OpenFile out = open_file("C:\\OUT\\O.TXT", "w");
   long long bytes = 0;
   long long since_start = 0;
   int buffered = 0;
@@ -134,18 +134,18 @@ void BM_write_line_to_output(benchmark::State& state) {
     int length = split.next_line();
     bytes += length;
     since_start += length;
-    write_line(out);
+    e.run.write_line(out.get());
     if (++buffered < kLinesPerOutput) continue;
-    e.output.write_all(out, "%s");
+    e.output.write_all(out.get(), "%s");
     e.output.clear();
     buffered = 0;
     if (since_start < kOutputLimit) continue;
-    close_file(out);
+    out.close();
     out = open_file("C:\\OUT\\O.TXT", "w");
     since_start = 0;
   }
   e.output.clear();
-  close_file(out);
+  out.close();
   report(state, bytes);
 }
 BENCHMARK(BM_write_line_to_output);
@@ -153,22 +153,21 @@ BENCHMARK(BM_write_line_to_output);
 // Lines straight into the rest file, as every line that no output takes goes.
 void BM_write_line_to_rest(benchmark::State& state) {
   Split split;
-  EngineInstances& e = split.e;
-  e.run.rest_output = open_file("C:\\OUT\\REST.TXT", "w");
+  SplitEngine& e = split.e;
+  e.run.start_rest("C:\\OUT\\REST.TXT");
   long long bytes = 0;
   long long since_start = 0;
   for (auto _ : state) {
     int length = split.next_line();
     bytes += length;
     since_start += length;
-    write_line(e.run.rest_output);
+    e.run.write_line(e.run.rest_output());
     if (since_start < kOutputLimit) continue;
-    close_file(e.run.rest_output);
-    e.run.rest_output = open_file("C:\\OUT\\REST.TXT", "w");
+    e.run.rest.close();
+    e.run.start_rest("C:\\OUT\\REST.TXT");
     since_start = 0;
   }
-  close_file(e.run.rest_output);
-  e.run.rest_output = nullptr;
+  e.run.rest.close();
   report(state, bytes);
 }
 BENCHMARK(BM_write_line_to_rest);

@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
 
   Sample before = sample_memory();
   LOG log;
-  std::strcpy(log.dir, "C:\\LOGS");
+  log.set_dir("C:\\LOGS");
   double start = now_seconds();
   ReadResult result = read_log(log, size);
   double seconds = now_seconds() - start;

@@ -13,8 +13,9 @@
 #include "cli/dos_paths.h"
 #include "cli/options.h"
 #include "cli/progress_line.h"
-#include "engine/instances.h"
+#include "cli/snipex_split.h"
 #include "engine/run_driver.h"
+#include "engine/split_engine.h"
 #include "platform/cp932.h"
 #include "platform/dos_names.h"
 #include "platform/file_lock.h"
@@ -38,12 +39,13 @@ volatile std::sig_atomic_t stop_signal = 0;  // the first signal that came
 int status_after(int signal_number) { return signal_number == SIGINT ? kNotSplit : 128 + signal_number; }
 
 // The first signal stops at once as the abort dialog does; the second ends the program where
-// it stands, leaving the log as it is and taking away the rest being written beside it.
+// it stands, leaving the log as it is and taking away the rest being written beside it (and an
+// index being merged).
 void on_stop_signal(int signal_number) {
   if (!stop_signal) stop_signal = signal_number;
   interrupts = interrupts + 1;
   if (interrupts < 2) return;
-  dos::remove_scratch_file();
+  dos::remove_scratch_files();
   _exit(status_after(stop_signal));
 }
 
@@ -129,6 +131,7 @@ std::string check_log(const std::string& path, LogJob& job) {
     job.dir = dos_folder(slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash)), error);
     if (job.dir.empty()) return error;
   }
+  if (job.dir.size() >= kPathSize) return path + ": the path is too long";
   job.name = platform::utf8_to_cp932(name);
   if (!dos::is_8_3_name(job.name)) return path + ": not an 8.3 file name";
   if (!is_regular_file(job.host)) return path + ": no such log file";
@@ -137,31 +140,30 @@ std::string check_log(const std::string& path, LogJob& job) {
 
 enum class LogResult { kSplit, kNotStarted, kAborted };
 
-LogResult split_log(const LogJob& job, ProgressLine& progress) {
-  EngineInstances& e = engine();
-  std::strcpy(e.log.dir, job.dir.c_str());
+// The log is stepped as the desktop program's batch steps it, a stop signal taken for its abort.
+LogResult split_log(SplitEngine& engine, const LogJob& job, ProgressLine& progress) {
+  if (!engine.log.set_dir(job.dir.c_str())) return LogResult::kNotStarted;  // check_log refused it
   dos::set_current_drive(job.dir[0]);
   dos::change_dir(job.dir.c_str());
   if (interrupts) return LogResult::kAborted;
-  if (!start_log(job.name.c_str())) return interrupts ? LogResult::kAborted : LogResult::kNotStarted;
-  int mode = 0;
+  if (!engine.start_log(job.name.c_str())) return interrupts ? LogResult::kAborted : LogResult::kNotStarted;
+  AbortMode mode = AbortMode::kRunNormally;
   for (;;) {
-    if (interrupts && mode == 0) mode = 1;
-    int result = step_line(mode);
-    if (result == 0 && mode == 0) return LogResult::kSplit;
-    if (result == 0 || (result == 1 && mode == 1)) {
-      finish_log(0);
-      return LogResult::kAborted;
+    if (interrupts && mode == AbortMode::kRunNormally) mode = AbortMode::kStopAtOnce;
+    StepResult result = engine.step_line(mode);
+    if (stops_stepping(result, mode)) {
+      engine.finish_log(mode == AbortMode::kRunNormally);
+      return mode == AbortMode::kRunNormally ? LogResult::kSplit : LogResult::kAborted;
     }
-    progress.update(e.log);
+    progress.update(engine.log);
   }
 }
 
 int run(const SplitOptions& options) {
-  EngineScope scope;
-  EngineInstances& e = scope.objects();
-  std::string error = read_settings(options, e.settings);
-  if (error.empty()) error = apply_options(options, e.settings);
+  Settings settings;
+  SplitEngine e(settings);
+  std::string error = read_settings(options, settings);
+  if (error.empty()) error = apply_options(options, settings);
   if (!error.empty()) return bad_usage(error);
   std::vector<LogJob> jobs(options.logs.size());
   for (size_t i = 0; i < jobs.size(); ++i) {
@@ -173,24 +175,19 @@ int run(const SplitOptions& options) {
   ProgressLine progress(!options.quiet && isatty(STDERR_FILENO));
   // Without a line to draw the engine need not even write its progress texts.
   platform::progress_dialog = progress.enabled() ? &progress : nullptr;
+  // A fatal error unwinds through here: the engine goes with it, closing what the failed log
+  // held and throwing its partial rest away; the log itself stays as it was.
   int status = kSplit;
-  try {
-    for (const LogJob& job : jobs) {
-      LogResult result = split_log(job, progress);
-      progress.clear();
-      if (result == LogResult::kSplit) continue;
-      status = kNotSplit;
-      if (result == LogResult::kAborted) {
-        std::cerr << kProgram << ": interrupted: " << job.host << " was left as it was\n";
-        status = status_after(stop_signal);
-      }
-      break;
+  for (const LogJob& job : jobs) {
+    LogResult result = split_log(e, job, progress);
+    progress.clear();
+    if (result == LogResult::kSplit) continue;
+    status = kNotSplit;
+    if (result == LogResult::kAborted) {
+      std::cerr << kProgram << ": interrupted: " << job.host << " was left as it was\n";
+      status = status_after(stop_signal);
     }
-  } catch (const support::FatalError&) {
-    // The engine is still there to close what the failed log held and to throw its
-    // partial rest away; the log itself stays as it was.
-    abandon_log_after_fatal();
-    throw;
+    break;
   }
   platform::progress_dialog = nullptr;
   return status;
@@ -198,7 +195,7 @@ int run(const SplitOptions& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int snipex_split_main(int argc, char** argv) {
   SplitOptions options;
   std::string error = parse_options(std::vector<std::string>(argv + 1, argv + argc), options);
   if (options.help) {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine/instances.h"
+#include "engine/split_engine.h"
 #include "engine/output_name.h"
 #include "platform/progress.h"
 #include "script/matcher.h"
@@ -18,26 +18,18 @@ constexpr int kNameTextSize = 256;  // an expanded OPEN argument: at most 255 by
 constexpr int kSaySize = 255;       // a SAY text: at most 254 bytes before its newline
 constexpr const char kOpenProgress[] = " %5lld  %s";
 constexpr const char kOutputProgress[] = " %s";
+constexpr uint64_t k16Bits = 1 << 16;     // a number of a command wraps as a 16-bit value does
+constexpr uint64_t kMostLines = 999999;  // a line count of a command reads at most as this
 
 // A decimal number after blanks and an optional sign, as a 16-bit value; no digits give 0.
-int16_t read_number(const char* text, const char** end = nullptr) {
+int16_t read_number(const char* text) {
   while (*text == ' ' || *text == '\t') ++text;
-  bool negative = *text == '-';
-  if (*text == '-' || *text == '+') ++text;
-  unsigned value = 0;
-  while (is_digit(*text)) value = value * 10 + static_cast<unsigned>(*text++ - '0');
-  if (end) *end = text;
-  return static_cast<int16_t>(negative ? 0u - value : value);
+  return static_cast<int16_t>(cp932::read_signed(text, k16Bits, cp932::Overflow::kWraps));
 }
 
 // The digits at `cursor`, moving past them; none give 0.
 int read_digits(const char*& cursor) {
-  int value = 0;
-  while (is_digit(*cursor)) {
-    if (value < 100000) value = value * 10 + (*cursor - '0');
-    ++cursor;
-  }
-  return value;
+  return static_cast<int>(cp932::read_digits(cursor, kMostLines, cp932::Overflow::kStays));
 }
 
 // "+n" at the start of an argument, with one "," after it; 0 when there is no "+".
@@ -49,17 +41,15 @@ int read_line_count(const char*& cursor) {
   return n;
 }
 
-void pass_lines(File* destination, int count) {
-  LOG& log = engine().log;
+void pass_lines(SplitEngine& e, File* destination, int count) {
   for (int i = 0; i < count; ++i) {
-    write_line(destination);
-    log.next();
+    e.run.write_line(destination);
+    e.log.next();
   }
 }
 
 // The OPEN argument's own expansion: no `*`, and the spaces of variable values removed.
-void expand_name(char* out, const char* cursor) {
-  VAR& vars = engine().vars;
+void expand_name(VAR& vars, char* out, const char* cursor) {
   int n = 0;
   auto fits = [&n](size_t length) { return n + static_cast<int>(length) < kNameTextSize; };
   while (*cursor) {
@@ -90,25 +80,13 @@ void expand_name(char* out, const char* cursor) {
   out[n] = 0;
 }
 
-// The length of the directory part of a path, up to and including its last backslash.
-size_t directory_length(const char* path) {
-  size_t length = 0;
-  for (size_t i = 0; path[i]; ++i) {
-    if (is_lead_byte(path[i]) && path[i + 1])
-      ++i;
-    else if (path[i] == '\\')
-      length = i + 1;
-  }
-  return length;
-}
-
 void show_progress(int id, const std::string& text) { platform::progress_dialog->set_text(id, text.c_str()); }
 
 // Interprets the command texts of the chosen block.
 class BlockCommands {
  public:
-  BlockCommands(File* current, int& keep, int abort_mode)
-      : e_(engine()), current_(current), keep_(keep), abort_mode_(abort_mode) {}
+  BlockCommands(SplitEngine& engine, File* current, int& keep, AbortMode mode)
+      : e_(engine), current_(current), keep_(keep), mode_(mode) {}
 
   File* run() {
     while (const char* command = e_.scripts.next_command()) {
@@ -116,8 +94,8 @@ class BlockCommands {
       if (!run_command(command)) break;
     }
     if (closing_) {
-      close_output(current_);
-      current_ = e_.run.rest_output;
+      e_.run.close_output(current_);
+      current_ = e_.run.rest_output();
     }
     return current_;
   }
@@ -134,7 +112,7 @@ class BlockCommands {
     if (is("OPEN ")) {
       open(arg);
     } else if (is("CLOSE ")) {
-      if (*arg == '+') pass_lines(current_, read_number(arg));
+      if (*arg == '+') pass_lines(e_, current_, read_number(arg));
       closing_ = true;
     } else if (is("STORE ")) {
       e_.vars.storeUvar(arg);
@@ -160,19 +138,19 @@ class BlockCommands {
   }
 
   void open(const char* arg) {
-    close_output(current_);
+    e_.run.close_output(current_);
     closing_ = false;
-    if (abort_mode_ == 1) {
-      current_ = e_.run.rest_output;
+    if (mode_ == AbortMode::kStopAtOnce) {
+      current_ = e_.run.rest_output();
       return;
     }
     int n = read_line_count(arg);
     if (n != 0) {
-      pass_lines(e_.run.rest_output, n - 1);
+      pass_lines(e_, e_.run.rest_output(), n - 1);
       keep_ = 0;
     }
     char name_text[kNameTextSize];
-    expand_name(name_text, arg);
+    expand_name(e_.vars, name_text, arg);
     make_output_name(e_.log.out_name, name_text);
     if (platform::progress_dialog) {
       show_progress(platform::kProgressInput, format_text(kOpenProgress, e_.log.line_count, e_.log.name));
@@ -181,15 +159,15 @@ class BlockCommands {
     char path[kPathSize];
     join_path(path, e_.settings.OutDir, e_.log.out_name);
     bool existed = false;
-    current_ = open_output(path, existed);
+    current_ = e_.run.open_output(path, existed);
     e_.run.new_output = existed ? 0 : 1;
   }
 
   void skip(const char* arg) {
     int n = read_line_count(arg);
     int m = is_digit(*arg) ? read_digits(arg) : 1;
-    pass_lines(current_, n);
-    pass_lines(e_.run.rest_output, m - 1);
+    pass_lines(e_, current_, n);
+    pass_lines(e_, e_.run.rest_output(), m - 1);
     keep_ = 0;
   }
 
@@ -197,7 +175,7 @@ class BlockCommands {
     char text[kSaySize + 1];
     e_.vars.expand(text, kSaySize, arg, 0);
     std::strcat(text, "\n");
-    if (current_ != e_.run.rest_output) e_.output.append(text);
+    if (current_ != e_.run.rest_output()) e_.output.append(text);
   }
 
   void load_script(const char* arg) {
@@ -206,21 +184,21 @@ class BlockCommands {
       if (!copy_text(path, sizeof path, arg)) fatal_path_too_long(arg);
     } else {
       const char* script = e_.settings.Script;
-      std::string joined = std::string(script, directory_length(script)) + arg;
+      std::string joined = std::string(script, cp932::name_start(script, false)) + arg;
       if (!copy_text(path, sizeof path, joined.c_str())) fatal_path_too_long(joined.c_str());
     }
     e_.scripts.load(path);
     e_.vars.clear();
   }
 
-  EngineInstances& e_;
+  SplitEngine& e_;
   File* current_;
   int& keep_;
-  int abort_mode_;
+  AbortMode mode_;
   bool closing_ = false;
 };
 
-bool block_matches(EngineInstances& e) {
+bool block_matches(SplitEngine& e) {
   e.vars.clear_captures();
   int i = 0;
   while (const char* pattern = e.scripts.next_pattern())
@@ -233,8 +211,7 @@ bool block_matches(EngineInstances& e) {
 // Only the blocks whose first pattern text can take the line's first byte are tried; the
 // others would fail on it, and a failed block leaves nothing behind that a later one sees
 // but its captures. The line is the same for every block tried, so it is copied once.
-File* run_blocks(File* current_output, int& keep, int abort_mode) {
-  EngineInstances& e = engine();
+File* run_blocks(SplitEngine& e, File* current_output, int& keep, AbortMode mode) {
   keep = 1;
   e.scripts.rewind();
   const char* line = e.log.line(0);
@@ -248,5 +225,5 @@ File* run_blocks(File* current_output, int& keep, int abort_mode) {
     matched = block_matches(e);
   }
   if (!matched) return current_output;
-  return BlockCommands(current_output, keep, abort_mode).run();
+  return BlockCommands(e, current_output, keep, mode).run();
 }

@@ -44,41 +44,19 @@ int cut_tokens(char* text, char** tokens) {
   return count;
 }
 
-bool is_blank_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // A decimal number as the runtime reads one: leading blanks and a sign, then digits up to
 // the first other byte; none read as 0.
 int read_number(const char* text) {
-  while (is_blank_space(*text)) ++text;
-  bool negative = *text == '-';
-  if (*text == '-' || *text == '+') ++text;
-  long long value = 0;
-  for (; is_digit(*text); ++text) value = std::min<long long>(value * 10 + (*text - '0'), INT_MAX);
-  return static_cast<int>(negative ? -value : value);
+  while (is_c_space(*text)) ++text;
+  return static_cast<int>(cp932::read_signed(text, INT_MAX, cp932::Overflow::kStays));
 }
 
 // A free name in the folder of `path`, from the template.
 std::string temp_path_beside(const std::string& path) {
-  size_t folder = 0;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (is_lead_byte(path[i]) && i + 1 < path.size())
-      ++i;
-    else if (path[i] == '\\' || path[i] == ':')
-      folder = i + 1;
-  }
-  std::string temp = path.substr(0, folder) + kTempTemplate;
+  std::string temp = path.substr(0, cp932::name_start(path, true)) + kTempTemplate;
   if (!dos::make_unique_name(temp.data())) fatal_error(format_text(kOpenFailed, temp.c_str(), "w").c_str());
   return temp;
 }
-
-// The merged text under its temporary name, removed again unless it has been kept.
-struct MergedFile {
-  std::string path;
-  bool kept = false;
-  ~MergedFile() {
-    if (!kept) dos::remove_file(path.c_str());
-  }
-};
 
 bool is_blank(const std::string& line) {
   return std::all_of(line.begin(), line.end(), [](char c) { return c == ' '; });
@@ -90,10 +68,6 @@ IndexUpdate::IndexUpdate(const char* path, const char* argument)
     : argument_text_(argument), path_(path) {
   argument_[0] = 0;
   cut_argument(argument);
-}
-
-IndexUpdate::~IndexUpdate() {
-  if (index_file_) close_file(index_file_);
 }
 
 void IndexUpdate::cut_argument(const char* argument) {
@@ -130,16 +104,14 @@ void IndexUpdate::run() {
   }
   index_file_ = open_file(path_.c_str(), "r");
   if (!read_next()) {  // an empty file stays as it is, without a backup
-    close_file(index_file_);
-    index_file_ = nullptr;
+    index_file_.close();
     return;
   }
   while (collect_heading() && merge_entries()) {
   }
   // Merged from part of the file, the index would lose the rest of it.
   if (index_file_->read_failed()) fatal_error(format_text(kReadError, path_.c_str()).c_str());
-  close_file(index_file_);
-  index_file_ = nullptr;
+  index_file_.close();
   write_back();
 }
 
@@ -217,17 +189,15 @@ void IndexUpdate::drop_superseded(int64_t limit) {
 // output it holds. Until the old file has left its name the merged one is only a copy, which
 // a failure throws away; after that it is kept whatever happens.
 void IndexUpdate::write_back() {
-  MergedFile merged{temp_path_beside(path_)};
-  index_file_ = open_file(merged.path.c_str(), "w");
-  heading_.write_all(index_file_, kWriteFormat);
-  entries_.write_all(index_file_, kWriteFormat);
+  TempFile merged;
+  merged.create(temp_path_beside(path_));
+  heading_.write_all(merged.file(), kWriteFormat);
+  entries_.write_all(merged.file(), kWriteFormat);
   if (key_seen_) {
-    index_file_->write_text(key_);
-    index_file_->write_text("\n");
+    merged.file()->write_text(key_);
+    merged.file()->write_text("\n");
   }
-  File* written = index_file_;
-  index_file_ = nullptr;
-  if (!close_file(written)) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
+  if (!merged.close()) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
   std::string backup = backup_path();
   if (backup.empty()) {
     delete_file(path_.c_str());
@@ -235,8 +205,8 @@ void IndexUpdate::write_back() {
     if (file_exists(backup.c_str())) delete_file(backup.c_str());
     rename_file(path_.c_str(), backup.c_str());
   }
-  merged.kept = true;
-  rename_file(merged.path.c_str(), path_.c_str());
+  merged.keep();
+  rename_file(merged.path().c_str(), path_.c_str());
 }
 
 std::string IndexUpdate::backup_path() const {

@@ -21,7 +21,6 @@ class IndexUpdate {
   static constexpr int kArgumentSize = 81;  // 80 bytes of argument and the zero byte
 
   IndexUpdate(const char* path, const char* argument);
-  ~IndexUpdate();
   IndexUpdate(const IndexUpdate&) = delete;
   IndexUpdate& operator=(const IndexUpdate&) = delete;
 
@@ -44,7 +43,7 @@ class IndexUpdate {
   int64_t current_number() const { return column_number(index_line_.data(), index_line_.size()); }
   bool current_is_key() const;
 
-  File* index_file_ = nullptr;
+  OpenFile index_file_;  // the index, while it is read
   LineBuffer heading_;
   LineBuffer entries_;  // destroyed before heading_
   int key_seen_ = 0;

@@ -185,7 +185,7 @@ TEST_F(IndexFile, ABackupExtensionThatIsTheFilesOwnKeepsTheIndex) {
   write(dos_lines({"H", "105 a", "", "H", "106 b"}));
   EXPECT_TRUE(update(",1,3,txt"));
   EXPECT_EQ(read(), dos_lines({"H", "106 b", "105 a"}));
-  EXPECT_FALSE(support::fatal_error_raised());
+  EXPECT_TRUE(prefix_.boxes().boxes().empty());
 }
 
 TEST_F(IndexFile, ALastLineWithoutNewlineIsWrittenWithOne) {
@@ -237,7 +237,6 @@ TEST_P(IndexRefusal, LeavesTheFileAsItWas) {
   EXPECT_EQ(box.text, format_text(c.message, c.argument.c_str()));
   EXPECT_EQ(box.caption, kUpdateErrorCaption);
   EXPECT_EQ(box.style, platform::MB_OK | platform::MB_ICONEXCLAMATION);
-  EXPECT_FALSE(support::fatal_error_raised());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -259,8 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(IndexFile, ARefusedArgumentDoesNotOpenTheFile) {
   IndexUpdate index(kIndexPath, "END,1");
   EXPECT_FALSE(index.accepted());
-  index.run();  // the file does not exist: opening it would be fatal
-  EXPECT_FALSE(support::fatal_error_raised());
+  EXPECT_NO_THROW(index.run());  // the file does not exist: opening it would be fatal
   EXPECT_FALSE(exists("LIST.TXT"));
 }
 

@@ -15,9 +15,9 @@ using testing_support::TempPrefix;
 
 // Writes the buffer into a real DOS text file and gives back the bytes on disk.
 std::string written(TempPrefix& prefix, const LineBuffer& buffer, const char* format) {
-  File* file = open_file("C:\\OUT.TXT", "w");
-  buffer.write_all(file, format);
-  EXPECT_TRUE(close_file(file));
+  OpenFile file = open_file("C:\\OUT.TXT", "w");
+  buffer.write_all(file.get(), format);
+  EXPECT_TRUE(file.close());
   return prefix.read(prefix.host("OUT.TXT"));
 }
 

@@ -5,23 +5,28 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "support/fatal_error.h"
 #include "support/format.h"
 
 LOG::LOG() { std::strcpy(temp_name, kTempTemplate); }
 
-LOG::~LOG() {
-  if (file_) close_file(file_);
+// A cut directory would name another folder.
+bool LOG::set_dir(const char* log_dir) {
+  size_t length = std::strlen(log_dir);
+  if (length >= sizeof dir_) return false;
+  std::memcpy(dir_, log_dir, length + 1);
+  return true;
 }
 
 void LOG::open(const char* log_name) {
   if (std::strlen(log_name) >= sizeof name)
     fatal_error(format_text(kLogNameTooLong, log_name).c_str());
   std::strcpy(name, log_name);
-  File* file = open_file(full_path(name), "r");
-  if (file_) close_file(file_);  // a log left open would leak its descriptor
-  file_ = file;
+  OpenFile file = open_file(full_path(name), "r");
+  if (file_) file_.close();
+  file_ = std::move(file);
   last_ = cur_ = 0;
   empty_slots();
   // The placeholder only says that the end has not been reached; `next` steps past it.
@@ -31,18 +36,17 @@ void LOG::open(const char* log_name) {
   line_count = 0;
 }
 
-File* LOG::create_rest() {
+OpenFile LOG::create_rest() {
   std::strcpy(temp_name, kTempTemplate);
-  File* rest = File::create_unique(dir, temp_name);
-  if (rest) return rest;
+  File* rest = File::create_unique(dir_, temp_name);
+  if (rest) return OpenFile(rest);
   if (errno == EEXIST) fatal_error(kNoTempName);
   fatal_error(format_text(kOpenFailed, full_path(temp_name), "w").c_str());
 }
 
 void LOG::close() {
   empty_slots();
-  if (file_) close_file(file_);
-  file_ = nullptr;
+  if (file_) file_.close();
 }
 
 void LOG::empty_slots() {
@@ -107,5 +111,5 @@ int LOG::add(int index, int delta) {
 int LOG::lookahead() { return add(last_, -cur_); }
 
 const char* LOG::full_path(const char* file_name) {
-  return join_path(path_, dir, file_name, sizeof path_);
+  return join_path(path_, dir_, file_name, sizeof path_);
 }

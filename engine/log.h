@@ -20,9 +20,13 @@ class LOG {
   static constexpr int kPieceSize = 256;     // one read: at most 255 bytes and the zero byte
 
   LOG();
-  ~LOG();
   LOG(const LOG&) = delete;
   LOG& operator=(const LOG&) = delete;
+
+  /// Makes `dir` the log directory, which the log names of `open` and `full_path` are taken
+  /// in; false, with the directory left as it was, when it does not fit in 79 bytes.
+  bool set_dir(const char* dir);
+  const char* dir() const { return dir_; }
 
   /// Begins reading the log `name` (an 8.3 name, at most 12 bytes) in `dir`.
   void open(const char* name);
@@ -32,7 +36,7 @@ class LOG {
   /// "temp$XXXXXX" that no entry there holds, and puts that name in `temp_name`. The name is
   /// made where and when the file is: another run, in this folder or on another log of it,
   /// never takes the same one. Fatal when no name is free or the file cannot be made.
-  File* create_rest();
+  OpenFile create_rest();
 
   /// Makes the next line current and returns it, nullptr at the end of the log. Counts every
   /// call in `line_count`.
@@ -63,9 +67,8 @@ class LOG {
   const char* full_path(const char* name);
 
   /// The open log, nullptr while none is open.
-  File* log_file() { return file_; }
+  File* log_file() { return file_.get(); }
 
-  char dir[kPathSize] = {};
   char name[kNameSize] = {};
   /// The rest's name, made by create_rest; the template until then.
   char temp_name[kNameSize] = {};
@@ -89,8 +92,9 @@ class LOG {
   void empty_slots();
 
   Slot slot_[kSlots] = {};
-  File* file_ = nullptr;
+  OpenFile file_;
   int16_t cur_ = 0;
   int16_t last_ = 0;
   char path_[kPathSize] = {};
+  char dir_[kPathSize] = {};
 };

@@ -44,7 +44,7 @@ class LogTest : public ::testing::Test {
   void open_log(const std::string& bytes) {
     prefix.write(prefix.host("LOGS\\A.LOG"), bytes);
     log.emplace();
-    std::strcpy(log->dir, "C:\\LOGS");
+    ASSERT_TRUE(log->set_dir("C:\\LOGS"));
     log->open("A.LOG");
   }
   // What the log file still holds after what LOG has read of it.
@@ -191,7 +191,7 @@ TEST_F(LogTest, FullPathJoinsTheLogDirectory) {
       {"C:\\LOGS", "C:\\LOGS\\A.LOG"}, {"C:\\LOGS\\", "C:\\LOGS\\A.LOG"}, {"C:\\", "C:\\A.LOG"}, {"", "\\A.LOG"}};
   LOG names;
   for (const Case& c : cases) {
-    std::strcpy(names.dir, c.dir);
+    ASSERT_TRUE(names.set_dir(c.dir));
     EXPECT_STREQ(names.full_path("A.LOG"), c.path) << c.dir;
   }
 }
@@ -199,22 +199,31 @@ TEST_F(LogTest, FullPathJoinsTheLogDirectory) {
 TEST_F(LogTest, FullPathRefusesWhatDoesNotFitThePathBuffer) {
   LOG names;
   std::string dir = "C:\\" + std::string(66, 'D');  // 69 bytes, a backslash and 12 are 82
-  std::strcpy(names.dir, dir.c_str());
+  ASSERT_TRUE(names.set_dir(dir.c_str()));
   prefix.boxes().clear();
   EXPECT_THROW(names.full_path("ABCDEFGH.LOG"), support::FatalError);
   ASSERT_EQ(prefix.boxes().boxes().size(), 1u);
   EXPECT_EQ(prefix.boxes().boxes()[0].caption, kFatalCaption);
-  support::reset_fatal_error();
   dir.resize(66);  // 66, a backslash and 12 are 79: fits
-  std::strcpy(names.dir, dir.c_str());
+  ASSERT_TRUE(names.set_dir(dir.c_str()));
   EXPECT_EQ(std::string(names.full_path("ABCDEFGH.LOG")), dir + "\\ABCDEFGH.LOG");
+}
+
+TEST_F(LogTest, ADirectoryThatDoesNotFitIsRefusedAndTheOldOneKept) {
+  LOG names;
+  ASSERT_TRUE(names.set_dir("C:\\LOGS"));
+  std::string longest = "C:\\" + std::string(76, 'D');  // 79 bytes
+  EXPECT_TRUE(names.set_dir(longest.c_str()));
+  EXPECT_EQ(names.dir(), longest);
+  EXPECT_FALSE(names.set_dir((longest + "E").c_str()));
+  EXPECT_EQ(names.dir(), longest);
 }
 
 TEST_F(LogTest, NamesOfTwelveBytesOpenAndLongerOnesAreFatal) {
   prefix.write(prefix.host("LOGS\\ABCDEFGH.LOG"), "a\r\n");
   prefix.write(prefix.host("LOGS\\ABCDEFGHI.LOG"), "a\r\n");
   LOG reader;
-  std::strcpy(reader.dir, "C:\\LOGS");
+  ASSERT_TRUE(reader.set_dir("C:\\LOGS"));
   reader.open("ABCDEFGH.LOG");
   EXPECT_STREQ(reader.name, "ABCDEFGH.LOG");
   EXPECT_STREQ(reader.next(), "a\n");
@@ -223,7 +232,7 @@ TEST_F(LogTest, NamesOfTwelveBytesOpenAndLongerOnesAreFatal) {
 
 TEST_F(LogTest, AMissingLogIsFatalWithItsPathAndMode) {
   LOG reader;
-  std::strcpy(reader.dir, "C:\\LOGS");
+  ASSERT_TRUE(reader.set_dir("C:\\LOGS"));
   EXPECT_FATAL(prefix, reader.open("NONE.LOG"), format_text(kOpenFailed, "C:\\LOGS\\NONE.LOG", "r"));
 }
 
@@ -249,11 +258,11 @@ TEST_F(LogTest, TheRestIsMadeUnderTheFirstFreeNameInTheLogFolder) {
     ASSERT_TRUE(dos::change_dir(c.current_dir));
     LOG made;
     EXPECT_STREQ(made.temp_name, "temp$XXXXXX");
-    std::strcpy(made.dir, "C:\\LOGS");
-    File* rest = made.create_rest();
+    ASSERT_TRUE(made.set_dir("C:\\LOGS"));
+    OpenFile rest = made.create_rest();
     EXPECT_STREQ(made.temp_name, c.temp_name);
     EXPECT_EQ(made.space, 0);
-    close_file(rest);
+    rest.close();
     for (const std::string& p : c.existing) EXPECT_EQ(fresh.read(fresh.host(p)), "an earlier rest");
   }
 }

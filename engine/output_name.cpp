@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "support/text.h"
 
@@ -41,8 +42,7 @@ bool is_allowed(char c) {
 
 bool ends_word(char c) { return c == 0 || c == ' ' || c == '.'; }
 
-// A lead byte and the byte after it are one character, unless the text ends after the lead.
-int char_size(const char* p) { return is_lead_byte(*p) && p[1] ? 2 : 1; }
+using cp932::char_size;
 
 void skip_spaces(const char*& p) {
   while (*p == ' ') ++p;
@@ -56,9 +56,10 @@ const char* end_of_word(const char* p) {
 // Cuts must fall between characters: half a double-byte character is no valid name byte
 // sequence, so a character that does not fit whole is left out whole.
 int whole_prefix(const char* text, int length, int limit) {
+  std::string_view part(text, static_cast<size_t>(length));
   int at = 0;
   while (at < length) {
-    int step = is_lead_byte(text[at]) && at + 1 < length ? 2 : 1;
+    int step = static_cast<int>(char_size(part, static_cast<size_t>(at)));
     if (at + step > limit) break;
     at += step;
   }
@@ -66,8 +67,9 @@ int whole_prefix(const char* text, int length, int limit) {
 }
 
 int first_boundary_from(const char* text, int length, int start) {
+  std::string_view part(text, static_cast<size_t>(length));
   int at = 0;
-  while (at < start) at += is_lead_byte(text[at]) && at + 1 < length ? 2 : 1;
+  while (at < start) at += static_cast<int>(char_size(part, static_cast<size_t>(at)));
   return at;
 }
 
@@ -115,9 +117,7 @@ void make_text_field(const char*& words, Field& field) {
 }
 
 void make_number_field(const char*& words, Field& field, unsigned radix) {
-  uint64_t value = 0;
-  for (; is_digit(*words); ++words)
-    value = (value * 10 + static_cast<unsigned>(*words - '0')) % kNumberModulus;
+  uint64_t value = cp932::read_digits(words, kNumberModulus, cp932::Overflow::kWraps);
   char reversed[64];
   int digits = 0;
   do {

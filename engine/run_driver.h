@@ -1,18 +1,30 @@
-// Splitting one log: start it, step through it a line at a time, finish it.
+// The words the run driver and the front ends that step it share: how a batch goes on, and
+// what a step left. The driver itself is SplitEngine's start_log, step_line and finish_log.
 #pragma once
+
+#include <cstdint>
 
 /// The caption of the boxes that start_log shows.
 constexpr const char kRunCaption[] = "Snipex実行";
 
-/// Begins splitting the log `name` (an 8.3 name in the log directory LOG::dir): 1 when it is
-/// ready to be stepped, 0 when it is not to be split (script failed, backup question No).
-int start_log(const char* name);
-/// Processes the next line: 0 when the log has ended, 1 when no output file is open after the
-/// step, 2 when one is. `abort_mode`: 0 normal, 1 stop at once, 2 stop after this log.
-int step_line(int abort_mode);
-/// Ends the log; `completed` is 1 after a normal run to its end, 0 when it is abandoned.
-void finish_log(int completed);
-/// After a fatal error has ended a run anywhere in a log: closes the log and every file the
-/// run holds open and deletes the rest file while the log is still as it was. Touches nothing
-/// else: output files already written stay. Does nothing when no log was being split.
-void abandon_log_after_fatal();
+/// How a batch goes on; every step is given it.
+enum class AbortMode : int16_t {
+  kRunNormally = 0,   // every log to its end, then the next
+  kStopAtOnce = 1,    // no new output file; the batch ends once none is open
+  kStopAfterLog = 2,  // the current log to its end, then abandoned; no further log
+};
+
+/// What a step left behind it.
+enum class StepResult {
+  kLogEnded = 0,      // there was no line left: the log is to be finished
+  kNoOutputOpen = 1,  // lines go to the rest
+  kOutputOpen = 2,    // lines go to an output file
+};
+
+/// True when a front end stops stepping the log after a step that gave `result` under
+/// `mode`. It then ends the log with finish_log(mode == AbortMode::kRunNormally): only a log
+/// read to its end in a normal run is disposed of.
+inline bool stops_stepping(StepResult result, AbortMode mode) {
+  return result == StepResult::kLogEnded ||
+         (result == StepResult::kNoOutputOpen && mode == AbortMode::kStopAtOnce);
+}

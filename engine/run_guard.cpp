@@ -3,8 +3,8 @@
 // while it holds an output folder that the log's holder does not want.
 #include "engine/run_guard.h"
 
-#include "engine/instances.h"
 #include "engine/run_driver.h"
+#include "engine/split_engine.h"
 #include "platform/dos_names.h"
 #include "platform/message_box.h"
 #include "support/fatal_error.h"
@@ -33,7 +33,7 @@ bool lock_out_dir(RunGuard& guard, const char* out_dir) {
   }
 }
 
-bool hold_log(EngineInstances& e, const char* name, bool changes_log) {
+bool hold_log(SplitEngine& e, const char* name, bool changes_log) {
   for (int i = 0; i < kMostReopens; ++i) {
     e.log.open(name);
     dos::HeldLog::Hold hold = e.guard.log.hold(*e.log.log_file(), !changes_log, e.guard.wait_for_others);
@@ -50,22 +50,20 @@ bool hold_log(EngineInstances& e, const char* name, bool changes_log) {
 
 }  // namespace
 
-bool open_guarded_log(const char* name, bool changes_log) {
-  EngineInstances& e = engine();
+bool open_guarded_log(SplitEngine& e, const char* name, bool changes_log) {
   if (!lock_out_dir(e.guard, e.settings.OutDir)) return false;
   if (hold_log(e, name, changes_log)) return true;
-  release_guard();
+  release_guard(e);
   return false;
 }
 
-void release_guard() {
-  EngineInstances& e = engine();
+void release_guard(SplitEngine& e) {
   e.guard.log.release();
   e.guard.out_dir.release();
 }
 
-bool backup_is_the_log(const char* backup_path) {
-  File* log = engine().log.log_file();
+bool backup_is_the_log(SplitEngine& e, const char* backup_path) {
+  File* log = e.log.log_file();
   dos::FileState backup, held;
   return log && dos::state_at(dos::to_host(backup_path), backup) && dos::state_of(log->descriptor(), held) &&
          backup.device == held.device && backup.inode == held.inode;

@@ -25,12 +25,14 @@ struct RunGuard {
   dos::HeldLog log;
 };
 
-/// Locks the output folder, opens the log `name` in LOG and locks it: shared when the split
-/// leaves the log as it is (`changes_log` false). A log that another run replaced while this
-/// one waited is opened again. False when the log is not to be split: another run holds it or
-/// the folder (a box said so), or a signal came while waiting; nothing is held then.
-bool open_guarded_log(const char* name, bool changes_log);
+class SplitEngine;
+
+/// Locks the output folder, opens the log `name` in the engine's LOG and locks it: shared when
+/// the split leaves the log as it is (`changes_log` false). A log that another run replaced
+/// while this one waited is opened again. False when the log is not to be split: another run
+/// holds it or the folder (a box said so), or a signal came while waiting; nothing is held then.
+bool open_guarded_log(SplitEngine& engine, const char* name, bool changes_log);
 /// Releases both locks.
-void release_guard();
-/// A log whose backup name (NAME.bak, found ignoring case) names the log itself.
-bool backup_is_the_log(const char* backup_path);
+void release_guard(SplitEngine& engine);
+/// True when the backup path (NAME.bak, found ignoring case) names the open log itself.
+bool backup_is_the_log(SplitEngine& engine, const char* backup_path);

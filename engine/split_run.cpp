@@ -2,88 +2,88 @@
 #include "engine/split_run.h"
 
 #include <cstring>
+#include <utility>
 
 #include "engine/index_update.h"
-#include "engine/instances.h"
+#include "engine/line_buffer.h"
+#include "engine/log.h"
 #include "platform/kept_files.h"
-#include "platform/message_box.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
 #include "support/paths.h"
+#include "support/settings.h"
 #include "support/text.h"
 
 namespace {
 
 constexpr const char kUpdateWord[] = "UPDATE ";
 
+}  // namespace
+
+SplitRun::SplitRun(LOG& log, LineBuffer& output, const Settings& settings)
+    : log_(log), output_(output), settings_(settings) {}
+
+// What the files kept open still hold must reach them; the files held here close themselves
+// after this. A second failure would add nothing to the one that ended the run.
+SplitRun::~SplitRun() {
+  dos::close_kept_files();
+  dos::kept_write_failure();
+}
+
+File* SplitRun::open_output(const char* path, bool& existed) {
+  if (output_file) output_file.close();  // never: OPEN closes the last one first
+  output_file = open_file(path, "a+", &existed);
+  return output_file.get();
+}
+
+void SplitRun::start_rest(const std::string& path) { rest.create(path); }
+
+void SplitRun::start_rest(OpenFile file, const std::string& path) { rest.take(std::move(file), path); }
+
 // The rest is written as it comes, so a full disk is noticed at the next block written, not
 // only when the log has been read to its end.
-void send(File* destination, const char* text, int length) {
-  EngineInstances& e = engine();
-  if (destination != e.run.rest_output) {
-    e.output.append(text, static_cast<size_t>(length));
+void SplitRun::send(File* destination, const char* text, int length) {
+  if (destination != rest_output()) {
+    output_.append(text, static_cast<size_t>(length));
     return;
   }
   destination->write(text, static_cast<size_t>(length));
   if (destination->write_failed())
-    fatal_error(format_text(kWriteFailed, e.log.full_path(e.log.temp_name)).c_str());
+    fatal_error(format_text(kWriteFailed, log_.full_path(log_.temp_name)).c_str());
 }
 
-}  // namespace
-
-// Nothing is left kept open either: what the files kept still hold must reach them, and a
-// failure is still told, though nothing can be thrown from here.
-SplitRun::~SplitRun() {
-  if (output_file) File::close_for_good(output_file);
-  if (!dos::close_kept_files()) {
-    std::string text = format_text(kWriteFailed, dos::kept_write_failure().c_str());
-    platform::MessageBox(platform::main_window, text.c_str(), kFatalCaption, platform::MB_OK);
-  }
-  if (rest_output) close_file(rest_output);
-}
-
-File* open_output(const char* path, bool& existed) {
-  EngineInstances& e = engine();
-  if (e.run.output_file) close_file(e.run.output_file);  // never: OPEN closes the last one first
-  e.run.output_file = open_file(path, "a+", &existed);
-  return e.run.output_file;
-}
-
-void write_line(File* destination) {
-  LOG& log = engine().log;
-  const char* text = log.line(0);
+void SplitRun::write_line(File* destination) {
+  const char* text = log_.line(0);
   if (!text) return;
-  int length = log.line_length(0);
+  int length = log_.line_length(0);
   // The pieces of an over-long line travel with it, wherever it goes, so that they are never
   // matched as lines of their own.
   for (;;) {
     if (destination) send(destination, text, length);
     if (length > 0 && text[length - 1] == '\n') return;
-    text = log.next_piece();
+    text = log_.next_piece();
     if (!text) break;
-    length = log.line_length(0);
+    length = log_.line_length(0);
   }
   if (destination) send(destination, "\n", 1);
 }
 
-void close_output(File* file) {
-  EngineInstances& e = engine();
-  if (!file || file == e.run.rest_output) {
-    e.log.space = 0;
+void SplitRun::close_output(File* file) {
+  if (!file || file == rest_output()) {
+    log_.space = 0;
     return;
   }
   char path[kPathSize];
-  join_path(path, e.settings.OutDir, e.log.out_name);
-  e.output.write_all(file, "%s");
-  e.output.clear();
-  for (int i = 0; i < e.log.space; ++i) file->put_char('\n');
-  if (file == e.run.output_file) e.run.output_file = nullptr;
-  if (!close_file(file)) fatal_error(format_text(kWriteFailed, path).c_str());
-  if (match_prefix(kUpdateWord, e.run.pending_update)) {
-    IndexUpdate update(path, e.run.pending_update + std::strlen(kUpdateWord));
+  join_path(path, settings_.OutDir, log_.out_name);
+  output_.write_all(file, "%s");
+  output_.clear();
+  for (int i = 0; i < log_.space; ++i) file->put_char('\n');
+  if (!output_file.close()) fatal_error(format_text(kWriteFailed, path).c_str());
+  if (match_prefix(kUpdateWord, pending_update)) {
+    IndexUpdate update(path, pending_update + std::strlen(kUpdateWord));
     update.run();
-    e.run.pending_update[0] = 0;
+    pending_update[0] = 0;
   }
-  e.log.out_name[0] = 0;
-  e.log.space = 0;
+  log_.out_name[0] = 0;
+  log_.space = 0;
 }

@@ -2,43 +2,64 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "support/files.h"
 
-struct SplitRun {
+class LOG;
+class LineBuffer;
+class Settings;
+
+/// The routing state of a run and the two operations that move lines and close outputs. It
+/// works on the engine's LOG (the current line, out_name, space), the output LineBuffer and
+/// the OutDir setting, given at its making.
+class SplitRun {
+ public:
   static constexpr int kPendingSize = 256;
 
-  SplitRun() = default;
-  /// Closes whatever a run left open (a run ended by a fatal error, or the program while it
-  /// ran), the files kept open included; removes no file.
+  SplitRun(LOG& log, LineBuffer& output, const Settings& settings);
+  /// A run that goes before its log is finished (a fatal error unwinding it, or the program
+  /// ending while it ran) is abandoned: the files kept open are written out and every file is
+  /// closed; the rest, being only a copy of part of the log, goes. Nothing is told.
   ~SplitRun();
   SplitRun(const SplitRun&) = delete;
   SplitRun& operator=(const SplitRun&) = delete;
 
-  /// The output file that takes lines, or rest_output while none is open.
+  /// Opens the output file `path` for appending (fatal when it cannot be opened) and holds it
+  /// as the open output; `existed` tells whether it was there before.
+  File* open_output(const char* path, bool& existed);
+  /// Begins the rest of the log: the temporary file `path`, created or emptied.
+  void start_rest(const std::string& path);
+  /// The same with the temporary file `file` just made at `path`.
+  void start_rest(OpenFile file, const std::string& path);
+  /// The file that takes every line no output takes while it is open; none with disposition 0.
+  File* rest_output() const { return rest.file(); }
+  /// Sends the current line of the log, with the continuation pieces of an over-long line, to
+  /// `destination` (none: nowhere, the pieces still go with their line). Every line sent ends
+  /// with a newline. A write to the rest file that fails is fatal.
+  void write_line(File* destination);
+  /// Writes the buffered lines and the SPACE blank lines of the open output file `file`, closes
+  /// it and runs a pending UPDATE on it. Given the rest output or none, only SPACE is reset. A
+  /// write or close that fails is fatal.
+  void close_output(File* file);
+
+  /// The output file that takes lines, or rest_output() while none is open.
   File* current_output = nullptr;
-  /// The temporary file that takes every line no output takes; none with disposition 0.
-  File* rest_output = nullptr;
+  /// The rest of the log, written as it comes. Until the log has left its name (see
+  /// SplitEngine::finish_log) it is only a copy of part of the log and is discarded with the run.
+  TempFile rest;
   /// The last UPDATE line, whole, waiting for the open output file to be closed.
   char pending_update[kPendingSize] = {};
   /// 1 when the file that the last OPEN opened did not exist before.
   int16_t new_output = 0;
-  /// The output file that is open, whoever holds it: a block's commands keep the file they
-  /// open to themselves until the block ends, and a fatal error can come before that.
-  File* output_file = nullptr;
-  /// True while the rest file exists and the log is still as it was: the rest is then only a
-  /// copy of part of the log, and a run that cannot finish throws it away.
-  bool rest_is_partial = false;
-};
+  /// The output file that is open: a block's commands pass it on as their current output until
+  /// the block ends, but it is held here.
+  OpenFile output_file;
 
-/// Opens the output file `path` for appending (fatal when it cannot be opened) and keeps it
-/// as the open output; `existed` tells whether it was there before.
-File* open_output(const char* path, bool& existed);
-/// Sends the current line of the log, with the continuation pieces of an over-long line, to
-/// `destination` (none: nowhere, the pieces still go with their line). Every line sent ends
-/// with a newline. A write to the rest file that fails is fatal.
-void write_line(File* destination);
-/// Writes the buffered lines and the SPACE blank lines of an output file, closes it and runs a
-/// pending UPDATE on it. Given the rest output or none, only SPACE is reset. A write or close
-/// that fails is fatal.
-void close_output(File* file);
+ private:
+  void send(File* destination, const char* text, int length);
+
+  LOG& log_;
+  LineBuffer& output_;
+  const Settings& settings_;
+};

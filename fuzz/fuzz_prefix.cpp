@@ -87,7 +87,6 @@ void FuzzPrefix::reset() {
   dos::use_prefix(root_);
   dos::set_current_drive('C');
   boxes_.clear();
-  support::reset_fatal_error();
 }
 
 void FuzzPrefix::check_contained() const {

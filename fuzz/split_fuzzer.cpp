@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/instances.h"
 #include "engine/run_driver.h"
+#include "engine/split_engine.h"
 #include "fuzz/fuzz_prefix.h"
 #include "platform/dos_names.h"
 #include "support/fatal_error.h"
@@ -92,53 +92,48 @@ void check_nothing_else_changed(fuzzing::FuzzPrefix& prefix, const std::string& 
 
 struct Run {
   int disposition;
-  int abort_mode;
+  AbortMode abort_mode;
 };
 
-// As the batch run steps a log, with its way of abandoning one that was aborted.
-bool split(const Run& run) {
-  if (!start_log("A.LOG")) return false;
-  for (;;) {
-    int result = step_line(run.abort_mode);
-    if (result == 0 && run.abort_mode == 0) return true;
-    if (result == 0 || (result == 1 && run.abort_mode == 1)) {
-      finish_log(0);
-      return true;
-    }
+// As the front ends step a log and finish it.
+bool split(SplitEngine& engine, const Run& run) {
+  if (!engine.start_log("A.LOG")) return false;
+  while (!stops_stepping(engine.step_line(run.abort_mode), run.abort_mode)) {
   }
+  engine.finish_log(run.abort_mode == AbortMode::kRunNormally);
+  return true;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  Run run{data[0] % 3, data[0] / 3 % 3};
+  Run run{data[0] % 3, static_cast<AbortMode>(data[0] / 3 % 3)};
   std::string script = fuzzing::first_part(data + 1, size - 1);
   std::string log = fuzzing::second_part(data + 1, size - 1);
   fuzzing::FuzzPrefix& prefix = fuzzing::fuzz_prefix();
   prefix.reset();
   prefix.write("SCR\\T.SCR", script);
   prefix.write("LOGS\\A.LOG", log);
-  dos::change_dir("C:\\LOGS");  // where LOG makes its temporary name
-  auto scope = std::make_unique<EngineScope>();
-  EngineInstances& e = scope->objects();
-  std::snprintf(e.settings.Script, sizeof e.settings.Script, "C:\\SCR\\T.SCR");
-  std::snprintf(e.settings.OutDir, sizeof e.settings.OutDir, "C:\\OUT\\");
-  std::snprintf(e.log.dir, sizeof e.log.dir, "C:\\LOGS");
-  e.settings.LogDisp = static_cast<int16_t>(run.disposition);
+  dos::change_dir("C:\\LOGS");
+  Settings settings;
+  std::snprintf(settings.Script, sizeof settings.Script, "C:\\SCR\\T.SCR");
+  std::snprintf(settings.OutDir, sizeof settings.OutDir, "C:\\OUT\\");
+  settings.LogDisp = static_cast<int16_t>(run.disposition);
+  auto engine = std::make_unique<SplitEngine>(settings);
+  engine->log.set_dir("C:\\LOGS");
   std::string outside = prefix.listing_outside(kWorkFolders);
   bool fatal = false;
   bool started = false;
   try {
-    started = split(run);
+    started = split(*engine, run);
   } catch (const support::FatalError&) {
     fatal = true;
-    abandon_log_after_fatal();
   }
-  scope.reset();
+  engine.reset();  // an unfinished log is abandoned
   prefix.check_contained();
   check_nothing_else_changed(prefix, outside);
-  if (fatal || !started || run.abort_mode != 0 || run.disposition == 0) {
+  if (fatal || !started || run.abort_mode != AbortMode::kRunNormally || run.disposition == 0) {
     check_log_unchanged(prefix, log);
     return 0;
   }

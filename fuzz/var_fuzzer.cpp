@@ -72,7 +72,6 @@ struct QuietBoxes {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static QuietBoxes quiet;
   quiet.boxes.clear();
-  support::reset_fatal_error();
   auto vars = std::make_unique<VAR>();
   std::string input(reinterpret_cast<const char*>(data), size);
   size_t start = 0;

@@ -12,9 +12,12 @@
 
 #include "platform/dos_names.h"
 #include "platform/kept_files.h"
+#include "platform/system_calls.h"
 
 namespace dos {
 namespace {
+
+namespace sys = platform::sys;
 
 constexpr size_t kBufferSize = 1 << 16;
 constexpr char kEndOfFile = 0x1A;
@@ -25,7 +28,7 @@ constexpr char kEndOfFile = 0x1A;
 bool write_fully(int fd, const char* data, size_t length) {
   size_t done = 0;
   while (done < length) {
-    ssize_t n = ::write(fd, data + done, length - done);
+    ssize_t n = sys::write(fd, data + done, length - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       off_t at = done > 0 ? lseek(fd, 0, SEEK_CUR) : -1;
@@ -41,7 +44,7 @@ bool write_fully(int fd, const char* data, size_t length) {
 // never cost an open.
 int open_host(const std::string& host, int flags, mode_t mode) {
   for (;;) {
-    int fd = ::open(host.c_str(), flags | O_CLOEXEC, mode);
+    int fd = sys::open(host.c_str(), flags | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EMFILE || !let_go_oldest_kept_file()) return fd;
   }
 }
@@ -78,7 +81,7 @@ bool ends_in_template(const char* tmpl) {
 void drop_final_end_mark(int fd, const struct stat& st) {
   if (st.st_size == 0) return;
   char last = 0;
-  if (pread(fd, &last, 1, st.st_size - 1) == 1 && last == kEndOfFile)
+  if (sys::pread(fd, &last, 1, st.st_size - 1) == 1 && last == kEndOfFile)
     (void)ftruncate(fd, st.st_size - 1);
 }
 
@@ -102,7 +105,7 @@ DosFile::DosFile(int fd, std::string host_path, bool writing)
     : fd_(fd), host_path_(std::move(host_path)), writing_(writing), buffer_(new char[kBufferSize]) {}
 
 DosFile::~DosFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) sys::close(fd_);
   delete[] buffer_;
 }
 
@@ -131,7 +134,7 @@ DosFile* DosFile::open(const char* dos_path, const char* mode, bool* existed) {
   if (fd < 0) return nullptr;
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
+    sys::close(fd);
     errno = EISDIR;
     return nullptr;
   }
@@ -212,7 +215,7 @@ bool DosFile::fill() {
 size_t DosFile::read_block() {
   ssize_t n;
   do {
-    n = ::read(fd_, buffer_, kBufferSize);
+    n = sys::read(fd_, buffer_, kBufferSize);
   } while (n < 0 && errno == EINTR);
   if (n <= 0) {  // a read error is taken as the end of the file, and remembered
     if (n < 0) read_failed_ = true;
@@ -360,7 +363,7 @@ bool DosFile::close_for_good(DosFile* file) {
   unfollow_file(file);
   bool ok = file->flush();
   if (file->writing_ && file->stamp_pending_) ok = file->finish_stamp() && ok;
-  ok = ::close(file->fd_) == 0 && ok;
+  ok = sys::close(file->fd_) == 0 && ok;
   file->fd_ = -1;
   delete file;
   return ok;
@@ -374,7 +377,7 @@ bool remove_file(const char* dos_path) {
     errno = EISDIR;
     return false;
   }
-  return unlink(host.c_str()) == 0;
+  return sys::unlink(host.c_str()) == 0;
 }
 
 bool rename_file(const char* old_path, const char* new_path) {
@@ -385,7 +388,7 @@ bool rename_file(const char* old_path, const char* new_path) {
     return false;
   }
   forget_kept_file(from);
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  return sys::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool exists(const char* dos_path) { return exists_on_host(dos_path); }
@@ -397,16 +400,16 @@ bool sync_file_systems(const char* dos_dir, const char* other_dos_dir) {
   dev_t synced = 0;
   bool any_synced = false;
   for (const char* dir : {dos_dir, other_dos_dir}) {
-    int fd = ::open(to_host(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = sys::open(to_host(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) continue;  // a folder that cannot be opened had nothing written to it
     struct stat st;
     bool known = fstat(fd, &st) == 0;
-    if (!known || !any_synced || st.st_dev != synced) ok = syncfs(fd) == 0 && ok;
+    if (!known || !any_synced || st.st_dev != synced) ok = sys::syncfs(fd) == 0 && ok;
     if (known) {
       synced = st.st_dev;
       any_synced = true;
     }
-    ::close(fd);
+    sys::close(fd);
   }
   return ok;
 }

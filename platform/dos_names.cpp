@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/cp932_text.h"
 #include "platform/folder_index.h"
 #include "platform/kept_files.h"
 
@@ -44,11 +45,9 @@ NameSpace& space() {
   return s;
 }
 
-bool lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 int drive_index(char letter) {
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-  return (letter >= 'A' && letter <= 'Z') ? letter - 'A' : -1;
+  letter = cp932::to_upper(letter);
+  return cp932::is_capital(letter) ? letter - 'A' : -1;
 }
 
 bool is_directory(const std::string& host) {
@@ -80,7 +79,7 @@ void add_components(std::vector<std::string>& parts, const char* text) {
       add_component(parts, std::string_view(start, static_cast<size_t>(p - start)));
       if (c == 0) return;
       start = p + 1;
-    } else if (lead_byte(c) && p[1]) {
+    } else if (cp932::char_size(p) == 2) {
       ++p;
     }
   }
@@ -105,23 +104,6 @@ Parsed parse(const char* dos_path) {
   return out;
 }
 
-bool same_name_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (lead_byte(x) && i + 1 < a.size()) {
-      if (x != y || a[i + 1] != b[i + 1]) return false;
-      ++i;
-      continue;
-    }
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // "45." names the file "45", as on DOS.
 std::string without_empty_extension(const std::string& comp) {
   // A name of dots alone keeps them all: "..." cut to ".." would climb out of its folder.
@@ -142,8 +124,8 @@ std::string scan_folder(const std::string& dir, const std::string& wanted, const
   std::string found = host_name;
   while (dirent* e = readdir(d)) {
     std::string_view name(e->d_name);
-    bool same = platform::is_ascii(name) ? same_name_ignoring_case(name, wanted)
-                                         : same_name_ignoring_case(utf8_to_cp932(name), wanted);
+    bool same = platform::is_ascii(name) ? cp932::equal_ignoring_case(name, wanted)
+                                         : cp932::equal_ignoring_case(utf8_to_cp932(name), wanted);
     if (same) {
       found = e->d_name;
       break;

@@ -11,6 +11,7 @@
 
 #include "platform/dos_file.h"
 #include "platform/dos_names.h"
+#include "platform/system_calls.h"
 
 namespace dos {
 namespace {
@@ -31,7 +32,7 @@ void set_lock_wait_notice(LockWaitNotice notice) { wait_notice = notice; }
 
 LockResult FileLock::lock_folder(const char* dos_dir, bool wait) {
   release();
-  int fd = ::open(to_host(dos_dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = platform::sys::open(to_host(dos_dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return LockResult::kFailed;
   return lock(fd, LOCK_EX, wait);
 }
@@ -51,12 +52,12 @@ LockResult FileLock::lock(int fd, int operation, bool wait) {
     return LockResult::kLocked;
   }
   if (!wait) {
-    ::close(fd);
+    platform::sys::close(fd);
     return LockResult::kBusy;
   }
   if (wait_notice) wait_notice(path_of_descriptor(fd));
   if (flock(fd, operation) != 0 && errno == EINTR) {  // any other failure: as above
-    ::close(fd);
+    platform::sys::close(fd);
     return LockResult::kInterrupted;
   }
   fd_ = fd;
@@ -64,7 +65,7 @@ LockResult FileLock::lock(int fd, int operation, bool wait) {
 }
 
 void FileLock::release() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) platform::sys::close(fd_);
   fd_ = -1;
 }
 

@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/cp932_text.h"
+#include "platform/system_calls.h"
 
 namespace dos {
 namespace {
@@ -38,22 +40,18 @@ constexpr uint8_t kMostCount = 0xFF;  // a count that reaches it is never lowere
 constexpr long kLocalFileSystems[] = {EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC,  BTRFS_SUPER_MAGIC,     TMPFS_MAGIC,
                                       RAMFS_MAGIC,      F2FS_SUPER_MAGIC, OVERLAYFS_SUPER_MAGIC};
 
-bool lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // Equal ignoring case exactly when equal after folding: ASCII letters to capitals, the two
 // bytes of a double-byte character as they are.
 uint32_t folded_hash(std::string_view name) {
   uint32_t h = 2166136261u;
   auto mix = [&h](unsigned char c) { h = (h ^ c) * 16777619u; };
   for (size_t i = 0; i < name.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    if (lead_byte(c) && i + 1 < name.size()) {
-      mix(c);
+    if (cp932::char_size(name, i) == 2) {
+      mix(static_cast<unsigned char>(name[i]));
       mix(static_cast<unsigned char>(name[++i]));
       continue;
     }
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
-    mix(c);
+    mix(static_cast<unsigned char>(cp932::to_upper(name[i])));
   }
   return h == 0 ? 1 : h;  // 0 marks an empty slot
 }
@@ -202,7 +200,7 @@ void apply(Indexes& s, const inotify_event& e) {
 void apply_notices(Indexes& s) {
   alignas(inotify_event) static char buffer[kNoticeBufferSize];
   for (;;) {
-    ssize_t n = read(s.notices, buffer, sizeof buffer);
+    ssize_t n = platform::sys::read(s.notices, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) drop_all(s);  // notices lost: no index can be trusted
     if (n <= 0) return;

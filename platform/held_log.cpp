@@ -17,9 +17,12 @@
 #include <string>
 
 #include "platform/dos_file.h"
+#include "platform/system_calls.h"
 
 namespace dos {
 namespace {
+
+namespace sys = platform::sys;
 
 constexpr char kEndOfFile = 0x1A;
 constexpr size_t kCopyBlock = 1 << 16;
@@ -29,7 +32,7 @@ constexpr int kMostKeepNames = 100;  // NAME.bak, then NAME.b01 to NAME.b99
 struct Descriptor {
   explicit Descriptor(int descriptor) : fd(descriptor) {}
   ~Descriptor() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) sys::close(fd);
   }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
@@ -51,14 +54,14 @@ bool same_file(const FileState& a, const FileState& b) { return a.device == b.de
 ssize_t read_at(int fd, char* buffer, size_t size, long long at) {
   ssize_t n;
   do {
-    n = pread(fd, buffer, size, at);
+    n = sys::pread(fd, buffer, size, static_cast<off_t>(at));
   } while (n < 0 && errno == EINTR);
   return n;
 }
 
 bool write_all(int fd, const char* data, size_t length) {
   while (length > 0) {
-    ssize_t n = ::write(fd, data, length);
+    ssize_t n = sys::write(fd, data, length);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     data += n;
@@ -126,14 +129,14 @@ bool state_at(const std::string& host_path, FileState& state) {
 }
 
 bool rename_no_replace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (sys::renameat2(from.c_str(), to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (!no_exchange_here(errno)) return false;
   struct stat st;
   if (lstat(to.c_str(), &st) == 0) {
     errno = EEXIST;
     return false;
   }
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  return sys::rename(from.c_str(), to.c_str()) == 0;
 }
 
 HeldLog::Hold HeldLog::hold(const DosFile& log, bool shared, bool wait) {
@@ -185,7 +188,7 @@ Replacement HeldLog::replace(const std::string& rest, const std::string& backup,
     r.outcome = Replacement::kChanged;
     return r;
   }
-  Descriptor out(::open(rest.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+  Descriptor out(sys::open(rest.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
   if (out.fd < 0) return r;
   if (!give_owner(out.fd)) {
     r.outcome = Replacement::kOwnerNotKept;
@@ -209,9 +212,9 @@ Replacement HeldLog::replace(const std::string& rest, const std::string& backup,
 // its name names nothing for a moment.
 Replacement::Outcome HeldLog::swap_in(const std::string& rest, const std::string& backup) {
   if (backup.empty()) return exchange_in(rest);
-  if (link(host_.c_str(), backup.c_str()) == 0) {
+  if (sys::link(host_.c_str(), backup.c_str()) == 0) {
     Replacement::Outcome outcome = exchange_in(rest);
-    if (outcome == Replacement::kFailed) (void)unlink(backup.c_str());
+    if (outcome == Replacement::kFailed) (void)sys::unlink(backup.c_str());
     return outcome;
   }
   if (errno == EEXIST || !rename_no_replace(host_, backup)) return Replacement::kFailed;
@@ -223,16 +226,16 @@ Replacement::Outcome HeldLog::swap_in(const std::string& rest, const std::string
 }
 
 Replacement::Outcome HeldLog::exchange_in(const std::string& rest) {
-  if (renameat2(AT_FDCWD, rest.c_str(), AT_FDCWD, host_.c_str(), RENAME_EXCHANGE) != 0) {
+  if (sys::renameat2(rest.c_str(), host_.c_str(), RENAME_EXCHANGE) != 0) {
     if (!no_exchange_here(errno)) return Replacement::kFailed;
-    return ::rename(rest.c_str(), host_.c_str()) == 0 ? Replacement::kReplaced : Replacement::kFailed;
+    return sys::rename(rest.c_str(), host_.c_str()) == 0 ? Replacement::kReplaced : Replacement::kFailed;
   }
   FileState was;
   if (state_at(rest, was) && same_file(was, at_end_)) {
-    (void)unlink(rest.c_str());  // the old log: a backup, or nothing that was not read
+    (void)sys::unlink(rest.c_str());  // the old log: a backup, or nothing that was not read
     return Replacement::kReplaced;
   }
-  (void)renameat2(AT_FDCWD, rest.c_str(), AT_FDCWD, host_.c_str(), RENAME_EXCHANGE);
+  (void)sys::renameat2(rest.c_str(), host_.c_str(), RENAME_EXCHANGE);
   return Replacement::kChanged;
 }
 
@@ -262,13 +265,13 @@ std::string HeldLog::keep_old(const std::string& keep_as) const {
   if (!state_of(lock_.descriptor(), old)) return {};
   for (int n = 0; n < kMostKeepNames; ++n) {
     std::string name = keep_name(keep_as, n);
-    Descriptor out(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    Descriptor out(sys::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (out.fd < 0) {
       if (errno == EEXIST) continue;
       return {};
     }
     if (copy_range(lock_.descriptor(), 0, old.size, out.fd) != old.size) {
-      (void)unlink(name.c_str());
+      (void)sys::unlink(name.c_str());
       return {};
     }
     (void)give_owner(out.fd);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/cp932_text.h"
 #include "platform/dos_file.h"
 #include "platform/folder_index.h"
 
@@ -47,18 +48,6 @@ Store& store() {
 
 size_t hash_of(const std::string& key) { return std::hash<std::string>{}(key); }
 
-bool same_ignoring_case(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i]; ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return i == a.size() && !b[i];
-}
-
 void erase_at(Store& s, size_t i) { s.files.erase(s.files.begin() + static_cast<std::ptrdiff_t>(i)); }
 
 // Only the first failure is told: the run ends with it.
@@ -91,7 +80,7 @@ void on_notice(const std::string& dir, const char* host_name, bool created) {
       f.creation_notice_due = false;  // the file this program made itself
       continue;
     }
-    if (folder_dropped || same_ignoring_case(f.name, host_name)) let_go(s, i);
+    if (folder_dropped || cp932::equal_ignoring_ascii_case(f.name, host_name)) let_go(s, i);
   }
 }
 

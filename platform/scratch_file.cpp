@@ -1,5 +1,5 @@
-// The scratch file's name in a fixed buffer, so that a signal handler can read it while the
-// program may be anywhere: the flag is cleared before the name changes and set after.
+// The scratch files' names in fixed buffers, so that a signal handler can read them while the
+// program may be anywhere: a slot's flag is cleared before its name changes and set after.
 #include "platform/scratch_file.h"
 
 #include <unistd.h>
@@ -10,26 +10,35 @@
 namespace dos {
 namespace {
 
+constexpr int kSlots = 4;
 constexpr size_t kMostPath = 4096;
 
-char scratch_path[kMostPath];
-volatile std::sig_atomic_t scratch_named = 0;
+char paths[kSlots][kMostPath];
+volatile std::sig_atomic_t named[kSlots];
 
 }  // namespace
 
-void set_scratch_file(const std::string& host_path) {
-  scratch_named = 0;
-  if (host_path.size() >= kMostPath) return;
-  std::memcpy(scratch_path, host_path.c_str(), host_path.size() + 1);
-  scratch_named = 1;
+int add_scratch_file(const std::string& host_path) {
+  if (host_path.size() >= kMostPath) return -1;
+  for (int i = 0; i < kSlots; ++i) {
+    if (named[i]) continue;
+    std::memcpy(paths[i], host_path.c_str(), host_path.size() + 1);
+    named[i] = 1;
+    return i;
+  }
+  return -1;
 }
 
-void clear_scratch_file() { scratch_named = 0; }
+void drop_scratch_file(int number) {
+  if (number >= 0 && number < kSlots) named[number] = 0;
+}
 
-void remove_scratch_file() {
-  if (!scratch_named) return;
-  scratch_named = 0;
-  (void)unlink(scratch_path);
+void remove_scratch_files() {
+  for (int i = 0; i < kSlots; ++i) {
+    if (!named[i]) continue;
+    named[i] = 0;
+    (void)unlink(paths[i]);
+  }
 }
 
 }  // namespace dos

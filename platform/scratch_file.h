@@ -1,17 +1,18 @@
-// The one file of a run that is of no use once the run is gone (the rest of a log being
-// written beside the unchanged log), so that a program ended at once by a signal can still
-// take it away.
+// The files of a run that are of no use once the run is gone (the rest of a log being written
+// beside the unchanged log, an index being merged beside the old one), so that a program ended
+// at once by a signal can still take them away.
 #pragma once
 
 #include <string>
 
 namespace dos {
 
-/// Names the scratch file (a host path); it replaces the one named before.
-void set_scratch_file(const std::string& host_path);
-/// There is no scratch file any more (it was removed, or it became a file that must stay).
-void clear_scratch_file();
-/// Removes the scratch file, if one is named, and forgets it. Safe in a signal handler.
-void remove_scratch_file();
+/// Names a scratch file (a host path); the number to drop it by, or -1 when no more can be
+/// named (a few are: a run writes at most two at a time).
+int add_scratch_file(const std::string& host_path);
+/// The file is no scratch file any more: it was removed, or it became a file that must stay.
+void drop_scratch_file(int number);
+/// Removes every scratch file named and forgets them. Safe in a signal handler.
+void remove_scratch_files();
 
 }  // namespace dos

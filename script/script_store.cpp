@@ -19,11 +19,6 @@ constexpr const char* kCommandWords[] = {"STORE", "OPEN",    "SAY",    "NSAY",  
                                          "SKIP",  "LOADSCR", "UPDATE", "SPACE", "LOCATE"};
 constexpr const char kSeparator[] = "\t//";
 
-struct FileCloser {
-  void operator()(File* file) const { close_file(file); }
-};
-using OpenFile = std::unique_ptr<File, FileCloser>;
-
 void show_box(const char* text, const char* caption) {
   platform::MessageBox(platform::main_window, text, caption,
                        platform::MB_OK | platform::MB_ICONEXCLAMATION);
@@ -192,11 +187,11 @@ int ScriptStore::load(char* path) {
   pattern_used = 0;
   command_used = 0;
   std::memset(candidates, 0, sizeof candidates);
-  Loader loader{*this, OpenFile(open_file(path, "r")), {}, 0};
+  Loader loader{*this, open_file(path, "r"), {}, 0};
   bool more = loader.read_block_line();
   bool within_limits = true;
   while (more && within_limits) within_limits = loader.read_block(more);
-  loader.file.reset();
+  loader.file.close();
   if (loader.flags == 0) {
     copy_text(script_path, sizeof script_path, path);
     return 0;

@@ -40,18 +40,11 @@ class Output {
   int used_ = 0;
 };
 
-bool is_c_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 /// Reads an index the way the standard conversion reads an int, keeping the low 16 bits of
 /// the value however many digits there are.
 int to_index(const char* text) {
   while (is_c_space(*text)) ++text;
-  bool negative = *text == '-';
-  if (*text == '-' || *text == '+') ++text;
-  std::uint16_t value = 0;
-  for (; is_digit(*text); ++text) value = static_cast<std::uint16_t>(value * 10 + (*text - '0'));
-  if (negative) value = static_cast<std::uint16_t>(0u - value);
-  return static_cast<std::int16_t>(value);
+  return static_cast<std::int16_t>(cp932::read_signed(text, 1 << 16, cp932::Overflow::kWraps));
 }
 
 // The line goes in whole with its newline, or not at all; the newline is then taken back.
@@ -124,13 +117,8 @@ char VAR::expand(char* out, int size, const char*& cursor, char stop) {
 
 const char* VAR::lookup(const char*& cursor) {
   if (is_digit(*cursor)) {
-    bool too_big = false;
-    int k = 0;
-    for (; is_digit(*cursor); ++cursor) {
-      if (!too_big) k = k * 10 + (*cursor - '0');
-      if (k > INT16_MAX) too_big = true;
-    }
-    return !too_big && k < capture_count_ ? captures_[k] : kEmpty;
+    uint64_t k = cp932::read_digits(cursor, INT16_MAX + 1, cp932::Overflow::kStays);
+    return k < static_cast<uint64_t>(capture_count_) ? captures_[k] : kEmpty;
   }
   const UserVariable& variable = variables_[find_or_add(cursor)];
   return variable.has_value ? variable.value.c_str() : kEmpty;

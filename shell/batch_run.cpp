@@ -1,7 +1,7 @@
 // The timed batch run of the main window: the run button, the start of a batch, its ticks,
 // the abort dialog and the end of the batch.
-#include "engine/instances.h"
 #include "engine/run_driver.h"
+#include "engine/split_engine.h"
 #include "platform/message_box.h"
 #include "platform/windows/application.h"
 #include "platform/windows/list_box.h"
@@ -20,25 +20,23 @@ constexpr char kErrorCaption[] = "エラー";
 constexpr char kNoTimer[] = "時計かタイマーが多すぎる";
 constexpr char kProgramCaption[] = "Snipex";
 
-enum StepResult { kLogEnded = 0, kNoOutputOpen = 1 };
-
 // A Unit of 0 or less would make ticks that do nothing, so that the batch never advanced and
 // its abort button was never read: every tick makes at least one step.
-int steps_per_tick() {
-  int16_t unit = engine().settings.Unit;
+int steps_per_tick(const Settings& settings) {
+  int16_t unit = settings.Unit;
   return unit > 0 ? unit : 1;
 }
 
 // A negative Interval would wrap into a pause of weeks; it is taken as no pause.
-unsigned tick_interval() {
-  int16_t interval = engine().settings.Interval;
+unsigned tick_interval(const Settings& settings) {
+  int16_t interval = settings.Interval;
   return interval > 0 ? static_cast<unsigned>(interval) : 0;
 }
 
 }  // namespace
 
 int16_t abort_requested = 0;
-int16_t abort_mode = kRunNormally;
+AbortMode abort_mode = AbortMode::kRunNormally;
 
 void TMainDialog::run_selected(win::TMessage&) {
   if (pattern_changed()) {
@@ -51,16 +49,18 @@ void TMainDialog::run_selected(win::TMessage&) {
     return;
   }
   if (selected_count <= 0) return;
-  copy_list_dir(engine().log.dir);
+  char dir[kPathSize];
+  copy_list_dir(dir);
+  engine_.log.set_dir(dir);  // the list's directory always fits
   start_batch();
 }
 
 void TMainDialog::start_batch() {
   collect_selection();
   const char* first = next_selected();
-  if (!first || !start_log(first)) return;
+  if (!first || !engine_.start_log(first)) return;
   win::EnableWindow(HWindow, false);
-  abort_mode = kRunNormally;
+  abort_mode = AbortMode::kRunNormally;
   abort_requested = 0;
   auto* progress = new TProgressDialog(this);
   if (GetApplication()->MakeWindow(progress)) platform::progress_dialog = progress;
@@ -68,13 +68,13 @@ void TMainDialog::start_batch() {
 }
 
 void TMainDialog::start_timer() {
-  while (!win::SetTimer(HWindow, kBatchTimer, tick_interval())) {
+  while (!win::SetTimer(HWindow, kBatchTimer, tick_interval(settings_))) {
     int answer = platform::MessageBox(platform::main_window, kNoTimer, kProgramCaption,
                                       platform::MB_RETRYCANCEL | platform::MB_ICONEXCLAMATION);
     if (answer == platform::IDRETRY) continue;
     // Without a timer the batch would stand still behind a disabled window: the open log is
     // abandoned as an abort at once abandons it, and the batch ends.
-    abort_mode = kStopAtOnce;
+    abort_mode = AbortMode::kStopAtOnce;
     end_batch();
     return;
   }
@@ -83,18 +83,18 @@ void TMainDialog::start_timer() {
 void TMainDialog::timer_tick(win::TMessage&) {
   win::KillTimer(HWindow, kBatchTimer);
   bool go = true;
-  for (int steps = 0; steps < steps_per_tick() && go; ++steps) {
+  for (int steps = 0; steps < steps_per_tick(settings_) && go; ++steps) {
     if (abort_requested == 1) ask_abort();
-    int result = step_line(abort_mode);
-    if (result == kLogEnded || (result == kNoOutputOpen && abort_mode == kStopAtOnce)) go = false;
+    go = !stops_stepping(engine_.step_line(abort_mode), abort_mode);
   }
   if (go) {
     start_timer();
     return;
   }
-  if (abort_mode == kRunNormally) {
+  if (abort_mode == AbortMode::kRunNormally) {
+    engine_.finish_log(true);
     const char* next = next_selected();
-    if (next && start_log(next)) {
+    if (next && engine_.start_log(next)) {
       start_timer();
       return;
     }
@@ -105,14 +105,14 @@ void TMainDialog::timer_tick(win::TMessage&) {
 void TMainDialog::ask_abort() {
   int result = GetApplication()->ExecDialog(new TAbortDialog(this, &abort_transfer));
   if (result == platform::IDOK)
-    abort_mode = abort_transfer.immediately != 0 ? kStopAtOnce : kStopAfterLog;
+    abort_mode = abort_transfer.immediately != 0 ? AbortMode::kStopAtOnce : AbortMode::kStopAfterLog;
   else
-    abort_mode = kRunNormally;
+    abort_mode = AbortMode::kRunNormally;
   abort_requested = 0;
 }
 
 void TMainDialog::end_batch() {
-  if (abort_mode != kRunNormally) finish_log(0);
+  if (abort_mode != AbortMode::kRunNormally) engine_.finish_log(false);
   win::ListBox_SetSel(item(kFileList), false, -1);
   update_count();
   win::EnableWindow(HWindow, true);

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/instances.h"
 #include "platform/dos_names.h"
 #include "platform/windows/dir_list.h"
 #include "platform/windows/list_box.h"
@@ -51,11 +50,10 @@ void drop_through(char* text, char mark, bool last) {
 
 void TMainDialog::SetupWindow() {
   TDialog::SetupWindow();
-  Settings& settings = engine().settings;
   win::CheckRadioButton(HWindow, kSortByDateRadio, kSortByNameRadio,
-                        settings.Sort == 0 ? kSortByDateRadio : kSortByNameRadio);
+                        settings_.Sort == 0 ? kSortByDateRadio : kSortByNameRadio);
   win::SetFocus(item(kPatternEdit));
-  refresh(settings.LogPath);
+  refresh(settings_.LogPath);
 }
 
 void TMainDialog::refresh(const char* path_spec) {
@@ -65,13 +63,13 @@ void TMainDialog::refresh(const char* path_spec) {
   win::GetDlgItemText(HWindow, kDirText, list_dir);
   win::HWND files = item(kFileList);
   win::ListBox_ResetContent(files);
-  for (const std::string& name : list_files(list_dir, pattern, engine().settings.Sort))
+  for (const std::string& name : list_files(list_dir, pattern, settings_.Sort))
     win::ListBox_AddString(files, name.c_str());
   win::SetDlgItemText(HWindow, kPatternEdit, pattern);
   update_count();
   char dir[kPathSize];
   copy_list_dir(dir);
-  engine().settings.set_log_path(dir, pattern);
+  settings_.set_log_path(dir, pattern);
 }
 
 // The engine and the settings join a name to a directory with a backslash unless the
@@ -174,11 +172,11 @@ void TMainDialog::pattern_notify(win::TMessage&) {
 }
 
 void TMainDialog::sort_by_date(win::TMessage&) {
-  engine().settings.set_sort(0);
-  refresh(engine().settings.LogPath);
+  settings_.set_sort(0);
+  refresh(settings_.LogPath);
 }
 
 void TMainDialog::sort_by_name(win::TMessage&) {
-  engine().settings.set_sort(1);
-  refresh(engine().settings.LogPath);
+  settings_.set_sort(1);
+  refresh(settings_.LogPath);
 }

@@ -2,7 +2,7 @@
 // the settings read at its construction, and the about box.
 #include "shell/main_dialog.h"
 
-#include "engine/instances.h"
+#include "engine/split_engine.h"
 #include "platform/message_box.h"
 #include "platform/windows/application.h"
 #include "platform/windows/controls.h"
@@ -22,7 +22,8 @@ constexpr char kAboutText[] =
 
 }  // namespace
 
-TMainDialog::TMainDialog(win::TWindowsObject* parent, win::ResourceId resource) : TDialog(parent, resource) {
+TMainDialog::TMainDialog(win::TWindowsObject* parent, win::ResourceId resource, SplitEngine& engine)
+    : TDialog(parent, resource), engine_(engine), settings_(engine.settings) {
   using win::command;
   using win::menu;
   using win::notify;
@@ -47,7 +48,7 @@ TMainDialog::TMainDialog(win::TWindowsObject* parent, win::ResourceId resource) 
   // Not a data control (the window has no transfer buffer): it keeps the pattern within the
   // 79 bytes that the program's paths hold.
   new win::TEdit(this, kPatternEdit, kPathSize);
-  engine().settings.read_settings();
+  settings_.read_settings();
 }
 
 TMainDialog::~TMainDialog() {

@@ -9,6 +9,8 @@
 #include "support/paths.h"
 #include "support/settings.h"
 
+class SplitEngine;
+
 /// What validate_path wants a path to name.
 enum class PathKind { kDirectory, kRegularFile };
 
@@ -17,8 +19,9 @@ class TMainDialog : public win::TDialog {
   static constexpr int kQueueSize = 100;  // names a run or a tool takes at most
   static constexpr unsigned kBatchTimer = 1;
 
-  /// Reads the settings file (fatal when it is missing); the window does not exist yet.
-  TMainDialog(win::TWindowsObject* parent, win::ResourceId resource);
+  /// Reads the settings file (fatal when it is missing); the window does not exist yet. The
+  /// window runs its batches on `engine` and keeps the engine's settings.
+  TMainDialog(win::TWindowsObject* parent, win::ResourceId resource, SplitEngine& engine);
   ~TMainDialog() override;
 
   const char* GetClassName() override;
@@ -63,6 +66,9 @@ class TMainDialog : public win::TDialog {
   int16_t queue_length = 0;  // names collected into `queue`
 
  private:
+  SplitEngine& engine_;
+  Settings& settings_;
+
   // Handlers of the response table.
   void run_selected(win::TMessage& message);
   void select_all(win::TMessage& message);

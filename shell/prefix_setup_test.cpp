@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/instances.h"
 #include "platform/dos_file.h"
 #include "platform/dos_names.h"
+#include "support/settings.h"
 #include "tests/testing/temp_prefix.h"
 
 namespace {
@@ -36,8 +36,7 @@ TEST_F(PrefixSetupTest, ANewPrefixHoldsSettingsThatWorkAsTheyAre) {
   ASSERT_FALSE(find_samples().empty());
   ASSERT_TRUE(make_missing_prefix(fresh(), find_samples(), error)) << error;
   dos::use_prefix(fresh());
-  EngineScope scope;
-  Settings& s = scope.objects().settings;
+  Settings s;
   s.read_settings();
   EXPECT_STREQ(s.ini_path, "C:\\WINDOWS\\snipex.ini");
   EXPECT_EQ(s.LogDisp, 0);

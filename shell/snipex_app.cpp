@@ -6,12 +6,12 @@
 #include "shell/resources.h"
 
 TSnipexApp::TSnipexApp(const char* name, win::HINSTANCE instance, win::HINSTANCE previous_instance,
-                       const char* command_line, int show_command)
-    : TApplication(name, instance, previous_instance, command_line, show_command) {
+                       const char* command_line, int show_command, SplitEngine& engine)
+    : TApplication(name, instance, previous_instance, command_line, show_command), engine_(engine) {
   win::set_resources(&snipex_resources());
 }
 
 void TSnipexApp::InitMainWindow() {
-  MainWindow = new TMainDialog(nullptr, kMainDialogName);
+  MainWindow = new TMainDialog(nullptr, kMainDialogName, engine_);
   platform::main_window = MainWindow;
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/instances.h"
+#include "engine/split_engine.h"
 #include "platform/dos_names.h"
 #include "platform/message_box.h"
 #include "platform/windows/application.h"
@@ -71,18 +71,17 @@ void add_backslash(char* dir, size_t size) {
 }  // namespace
 
 void TMainDialog::edit_settings(win::TMessage&) {
-  Settings& settings = engine().settings;
-  settings.load_transfer(settings_transfer);
+  settings_.load_transfer(settings_transfer);
   for (;;) {
     int result = GetApplication()->ExecDialog(new TSettingsDialog(this, &settings_transfer));
     if (result != platform::IDOK) break;
     if (!validate_path(settings_transfer.out_dir_text, PathKind::kDirectory, kOutDirCaption)) continue;
     if (!validate_path(settings_transfer.script_text, PathKind::kRegularFile, kScriptCaption)) continue;
     add_backslash(settings_transfer.out_dir_text, sizeof settings_transfer.out_dir_text);
-    settings.store_transfer(settings_transfer);
+    settings_.store_transfer(settings_transfer);
     break;
   }
-  engine().scripts.invalidate();
+  engine_.scripts.invalidate();
 }
 
 int TMainDialog::validate_path(const char* path, PathKind kind, const char* caption) {
@@ -94,10 +93,12 @@ int TMainDialog::validate_path(const char* path, PathKind kind, const char* capt
 void TMainDialog::launch(const char* program, const char* caption) {
   std::string command_line = program;
   if (selected_count > 0) {
-    LOG& log = engine().log;
-    copy_list_dir(log.dir);
+    char dir[kPathSize];
+    copy_list_dir(dir);
+    engine_.log.set_dir(dir);  // the list's directory always fits
     collect_selection();
-    if (const char* name = next_selected()) command_line = format_text(kCommandLine, program, log.full_path(name));
+    if (const char* name = next_selected())
+      command_line = format_text(kCommandLine, program, engine_.log.full_path(name));
   }
   report_launch(start_tool(program, command_line), caption);
 }
@@ -111,14 +112,13 @@ void TMainDialog::report_launch(unsigned result, const char* caption) {
   platform::MessageBox(platform::main_window, text.c_str(), caption, platform::MB_OK);
 }
 
-void TMainDialog::launch_editor(win::TMessage&) { launch(engine().settings.Editor, kEditorCaption); }
+void TMainDialog::launch_editor(win::TMessage&) { launch(settings_.Editor, kEditorCaption); }
 
-void TMainDialog::launch_browser(win::TMessage&) { launch(engine().settings.Browser, kBrowserCaption); }
+void TMainDialog::launch_browser(win::TMessage&) { launch(settings_.Browser, kBrowserCaption); }
 
 void TMainDialog::edit_script(win::TMessage&) {
-  Settings& settings = engine().settings;
-  std::string command_line = format_text(kCommandLine, settings.Editor, settings.Script);
-  report_launch(start_tool(settings.Editor, command_line), kScriptEditCaption);
+  std::string command_line = format_text(kCommandLine, settings_.Editor, settings_.Script);
+  report_launch(start_tool(settings_.Editor, command_line), kScriptEditCaption);
   // The editor is not waited for: the next log start reads the script again, saved or not.
-  engine().scripts.invalidate();
+  engine_.scripts.invalidate();
 }

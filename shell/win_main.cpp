@@ -5,8 +5,7 @@
 #include <iostream>
 #include <string>
 
-#include "engine/instances.h"
-#include "engine/run_driver.h"
+#include "engine/split_engine.h"
 #include "platform/dos_names.h"
 #include "platform/message_box.h"
 #include "platform/windows/application.h"
@@ -22,20 +21,21 @@ constexpr char kAlreadyRunning[] = "Snipexは、既に起動されています�
 }  // namespace
 
 int WinMain(win::HINSTANCE instance, win::HINSTANCE previous_instance, const char* command_line, int show_command) {
-  // LOG, ScriptStore, Settings, VAR and the output LineBuffer, in this order. They are made
-  // here, once the desktop's boxes are in place, so that a failure among them is shown there.
-  EngineScope globals;
+  // The settings and the engine (LOG, ScriptStore, VAR and the output LineBuffer, in this
+  // order) are made here, once the desktop's boxes are in place, so that a failure among them
+  // is shown there.
+  Settings settings;
+  SplitEngine engine(settings);
   if (previous_instance) {
     platform::MessageBox(nullptr, kAlreadyRunning, kAppName, platform::MB_OK | platform::MB_ICONEXCLAMATION);
     return 0;
   }
-  TSnipexApp app(kAppName, instance, previous_instance, command_line, show_command);
-  engine().settings.set_command_line(command_line ? command_line : "");
+  TSnipexApp app(kAppName, instance, previous_instance, command_line, show_command, engine);
+  settings.set_command_line(command_line ? command_line : "");
   app.Run();
-  // A failure in the middle of a log leaves its rest file half written beside the unchanged
-  // log: it is thrown away, and whatever the run held open is closed.
-  if (app.Status != 0) abandon_log_after_fatal();
-  engine().settings.write_settings();
+  settings.write_settings();
+  // A failure in the middle of a log left it unfinished: the engine, going now, closes what the
+  // run held and throws the half-written rest away.
   return app.Status;
 }
 

@@ -9,11 +9,6 @@ struct FatalError {
   int status = 1;
 };
 
-/// True once fatal_error has been called: no further work of any kind may start.
-bool fatal_error_raised();
-/// For tests, which go on after a fatal error in a fresh set of objects.
-void reset_fatal_error();
-
 }  // namespace support
 
 constexpr const char kFatalCaption[] = "重大エラー発生により異常終了";

@@ -2,8 +2,10 @@
 #include "support/files.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/kept_files.h"
+#include "platform/scratch_file.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
 #include "support/paths.h"
@@ -23,17 +25,64 @@ void report_kept_write_failure(File* opened = nullptr) {
 
 }  // namespace
 
-File* open_file(const char* path, const char* mode, bool* existed) {
-  File* file = File::open(path, mode, existed);
-  report_kept_write_failure(file);
-  if (!file) fatal_error(format_text(kOpenFailed, path, mode).c_str());
-  return file;
+OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
+  if (this != &other) {
+    File::close_for_good(file_);
+    file_ = other.file_;
+    other.file_ = nullptr;
+  }
+  return *this;
 }
 
-bool close_file(File* file) {
+// Nothing may be thrown from here, and a file that goes this way is not kept for later: the
+// run that held it is over.
+OpenFile::~OpenFile() { File::close_for_good(file_); }
+
+bool OpenFile::close() {
+  File* file = file_;
+  file_ = nullptr;
   bool ok = File::close(file);
   report_kept_write_failure();
   return ok;
+}
+
+// Closed first, so that nothing is written to the file once it is gone. Nothing is told:
+// the run that made it has failed already.
+TempFile::~TempFile() {
+  file_ = OpenFile();
+  if (pending_) dos::remove_file(path_.c_str());
+  keep();
+}
+
+void TempFile::create(const std::string& path) { take(open_file(path.c_str(), "w"), path); }
+
+void TempFile::take(OpenFile file, const std::string& path) {
+  keep();
+  scratch_ = dos::add_scratch_file(file->host_path());
+  file_ = std::move(file);
+  path_ = path;
+  pending_ = true;
+}
+
+void TempFile::keep() {
+  pending_ = false;
+  dos::drop_scratch_file(scratch_);
+  scratch_ = -1;
+}
+
+bool TempFile::close() { return file_.close(); }
+
+void TempFile::discard() {
+  file_ = OpenFile();
+  keep();
+  delete_file(path_.c_str());
+}
+
+OpenFile open_file(const char* path, const char* mode, bool* existed) {
+  File* file = File::open(path, mode, existed);
+  report_kept_write_failure(file);
+  if (!file) fatal_error(format_text(kOpenFailed, path, mode).c_str());
+  return OpenFile(file);
 }
 
 void close_kept_files() {

@@ -1,17 +1,74 @@
-// Opening, reading, renaming and deleting files, each reporting its own failures.
+// Opening, reading, renaming and deleting files, each reporting its own failures; open files as
+// handles that close themselves.
 #pragma once
+
+#include <string>
 
 #include "platform/dos_file.h"
 
 using File = dos::DosFile;
 
+/// An open file, which only this handle holds: it is closed by `close`, which tells whether
+/// everything written reached the file, or else when the handle goes (an error is unwinding
+/// the run, which has failed already: what the file holds is written out, and nothing told).
+class OpenFile {
+ public:
+  OpenFile() = default;
+  explicit OpenFile(File* file) : file_(file) {}
+  OpenFile(OpenFile&& other) noexcept : file_(other.file_) { other.file_ = nullptr; }
+  OpenFile& operator=(OpenFile&& other) noexcept;
+  ~OpenFile();
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  File* get() const { return file_; }
+  File* operator->() const { return file_; }
+  explicit operator bool() const { return file_ != nullptr; }
+
+  /// Closes the file; false when a write or the close failed. A file opened with "a+" may be
+  /// kept open and written later (see platform/kept_files.h): a failure then is fatal with its
+  /// path, from whichever call of this program lets it go. Nothing is held afterwards.
+  bool close();
+
+ private:
+  File* file_ = nullptr;
+};
+
+/// A file written under a name of its own, to take the place of another file (`keep`) or to
+/// go (`discard`). A TempFile that goes with neither closes and deletes its file, so that a run
+/// that fails half way leaves no half-written file behind; until then it is a scratch file
+/// (platform/scratch_file.h), which a program ended at once by a signal still removes.
+class TempFile {
+ public:
+  TempFile() = default;
+  ~TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  /// Creates or empties the file `path` for writing; fatal when it cannot be opened.
+  void create(const std::string& path);
+  /// Takes the file `file` that the caller has just made at `path`.
+  void take(OpenFile file, const std::string& path);
+  /// The open file, nullptr once it is closed (or before it is made).
+  File* file() const { return file_.get(); }
+  const std::string& path() const { return path_; }
+  /// Closes the file as OpenFile::close does; it is still to be kept or discarded.
+  bool close();
+  /// From now on the file stays where it is, whatever happens.
+  void keep();
+  /// Closes and deletes the file; fatal when it cannot be deleted.
+  void discard();
+
+ private:
+  OpenFile file_;
+  std::string path_;
+  bool pending_ = false;  // made, and neither kept nor discarded yet
+  int scratch_ = -1;      // as a scratch file, which a signal that ends the program removes
+};
+
 /// Opens `path` in text mode with "r", "w" or "a+"; a failure is fatal with the path and mode.
 /// `existed`, when given, tells whether the file was there before.
-File* open_file(const char* path, const char* mode, bool* existed = nullptr);
-/// Closes a file opened with open_file; false when a write or the close failed. A file opened
-/// with "a+" may be kept open and written later (see platform/kept_files.h): a failure then is
-/// fatal with its path, from whichever of these calls lets it go.
-bool close_file(File* file);
+OpenFile open_file(const char* path, const char* mode, bool* existed = nullptr);
 /// Writes out and closes the files kept open after their close; a failure is fatal.
 void close_kept_files();
 /// Reads the next line into `buffer` of `size` bytes without its newline: 1, or 0 at the end.

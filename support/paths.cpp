@@ -21,14 +21,7 @@ constexpr const char kPathTooLong[] = "パス(%s)が長すぎます.";
 void fatal_path_too_long(const char* path) { fatal_error(format_text(kPathTooLong, path).c_str()); }
 
 char* change_ext(char* path, const char* ext, int size) {
-  char* name = path;
-  for (char* p = path; *p; ++p) {
-    if (is_lead_byte(*p) && p[1]) {
-      ++p;
-    } else if (*p == '\\' || *p == ':') {
-      name = p + 1;
-    }
-  }
+  char* name = path + cp932::name_start(path, true);
   char* dot = std::strrchr(name, '.');
   size_t keep = dot ? static_cast<size_t>(dot - path) + 1 : std::strlen(path) + 1;
   if (keep + std::strlen(ext) + 1 > static_cast<size_t>(size)) path_too_long(path, ext);

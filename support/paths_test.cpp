@@ -56,10 +56,8 @@ TEST(Paths, ResultsThatDoNotFitAreRefusedNotCut) {
   std::string dir = "C:\\" + std::string(70, 'D');
   char buffer[kPathSize];
   EXPECT_THROW(join_path(buffer, dir.c_str(), "NAME.TXT"), support::FatalError);
-  support::reset_fatal_error();
   std::snprintf(buffer, sizeof buffer, "%s", (dir + "\\ABCDEF").c_str());
   EXPECT_THROW(change_ext(buffer, "bak"), support::FatalError);
-  support::reset_fatal_error();
   std::string fits = "C:\\" + std::string(66, 'D');
   EXPECT_STREQ(join_path(buffer, fits.c_str(), "NAME.TXT"), (fits + "\\NAME.TXT").c_str());
 }

@@ -21,10 +21,9 @@ constexpr int kLineSize = 256;
 constexpr int kTransferMin = -9999;  // the lowest number whose text fits 5 characters
 
 // The runtime's scanner skips every white-space byte before a value and ends a word at one.
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
-
+// A line holds no newline: it was cut off with the line.
 const char* skip_blanks(const char* p) {
-  while (is_blank(*p)) ++p;
+  while (is_c_space(*p)) ++p;
   return p;
 }
 
@@ -32,17 +31,10 @@ const char* skip_blanks(const char* p) {
 // held at the nearest end of the range rather than wrapped into some unrelated value.
 bool scan_number(const char* p, int16_t& value) {
   p = skip_blanks(p);
-  bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  if (!is_digit(*p)) return false;
-  long n = 0;
-  for (; is_digit(*p); ++p) {
-    n = n * 10 + (*p - '0');
-    if (n > 32768) n = 32768;
-  }
-  if (negative) n = -n;
-  if (n > INT16_MAX) n = INT16_MAX;
-  value = static_cast<int16_t>(n);
+  bool digits = false;
+  int64_t n = cp932::read_signed(p, INT16_MAX + 1, cp932::Overflow::kStays, &digits);
+  if (!digits) return false;
+  value = static_cast<int16_t>(n > INT16_MAX ? INT16_MAX : n);
   return true;
 }
 
@@ -50,7 +42,7 @@ bool scan_number(const char* p, int16_t& value) {
 bool scan_word(const char* p, char* field) {
   p = skip_blanks(p);
   const char* end = p;
-  while (*end && !is_blank(*end)) ++end;
+  while (*end && !is_c_space(*end)) ++end;
   if (end == p) return false;
   copy_text(field, kPathSize, std::string(p, end).c_str());
   return true;
@@ -109,15 +101,10 @@ void Settings::read_settings_file(const char* dos_path) {
 }
 
 void Settings::read_ini_path() {
-  File* file = open_file(ini_path, "r");
+  OpenFile file = open_file(ini_path, "r");
   char line[kLineSize];
-  try {
-    while (read_file(line, sizeof line, file)) scan_line(line);
-  } catch (...) {
-    close_file(file);
-    throw;
-  }
-  close_file(file);
+  while (read_file(line, sizeof line, file.get())) scan_line(line);
+  file.close();
 }
 
 void Settings::scan_line(const char* line) {
@@ -133,7 +120,7 @@ void Settings::scan_line(const char* line) {
 
 void Settings::write_settings() {
   if (!changed) return;
-  File* file = open_file(ini_path, "w");
+  OpenFile file = open_file(ini_path, "w");
   file->write_text(kSettingsSection);
   file->put_char('\n');
   for (const SettingsKey& k : key_table) {
@@ -143,7 +130,7 @@ void Settings::write_settings() {
     file->write_text(line.c_str());
   }
   // Losing the values silently would leave an emptied file behind without a word.
-  if (!close_file(file)) fatal_error(format_text(kWriteFailed, ini_path).c_str());
+  if (!file.close()) fatal_error(format_text(kWriteFailed, ini_path).c_str());
 }
 
 int Settings::set_log_path(const char* dir, const char* pattern) {

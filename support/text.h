@@ -1,17 +1,16 @@
-// Byte-level text tests and edits for code page 932 text.
+// Byte-level text tests and edits for code page 932 text. The byte tests themselves live in
+// platform/cp932_text.h, for every layer; they are the program's own names here.
 #pragma once
 
-/// 1 for the lead bytes of double-byte characters: 0x81 to 0x9F and 0xE0 to 0xFC.
-inline int is_lead_byte(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-inline int is_lead_byte(char byte) { return is_lead_byte(static_cast<unsigned char>(byte)); }
+#include "platform/cp932_text.h"
 
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
-inline bool is_capital(char c) { return c >= 'A' && c <= 'Z'; }
-inline bool is_letter(char c) { return is_capital(c) || (c >= 'a' && c <= 'z'); }
-inline char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-inline char to_lower(char c) { return is_capital(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+using cp932::is_c_space;
+using cp932::is_capital;
+using cp932::is_digit;
+using cp932::is_lead_byte;
+using cp932::is_letter;
+using cp932::to_lower;
+using cp932::to_upper;
 
 /// 1 when `name` contains "*" or "?".
 int has_wildcard(const char* name);

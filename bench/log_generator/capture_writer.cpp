@@ -26,6 +26,10 @@ constexpr const char* kMailRule = "---------------------------------------------
 constexpr const char* kMessageRule = "----------------------------------------";
 constexpr const char* kBannerRule = "==================================================";
 constexpr const char* kNextPrompt = "次の発言 (N:次 R:返信 E:終了) > ";
+constexpr int kFollowedBoards = 5;        // the boards that the reader of the lists kind reads
+
+constexpr CaptureWriter::Reader kArchiveReader{false, 3, 10, 5, 40, 1, false};
+constexpr CaptureWriter::Reader kListsReader{true, 1, 3, 5, 25, 4, true};
 
 const char* pick(Rng& rng, words::List list) { return list[rng.below(static_cast<int>(list.size()))]; }
 
@@ -37,8 +41,12 @@ int days_in_month(int year, int month) {
 
 }  // namespace
 
-CaptureWriter::CaptureWriter(std::uint64_t seed, TextSink& out)
-    : rng_(seed), out_(out), now_{1991, 4, 1, 21, 0, 0}, last_login_{1991, 3, 31, 22, 10, 4} {
+CaptureWriter::CaptureWriter(std::uint64_t seed, TextSink& out, LogKind kind)
+    : rng_(seed),
+      out_(out),
+      reader_(kind == LogKind::lists ? kListsReader : kArchiveReader),
+      now_{1991, 4, 1, 21, 0, 0},
+      last_login_{1991, 3, 31, 22, 10, 4} {
   const char letters[] = "ABCDEFGHJKLMNPQRSTUVWXYZ";
   for (int i = 0; i < kUsers; ++i) {
     User user;
@@ -52,9 +60,20 @@ CaptureWriter::CaptureWriter(std::uint64_t seed, TextSink& out)
   for (int i = 1; i <= 3; ++i) users_.push_back({"NIF0000" + std::to_string(i), "事務局"});
   for (int i = 0; i < kStartBoards; ++i) {
     boards_.push_back({kFirstBoard + i, words::board_names[static_cast<std::size_t>(i)],
-                       rng_.between(50, 3000), rng_.between(1, 300), 0});
+                       rng_.between(50, 3000), rng_.between(1, 300), 0, false});
   }
   next_board_name_ = kStartBoards;
+  if (reader_.followed_only) follow_boards();
+}
+
+// Drawn after everything the archive kind draws, so that its logs stay as they were.
+void CaptureWriter::follow_boards() {
+  for (int followed = 0; followed < kFollowedBoards;) {
+    Board& board = boards_[static_cast<std::size_t>(rng_.below(kStartBoards))];
+    if (board.followed) continue;
+    board.followed = true;
+    ++followed;
+  }
 }
 
 void CaptureWriter::session() {
@@ -67,7 +86,7 @@ void CaptureWriter::session() {
     menu('1');
     read_mail(unread_mail_);
   }
-  if (rng_.chance(900)) {
+  if (reader_.every_list || rng_.chance(900)) {
     menu('2');
     board_list();
   }
@@ -106,14 +125,15 @@ void CaptureWriter::update_boards() {
       ++it;
     }
   }
-  if (sessions_ % 40 == 0 && boards_.back().number < kLastBoard) {
+  const int scale = reader_.board_change_scale;
+  if (sessions_ % (40 * scale) == 0 && boards_.back().number < kLastBoard) {
     const char* name = words::board_names[static_cast<std::size_t>(next_board_name_) % words::board_names.size()];
     ++next_board_name_;
-    boards_.push_back({boards_.back().number + 1, name, 0, 0, 0});
+    boards_.push_back({boards_.back().number + 1, name, 0, 0, 0, false});
   }
-  if (sessions_ % 55 == 0 && boards_.size() > 8) {
+  if (sessions_ % (55 * scale) == 0 && boards_.size() > 8) {
     Board& board = boards_[static_cast<std::size_t>(rng_.below(static_cast<int>(boards_.size()) - 1))];
-    if (board.closing_in == 0) board.closing_in = 3;
+    if (board.closing_in == 0 && !board.followed) board.closing_in = 3;
   }
 }
 
@@ -230,9 +250,9 @@ void CaptureWriter::board_list() {
   }
   out_.line("=== 以上 ===");
 
-  int reads = rng_.between(3, 10);
+  int reads = rng_.between(reader_.reads_low, reader_.reads_high);
   for (int i = 0; i < reads; ++i) {
-    Board& board = boards_[static_cast<std::size_t>(rng_.below(static_cast<int>(boards_.size())))];
+    Board& board = board_to_read();
     out_.text("会議室番号 (E:終了) > ");
     out_.number(board.number);
     out_.end_line();
@@ -242,8 +262,17 @@ void CaptureWriter::board_list() {
   out_.end_line();
 }
 
+CaptureWriter::Board& CaptureWriter::board_to_read() {
+  if (!reader_.followed_only)
+    return boards_[static_cast<std::size_t>(rng_.below(static_cast<int>(boards_.size())))];
+  int nth = rng_.below(kFollowedBoards);
+  for (Board& board : boards_)
+    if (board.followed && nth-- == 0) return board;
+  return boards_.front();  // never: followed boards do not close
+}
+
 void CaptureWriter::read_board(Board& board) {
-  int unread = rng_.between(5, 40);
+  int unread = rng_.between(reader_.unread_low, reader_.unread_high);
   out_.end_line();
   out_.text("【");
   out_.number(board.number);

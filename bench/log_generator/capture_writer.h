@@ -3,6 +3,12 @@
 // board, chat, mail sent, logoff. One writer keeps its service's state (boards and
 // their message numbers, the date, the users) from session to session, so a long log
 // reads like months of evenings on the service.
+//
+// Two readers capture them. The first (`LogKind::archive`) looks at the board list most
+// evenings and reads 3 to 10 boards of all of them, 5 to 40 messages each: some 120 KB a
+// session. The second (`LogKind::lists`) starts every session from the board list and reads
+// 1 to 3 of the 5 boards it follows, 5 to 25 messages each: some 30 KB a session, so that
+// its logs hold four times as many board lists per megabyte.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +20,23 @@
 
 namespace loggen {
 
+enum class LogKind { archive, lists };
+
 class CaptureWriter {
  public:
-  CaptureWriter(std::uint64_t seed, TextSink& out);
+  CaptureWriter(std::uint64_t seed, TextSink& out, LogKind kind = LogKind::archive);
 
   // Appends one whole session, from dialling to the lost carrier.
   void session();
+
+  // What a session of each kind holds.
+  struct Reader {
+    bool every_list;       // the board list at every session, not at nine in ten
+    int reads_low, reads_high;
+    int unread_low, unread_high;
+    int board_change_scale;  // boards open and close this many times more rarely
+    bool followed_only;      // reads only the boards it follows
+  };
 
  private:
   struct User {
@@ -32,6 +49,7 @@ class CaptureWriter {
     int last_message;
     int last_file;
     int closing_in;  // sessions left until it closes, 0 while it stays
+    bool followed;   // read by the reader of the lists kind, and never closed
   };
   struct Stamp {
     int year, month, day, hour, minute, second;
@@ -55,6 +73,8 @@ class CaptureWriter {
   void send_mail();
   void logoff();
   void update_boards();
+  void follow_boards();
+  Board& board_to_read();
 
   const User& someone();
   std::string title();
@@ -65,6 +85,7 @@ class CaptureWriter {
 
   Rng rng_;
   TextSink& out_;
+  Reader reader_;
   std::vector<User> users_;
   std::vector<Board> boards_;
   Stamp now_;

@@ -1,8 +1,8 @@
 // snipex-loggen: writes a large capture log for the throughput benchmark.
 //
-//   snipex-loggen [--seed N] [--size SIZE] OUT.LOG
+//   snipex-loggen [--seed N] [--size SIZE] [--kind archive|lists] OUT.LOG
 //
-// The same seed and size always give the same bytes. The log ends after the first
+// The same seed, size and kind always give the same bytes. The log ends after the first
 // session that reaches SIZE, so it is a little longer than asked.
 #include <cerrno>
 #include <cstdint>
@@ -20,17 +20,21 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: snipex-loggen [--seed N] [--size SIZE] OUT.LOG\n"
+    "usage: snipex-loggen [--seed N] [--size SIZE] [--kind archive|lists] OUT.LOG\n"
     "  Writes a capture log of a made-up online service in code page 932 with CR LF.\n"
     "  --seed N     seed of the generator (default 1); the same seed gives the same log\n"
     "  --size SIZE  at least this many bytes, ending with a whole session (default 10M);\n"
     "               K, M and G multiply by 1024, 1024^2 and 1024^3\n"
+    "  --kind KIND  archive (default): the board list most evenings, 3 to 10 boards read,\n"
+    "               some 120 KB a session; lists: the board list at every session, 1 to 3\n"
+    "               of 5 followed boards read, some 30 KB a session\n"
     "  OUT.LOG      the file to write, or - for standard output\n";
 constexpr std::uint64_t kDefaultSize = 10ull << 20;
 
 struct Options {
   std::uint64_t seed = 1;
   std::uint64_t size = kDefaultSize;
+  loggen::LogKind kind = loggen::LogKind::archive;
   std::string out;
 };
 
@@ -53,6 +57,12 @@ std::optional<std::uint64_t> parse_size(std::string_view text) {
   return value * unit;
 }
 
+std::optional<loggen::LogKind> parse_kind(std::string_view text) {
+  if (text == "archive") return loggen::LogKind::archive;
+  if (text == "lists") return loggen::LogKind::lists;
+  return std::nullopt;
+}
+
 std::optional<Options> parse_options(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
@@ -61,6 +71,10 @@ std::optional<Options> parse_options(int argc, char** argv) {
       std::optional<std::uint64_t> value = parse_size(argv[++i]);
       if (!value) return std::nullopt;
       (arg == "--seed" ? options.seed : options.size) = *value;
+    } else if (arg == "--kind" && i + 1 < argc) {
+      std::optional<loggen::LogKind> kind = parse_kind(argv[++i]);
+      if (!kind) return std::nullopt;
+      options.kind = *kind;
     } else if (arg.starts_with("-") && arg != "-") {
       return std::nullopt;
     } else if (options.out.empty()) {
@@ -98,7 +112,7 @@ int main(int argc, char** argv) {
   bool written = false;
   {
     loggen::TextSink sink(file);
-    loggen::CaptureWriter writer(options->seed, sink);
+    loggen::CaptureWriter writer(options->seed, sink, options->kind);
     while (sink.size() < options->size && !sink.failed()) writer.session();
     written = sink.flush();
   }

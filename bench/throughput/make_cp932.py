@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Writes bench.scr and bench.awk of this folder from their UTF-8 sources in source/.
+"""Writes the scripts and awk programs of this folder (bench.scr and bench.awk for the logs of
+the archive kind, lists.scr and lists.awk for those of the lists kind) from their UTF-8
+sources in source/.
 
-Both must be code page 932, as the generated logs are: the script because Snipex reads
-it as such, the awk program because mawk compares its texts with the log byte for byte.
-The script gets CR LF line ends; the awk program keeps LF.
+All must be code page 932, as the generated logs are: the scripts because Snipex reads
+them as such, the awk programs because mawk compares their texts with the log byte for byte.
+The scripts get CR LF line ends; the awk programs keep LF.
 
 Checks on the way what each reader demands:
 - the script: every line at most 254 bytes and ending in a newline, every command part
@@ -74,7 +76,9 @@ def convert(name, crlf, check):
 
 
 def main():
-    problems = convert("bench.scr", True, check_script) + convert("bench.awk", False, check_awk)
+    problems = []
+    for kind in ("bench", "lists"):
+        problems += convert(kind + ".scr", True, check_script) + convert(kind + ".awk", False, check_awk)
     for problem in problems:
         print("make_cp932: " + problem, file=sys.stderr)
     return 1 if problems else 0

@@ -1,82 +1,114 @@
 #!/usr/bin/env bash
-# The throughput benchmark: snipex-split, the same routing in mawk, and cp, side by side on
-# generated logs (100 MB and 1 GB by default), several runs of each.
+# The throughput benchmark: snipex-split beside the same routing in mawk, a router written by
+# hand for the benchmark's scripts, and the floor, on generated logs of two kinds (100 MB and
+# 1 GB by default), several runs of each.
 #
-#   bench/throughput/run.sh [--runs N] [--sizes "100M 1G"] [--seed N] [--work DIR] [--build DIR]
-#                           [--no-held]
+#   bench/throughput/run.sh [--runs N] [--sizes "100M 1G"] [--kinds "archive lists"] [--seed N]
+#                           [--work DIR] [--build DIR] [--no-counts] [--no-held]
 #
-# For each log size and tool it prints the median throughput, the median wall time and the
-# largest peak resident memory, then snipex-split's throughput over mawk's, its wall time over
-# cp's, and for each tool the time on the largest log over the time on the smallest. Last, unless
-# --no-held, it splits the largest log with hold.scr, which keeps one output file open across
-# the whole log, and tells what the output buffer cost per line beyond the file's own size.
+# For each kind of log, log size and tool it prints the median throughput, the median wall time
+# and the largest peak resident memory, and the floor; then snipex-split's throughput over
+# mawk's and its wall time over the router's and over the floor; and for each tool the time on
+# the largest log over the time on the smallest. Then, unless --no-counts, the system calls
+# per UPDATE and per OPEN of a kept file (counted with strace by syscall_count_test) and the
+# instructions per log line of snipex-split and the router (callgrind, on a log of 10 MB of
+# each kind). Last, unless --no-held, it splits the largest log with hold.scr, which keeps one
+# output file open across the whole log, and tells what the output buffer cost per line beyond
+# the file's own size.
+#
+# The kinds: archive logs (an evening session every day or two, 3 to 10 boards read) are split
+# with bench.scr into thousands of files, lists logs (the board list at every session, a few
+# followed boards read) with lists.scr into 11 files with an index update every 30 KB.
 #
 # Every tool reads the same log and writes into an empty folder on the same file system:
-# - snipex-split runs bench.scr with --disp=1 (the log is kept as NAME.bak and the rest takes
-#   its place, so that every byte of the log is written once, to an output or to the rest, as
-#   the other two write it); the log is a hard link to the generated one, made anew each run;
-# - mawk runs bench.awk, which writes the same files and the rest as REST;
-# - cp copies the log into its folder: every byte read and written once, the floor;
+# - snipex-split runs the kind's script with --disp=1 (the log is kept as NAME.bak and the rest
+#   takes its place, so that every byte of the log is written once, to an output or to the
+#   rest, as the others write it); the log is a hard link to the generated one, made anew;
+# - mawk runs the kind's awk program, which writes the same files and the rest as REST;
+# - router runs snipex-router, which writes the same files as snipex-split, byte for byte, and
+#   the rest into a folder of its own;
+# - cp copies the log into its folder: every byte read and written once;
 # - files copies snipex-split's output folder (cp -r): what making and filling the files that
 #   the split makes costs by itself, whatever tool makes them.
+# The floor is cp and files together: what the split must do on this machine, reading the log
+# and making and filling its files (without the index rewrites that the split and the router
+# both make).
 # Each tool runs once untimed first, so that all of them find the log in the page cache; the
 # timed runs take turns, tool after tool, each after a sync. Nothing is dropped from the page
-# cache but the pages of the folders of finished runs. MB is 2^20 bytes. The first run of the smallest log also compares the outputs of
-# snipex-split and mawk. The folders of finished runs are put aside and deleted at the end, so
-# the work folder needs room for all of them: some 30 times the largest log.
+# cache but the pages of the folders of finished runs. MB is 2^20 bytes. The first run of the
+# smallest log of each kind also compares the outputs of snipex-split with mawk's and the
+# router's. The folders of finished runs are put aside and deleted at the end, so the work
+# folder needs room for all of them: some 35 times the largest log, for each kind.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 runs=5
 sizes="100M 1G"
+kinds="archive lists"
 seed=1
 work=${TMPDIR:-/tmp}/snipex-throughput
 build=$root/build-perf
+counts=1
 held=1
+count_size=10M  # the logs that callgrind runs on
 
-usage() { sed -n '4,6p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '6,7p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case $1 in
     --runs) runs=$2; shift 2 ;;
     --sizes) sizes=$2; shift 2 ;;
+    --kinds) kinds=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
+    --no-counts) counts=0; shift ;;
     --no-held) held=0; shift ;;
     *) usage ;;
   esac
 done
 [ "$runs" -ge 1 ] 2>/dev/null || usage
+for kind in $kinds; do
+  case $kind in archive|lists) ;; *) usage ;; esac
+done
 
 say() { printf '%s\n' "$*" >&2; }
 
-install_mawk() {
-  command -v mawk >/dev/null && return
-  say "run.sh: installing mawk"
+install_package() {  # install_package COMMAND PACKAGE
+  command -v "$1" >/dev/null && return
+  say "run.sh: installing $2"
   local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq mawk >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$2" >/dev/null
 }
 
 build_tools() {
+  local targets="snipex-split snipex-loggen snipex-measure snipex-router"
+  [ "$counts" -eq 1 ] && targets="$targets syscall_count_test"
   say "run.sh: building the Release tools in $build"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSNIPEX_GUI=OFF >/dev/null
-  cmake --build "$build" --target snipex-split snipex-loggen snipex-measure >/dev/null
+  # shellcheck disable=SC2086
+  cmake --build "$build" -j 8 --target $targets >/dev/null
   split=$build/cli/snipex-split
   loggen=$build/bench/log_generator/snipex-loggen
   measure=$build/bench/throughput/snipex-measure
+  router=$build/bench/router/snipex-router
 }
 
-# The log of one size, made once per seed and size and kept in the work folder.
+# Each kind of log is split by a script of its own, routed by the router's route of that name.
+script_of() { case $1 in archive) echo bench ;; lists) echo lists ;; esac; }
+letter_of() { case $1 in archive) echo L ;; lists) echo U ;; esac; }
+
+# The log of one kind and size, made once per seed, kind and size and kept in the work folder.
 log_of() {
-  local size=$1 log=$work/logs/L$1.LOG
-  if [ ! -f "$log" ] || [ "$(cat "$log.made" 2>/dev/null)" != "$seed $size" ]; then
-    say "run.sh: generating a log of $size (seed $seed)"
+  local kind=$1 size=$2 log
+  log=$work/logs/$(letter_of "$kind")$size.LOG
+  if [ ! -f "$log" ] || [ "$(cat "$log.made" 2>/dev/null)" != "$seed $size $kind" ]; then
+    say "run.sh: generating a log of the $kind kind of $size (seed $seed)"
     mkdir -p "$work/logs"
-    "$loggen" --seed "$seed" --size "$size" "$log"
-    echo "$seed $size" >"$log.made"
+    "$loggen" --seed "$seed" --size "$size" --kind "$kind" "$log"
+    echo "$seed $size $kind" >"$log.made"
   fi
   printf '%s\n' "$log"
 }
@@ -113,36 +145,42 @@ EOF
   put_aside=()
 }
 
-# run_tool TOOL LOG RESULT_FILE: one run into empty folders, measured. What earlier runs left
-# unwritten goes to the disk first, so that no tool is held up by writing it out.
+# run_tool TOOL KIND LOG RESULT_FILE: one run into empty folders, measured. What earlier runs
+# left unwritten goes to the disk first, so that no tool is held up by writing it out.
 run_tool() {
-  local tool=$1 log=$2 result=$3 dir=$work/run/$1 name
+  local tool=$1 kind=$2 log=$3 result=$4 dir=$work/run/$1 name script
   name=$(basename "$log")
+  script=$(script_of "$kind")
   fresh_dir "$dir/out"
-  if [ "$tool" = snipex ]; then
+  if [ "$tool" = snipex ] || [ "$tool" = router ]; then
     fresh_dir "$dir/log"
-    ln "$log" "$dir/log/$name"
   fi
+  [ "$tool" = snipex ] && ln "$log" "$dir/log/$name"
   sync
   forget_put_aside
   case $tool in
     snipex)
       SNIPEX_PREFIX=$work/prefix "$measure" "$result" "$split" -q -y --disp=1 \
-        --script="$here/bench.scr" --out-dir="$dir/out" "$dir/log/$name"
+        --script="$here/$script.scr" --out-dir="$dir/out" "$dir/log/$name"
       ;;
-    mawk) "$measure" "$result" mawk -v out="$dir/out" -f "$here/bench.awk" "$log" ;;
+    mawk) "$measure" "$result" mawk -v out="$dir/out" -f "$here/$script.awk" "$log" ;;
+    router)
+      "$measure" "$result" "$router" --route "$script" --out-dir "$dir/out" --rest "$dir/log/$name" "$log"
+      ;;
     cp) "$measure" "$result" cp "$log" "$dir/out/" ;;
     files) "$measure" "$result" cp -r "$work/run/snipex/out" "$dir/out/" ;;
   esac
 }
 
-# Where the two may differ: UPDATE merges index files (and keeps BOARDS.BAK) and LOCATE moves
-# the session heading (see README.md); everything else, the rest included, must be the same.
+# Where snipex-split and mawk may differ: UPDATE merges index files (and keeps BOARDS.BAK) and
+# LOCATE moves the session heading (see README.md); everything else, the rest included, must
+# be the same. The router must write exactly what the split writes.
 compare_outputs() {
-  local sn=$work/run/snipex mk=$work/run/mawk files documented other
+  local log=$1 sn=$work/run/snipex mk=$work/run/mawk rt=$work/run/router files documented other name
+  name=$(basename "$log")
   files=$(find "$mk/out" -type f ! -name REST | wc -l)
   diff -rq "$sn/out" "$mk/out" >"$work/differences.txt" || true
-  cmp -s "$mk/out/REST" "$sn/log/$(basename "$1")" || echo "the rest differs" >>"$work/differences.txt"
+  cmp -s "$mk/out/REST" "$sn/log/$name" || echo "the rest differs" >>"$work/differences.txt"
   documented=$(grep -c -E '^Files .*\.(SES|IDX) and .* differ$' "$work/differences.txt" || true)
   other=$(grep -v -E -e '^Files .*\.(SES|IDX) and .* differ$' -e '^Only in .*: (REST|BOARDS\.BAK)$' \
     "$work/differences.txt" | tee "$work/unexpected.txt" | wc -l || true)
@@ -150,13 +188,19 @@ compare_outputs() {
   say "run.sh: snipex-split and mawk: $((files - documented)) of $files files the same," \
     "$documented differ where documented (.SES headings moved by LOCATE, .IDX merged by UPDATE)," \
     "$other other differences"
+  if ! diff -rq "$sn/out" "$rt/out" >"$work/router-differences.txt" || ! cmp -s "$sn/log/$name" "$rt/log/$name"; then
+    head -n 5 "$work/router-differences.txt" | sed 's/^/run.sh: /' >&2
+    say "run.sh: the router's outputs are not those of snipex-split"
+    exit 1
+  fi
+  say "run.sh: snipex-split and the router: all $(find "$sn/out" -type f | wc -l) files and the rest the same"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 column_of() { awk -v c="$2" '{ print $c }' "$1"; }
 largest() { sort -g | tail -n 1; }
 
-tools="snipex mawk cp files"
+tools="snipex mawk router cp files"
 label() {
   case $1 in
     snipex) echo snipex-split ;;
@@ -166,44 +210,97 @@ label() {
 }
 declare -A wall rss
 
+print_row() {  # print_row LABEL BYTES WALL RSS_KB
+  awk -v t="$1" -v b="$2" -v w="$3" -v k="$4" \
+    'BEGIN { printf "  %-14s %10.1f %10.3f %14s\n", t, b / 1048576 / w, w, k == "" ? "" : sprintf("%.1f", k / 1024) }'
+}
+
 measure_size() {
-  local size=$1 log bytes lines result tool r order
-  log=$(log_of "$size")
+  local kind=$1 size=$2 log bytes lines result tool r order key
+  log=$(log_of "$kind" "$size")
   bytes=$(stat -c %s "$log")
   lines=$(wc -l <"$log")
-  say "run.sh: $size: warming up"
-  for tool in $tools; do run_tool "$tool" "$log" "$work/warmup.txt" >/dev/null; done
+  say "run.sh: $kind $size: warming up"
+  for tool in $tools; do run_tool "$tool" "$kind" "$log" "$work/warmup.txt" >/dev/null; done
   [ "$size" = "$first_size" ] && compare_outputs "$log"
-  for tool in $tools; do : >"$work/result-$size-$tool.txt"; done
+  for tool in $tools; do : >"$work/result-$kind-$size-$tool.txt"; done
   order=$tools
   for r in $(seq "$runs"); do
-    say "run.sh: $size: run $r of $runs"
-    for tool in $order; do run_tool "$tool" "$log" "$work/result-$size-$tool.txt"; done
+    say "run.sh: $kind $size: run $r of $runs"
+    for tool in $order; do run_tool "$tool" "$kind" "$log" "$work/result-$kind-$size-$tool.txt"; done
     order="${order#* } ${order%% *}"  # the next round starts with the next tool
   done
-  printf '\nlog %s: %d bytes, %d lines; %d runs of each tool (median wall time, largest peak RSS)\n' \
-    "$size" "$bytes" "$lines" "$runs"
+  printf '\n%s log %s (%s): %d bytes, %d lines; %d runs of each tool (median wall time, largest peak RSS)\n' \
+    "$kind" "$size" "$(script_of "$kind").scr" "$bytes" "$lines" "$runs"
   printf '  %-14s %10s %10s %14s\n' tool "MB/s" "wall s" "peak RSS MB"
   for tool in $tools; do
-    result=$work/result-$size-$tool.txt
-    if awk '$3 != 0 { bad = 1 } END { exit !bad }' "$result"; then say "run.sh: $tool failed on $size"; exit 1; fi
-    wall[$size,$tool]=$(column_of "$result" 1 | median)
-    rss[$size,$tool]=$(column_of "$result" 2 | largest)
-    awk -v t="$(label "$tool")" -v b="$bytes" -v w="${wall[$size,$tool]}" -v k="${rss[$size,$tool]}" \
-      'BEGIN { printf "  %-14s %10.1f %10.3f %14.1f\n", t, b / 1048576 / w, w, k / 1024 }'
+    result=$work/result-$kind-$size-$tool.txt
+    if awk '$3 != 0 { bad = 1 } END { exit !bad }' "$result"; then say "run.sh: $tool failed on $kind $size"; exit 1; fi
+    key=$kind,$size,$tool
+    wall[$key]=$(column_of "$result" 1 | median)
+    rss[$key]=$(column_of "$result" 2 | largest)
+    print_row "$(label "$tool")" "$bytes" "${wall[$key]}" "${rss[$key]}"
   done
-  awk -v s="${wall[$size,snipex]}" -v m="${wall[$size,mawk]}" -v c="${wall[$size,cp]}" \
-    -v f="${wall[$size,files]}" 'BEGIN {
-    printf "  snipex-split throughput / mawk throughput: %6.2f  (target at least 2)\n", m / s
-    printf "  snipex-split wall time / cp wall time:      %6.2f  (target at most 6)\n", s / c
+  key=$kind,$size
+  wall[$key,floor]=$(awk -v c="${wall[$key,cp]}" -v f="${wall[$key,files]}" 'BEGIN { print c + f }')
+  print_row floor "$bytes" "${wall[$key,floor]}" ""
+  awk -v s="${wall[$key,snipex]}" -v m="${wall[$key,mawk]}" -v r="${wall[$key,router]}" -v c="${wall[$key,cp]}" \
+    -v f="${wall[$key,files]}" -v fl="${wall[$key,floor]}" 'BEGIN {
+    printf "  snipex-split throughput / mawk throughput: %6.2f  (target at least 8)\n", m / s
+    printf "  snipex-split wall time / router wall time:  %6.2f  (target at most 2)\n", s / r
+    printf "  snipex-split wall time / floor wall time:   %6.2f\n", s / fl
+    printf "  snipex-split wall time / cp wall time:      %6.2f\n", s / c
     printf "  files (its output files alone) / cp:        %6.2f\n", f / c }'
 }
 
+linearity() {
+  local kind=$1 tool
+  printf '\n%s logs: time on the %s log / time on the %s log:\n' "$kind" "$last_size" "$first_size"
+  for tool in $tools; do
+    awk -v t="$(label "$tool")" -v a="${wall[$kind,$last_size,$tool]}" -v b="${wall[$kind,$first_size,$tool]}" \
+      'BEGIN { printf "  %-14s %6.2f%s\n", t, a / b, t == "snipex-split" ? "  (target at most 10.5)" : "" }'
+  done
+}
+
+# The system calls per UPDATE and per OPEN of a kept file, as the test counts them.
+syscall_counts() {
+  printf '\nsystem calls of snipex-split (strace, syscall_count_test on a log of 20 sessions of the lists kind):\n'
+  "$build/bench/throughput/syscall_count_test" 2>&1 | grep -A 1 '^system calls' | grep -v '^--$' | sed 's/^/  /'
+}
+
+# Instructions per log line, counted by callgrind on a log of count_size of each kind.
+instructions_per_line() {
+  local kind log lines dir=$work/run/callgrind name script tool out ir
+  printf '\ninstructions per log line (callgrind, logs of %s):\n' "$count_size"
+  for kind in $kinds; do
+    log=$(log_of "$kind" "$count_size")
+    name=$(basename "$log")
+    script=$(script_of "$kind")
+    lines=$(wc -l <"$log")
+    for tool in snipex router; do
+      fresh_dir "$dir/out"
+      fresh_dir "$dir/log"
+      out=$dir/callgrind.out
+      if [ "$tool" = snipex ]; then
+        ln "$log" "$dir/log/$name"
+        SNIPEX_PREFIX=$work/prefix valgrind -q --tool=callgrind --callgrind-out-file="$out" "$split" -q -y \
+          --disp=1 --script="$here/$script.scr" --out-dir="$dir/out" "$dir/log/$name"
+      else
+        valgrind -q --tool=callgrind --callgrind-out-file="$out" "$router" --route "$script" \
+          --out-dir "$dir/out" --rest "$dir/log/$name" "$log"
+      fi
+      ir=$(awk '/^(summary|totals):/ { print $2; exit }' "$out")
+      awk -v t="$(label "$tool")" -v k="$kind" -v i="$ir" -v n="$lines" \
+        'BEGIN { printf "  %-14s %-8s %8.0f\n", t, k, i / n }'
+    done
+  done
+}
+
 held_output() {
-  local size=$1 log dir=$work/run/held result=$work/result-held.txt name out_bytes out_lines
-  log=$(log_of "$size")
+  local size=$1 kind=$2 log dir=$work/run/held result=$work/result-held.txt name out_bytes out_lines
+  log=$(log_of "$kind" "$size")
   name=$(basename "$log")
-  say "run.sh: $size: one output held open (hold.scr)"
+  say "run.sh: $kind $size: one output held open (hold.scr)"
   fresh_dir "$dir/out"
   fresh_dir "$dir/log"
   ln "$log" "$dir/log/$name"
@@ -213,29 +310,37 @@ held_output() {
   out_bytes=$(stat -c %s "$dir/out/ALL.TXT")
   out_lines=$(wc -l <"$dir/out/ALL.TXT")
   awk -v k="$(column_of "$result" 2)" -v b="$out_bytes" -v n="$out_lines" -v w="$(column_of "$result" 1)" \
-    -v size="$size" 'BEGIN {
-    printf "\none output held open across the log of %s (hold.scr): %.1f s\n", size, w
+    -v size="$size" -v kind="$kind" 'BEGIN {
+    printf "\none output held open across the %s log of %s (hold.scr): %.1f s\n", kind, size, w
     printf "  output file %d bytes, %d lines; peak RSS %.1f MB\n", b, n, k / 1024
     printf "  peak RSS beyond the file size: %.2f bytes per line  (target at most 16)\n", (k * 1024 - b) / n }'
 }
 
-install_mawk
+install_package mawk mawk
+if [ "$counts" -eq 1 ]; then
+  install_package strace strace
+  install_package valgrind valgrind
+fi
 build_tools
 mkdir -p "$work"
 rm -rf "$work/trash"  # left by a run that was stopped
 first_size=${sizes%% *}
 last_size=${sizes##* }
-for size in $sizes; do measure_size "$size"; done
-
-if [ "$first_size" != "$last_size" ]; then
-  printf '\ntime on the %s log / time on the %s log:\n' "$last_size" "$first_size"
-  for tool in $tools; do
-    awk -v t="$(label "$tool")" -v a="${wall[$last_size,$tool]}" -v b="${wall[$first_size,$tool]}" \
-      'BEGIN { printf "  %-14s %6.2f%s\n", t, a / b, t == "snipex-split" ? "  (target at most 10.5)" : "" }'
-  done
+printf 'load average at the start: %s (%d processors)\n' "$(cut -d ' ' -f 1-3 /proc/loadavg)" "$(nproc)"
+for kind in $kinds; do
+  for size in $sizes; do measure_size "$kind" "$size"; done
+done
+for kind in $kinds; do
+  [ "$first_size" != "$last_size" ] && linearity "$kind"
+  awk -v k="${rss[$kind,$last_size,snipex]}" -v s="$last_size" -v kind="$kind" \
+    'BEGIN { printf "snipex-split peak RSS on the %s log of %s: %.1f MB  (target under 16)\n", kind, s, k / 1024 }'
+done
+if [ "$counts" -eq 1 ]; then
+  syscall_counts
+  instructions_per_line
 fi
-awk -v k="${rss[$last_size,snipex]}" -v s="$last_size" \
-  'BEGIN { printf "snipex-split peak RSS on the %s log: %.1f MB  (target under 16)\n", s, k / 1024 }'
-[ "$held" -eq 1 ] && held_output "$last_size"
+held_kind=${kinds%% *}
+[ "$held" -eq 1 ] && held_output "$last_size" "$held_kind"
+printf '\nload average at the end: %s\n' "$(cut -d ' ' -f 1-3 /proc/loadavg)"
 say "run.sh: deleting the folders of the runs"
 rm -rf "$work/run" "$work/trash"

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/cp932_text.h"
 #include "platform/dos_file.h"
 #include "platform/dos_names.h"
 #include "platform/windows/dos_search.h"
@@ -20,8 +21,7 @@ bool has_wildcard(const std::string& s) { return s.find_first_of("*?") != std::s
 
 char drive_of(const std::string& dir) {
   if (dir.size() >= 2 && dir[1] == ':') {
-    char letter = dir[0];
-    return (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
+    return cp932::to_upper(dir[0]);
   }
   return dos::current_drive();
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/cp932.h"
+#include "platform/cp932_text.h"
 #include "platform/dos_names.h"
 
 namespace dos {
@@ -17,18 +18,13 @@ namespace {
 constexpr size_t kBaseLength = 8;
 constexpr size_t kExtLength = 3;
 
-bool lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-size_t char_length(std::string_view s, size_t at) {
-  return lead(static_cast<unsigned char>(s[at])) && at + 1 < s.size() ? 2 : 1;
-}
-
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+using cp932::char_size;
+using cp932::to_upper;
 
 // At most `limit` bytes of whole characters, as DOS keeps of a longer part.
 std::string_view clip(std::string_view part, size_t limit) {
   size_t end = 0;
-  while (end < part.size() && end + char_length(part, end) <= limit) end += char_length(part, end);
+  while (end < part.size() && end + char_size(part, end) <= limit) end += char_size(part, end);
   return part.substr(0, end);
 }
 
@@ -37,14 +33,14 @@ bool match_part(std::string_view pattern, std::string_view name) {
   while (p < pattern.size()) {
     if (pattern[p] == '*') return true;
     if (pattern[p] == '?') {
-      if (n < name.size()) n += char_length(name, n);
+      if (n < name.size()) n += char_size(name, n);
       ++p;
       continue;
     }
     if (n >= name.size()) return false;
-    size_t pl = char_length(pattern, p), nl = char_length(name, n);
+    size_t pl = char_size(pattern, p), nl = char_size(name, n);
     if (pl != nl) return false;
-    if (pl == 2 ? pattern.substr(p, 2) != name.substr(n, 2) : fold(pattern[p]) != fold(name[n])) return false;
+    if (pl == 2 ? pattern.substr(p, 2) != name.substr(n, 2) : to_upper(pattern[p]) != to_upper(name[n])) return false;
     p += pl;
     n += nl;
   }
@@ -77,7 +73,7 @@ PathSplit split_path(const char* path) {
   size_t length = std::strlen(path);
   if (length >= 2 && path[1] == ':') cut = 2;
   for (size_t i = 0; i < length;) {
-    if (lead(static_cast<unsigned char>(path[i])) && i + 1 < length) {
+    if (cp932::char_size(path + i) == 2) {
       i += 2;
       continue;
     }

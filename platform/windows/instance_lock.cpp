@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/system_calls.h"
+
 namespace win {
 namespace {
 
@@ -17,7 +19,7 @@ constexpr char kLockFileName[] = "snipex.lock";
 InstanceLock::InstanceLock(const std::string& prefix_dir) {
   std::string path = prefix_dir + "/" + kLockFileName;
   // Close-on-exec: a program started with WinExec must not keep the lock after we end.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  int fd = platform::sys::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return;
   int locked;
   do {
@@ -28,11 +30,11 @@ InstanceLock::InstanceLock(const std::string& prefix_dir) {
     return;
   }
   another_ = errno == EWOULDBLOCK;
-  ::close(fd);
+  platform::sys::close(fd);
 }
 
 InstanceLock::~InstanceLock() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) platform::sys::close(fd_);
 }
 
 }  // namespace win

@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 
+#include "platform/cp932_text.h"
+
 namespace win {
 namespace {
 
@@ -14,8 +16,6 @@ const ResourceTable*& table() {
   static const ResourceTable* current = nullptr;
   return current;
 }
-
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Icons live as long as the desktop they were made for: they are let go with it.
 std::map<IconMaker, std::unique_ptr<QIcon>>& icon_cache() {
@@ -39,7 +39,7 @@ bool ResourceId::matches(const ResourceId& other) const {
   if (!is_name_) return number_ == other.number_;
   if (name_.size() != other.name_.size()) return false;
   for (size_t i = 0; i < name_.size(); ++i)
-    if (fold(name_[i]) != fold(other.name_[i])) return false;
+    if (cp932::to_upper(name_[i]) != cp932::to_upper(other.name_[i])) return false;
   return true;
 }
 

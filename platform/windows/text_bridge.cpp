@@ -14,7 +14,7 @@ std::string from_qt(const QString& text) { return platform::utf8_to_cp932(text.t
 size_t whole_prefix(std::string_view text, size_t max_bytes) {
   size_t end = 0;
   while (end < text.size()) {
-    size_t step = is_lead(static_cast<unsigned char>(text[end])) && end + 1 < text.size() ? 2 : 1;
+    size_t step = cp932::char_size(text, end);
     if (end + step > max_bytes) break;
     end += step;
   }

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace win {
+#include "platform/cp932_text.h"
 
-inline bool is_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+namespace win {
 
 QString to_qt(std::string_view cp932);
 std::string from_qt(const QString& text);

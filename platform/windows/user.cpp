@@ -21,9 +21,7 @@ namespace {
 // The bytes a window was given, kept beside what Qt shows, so they come back unchanged.
 constexpr char kTextProperty[] = "cp932_text";
 
-unsigned char fold(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
+unsigned char fold(unsigned char c) { return static_cast<unsigned char>(cp932::to_lower(static_cast<char>(c))); }
 
 int sign(unsigned char x, unsigned char y) { return x < y ? -1 : 1; }
 
@@ -162,7 +160,7 @@ int lstrcmp(const char* a, const char* b) {
 int lstrcmpi(const char* a, const char* b) {
   for (size_t i = 0;; ++i) {
     auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x == y && is_lead(x)) {
+    if (x == y && cp932::is_lead_byte(x)) {
       ++i;  // the same lead byte in both: the second bytes are compared as they are
       x = static_cast<unsigned char>(a[i]);
       y = static_cast<unsigned char>(b[i]);

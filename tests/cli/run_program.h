@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,11 @@ struct ProgramResult {
 /// Further variables of a program's environment, each a name and a value.
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
+/// Runs `body` in a child process of the test, in `cwd`, with SNIPEX_PREFIX set to `prefix`
+/// (and `env`), standard input from /dev/null and standard error to `err_path`; the child ends
+/// with the status `body` gives, without running anything of the test after it.
+pid_t start_child(const std::function<int()>& body, const std::string& cwd, const std::string& prefix,
+                  const std::string& err_path, const Environment& env = {});
 /// Starts the program with `args` in `cwd`, with SNIPEX_PREFIX set to `prefix` (and `env`) and
 /// standard input from /dev/null. Returns its pid; standard error goes to `err_path`.
 pid_t start_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/cli/run_program.h"
+#include "tests/cli/split_in_child.h"
 #include "tests/engine/split_fixture.h"
 #include "tests/testing/temp_prefix.h"
 
@@ -136,28 +137,29 @@ TEST_F(SnipexSplit, ScriptErrorsStopTheRunWithStatus3AndFatalErrorsWith1) {
   EXPECT_EQ(file("logs/A.LOG"), kLog);
 }
 
-// A log big enough that the run is still going when the interrupt comes.
-std::string big_log() {
+// A log of one long message, so that the output it opens at its first line stays open.
+std::string long_message_log() {
   std::string log = "No.1 one\n";
-  for (int i = 0; i < 400000; ++i) log += "body line " + std::to_string(i) + " of the one long message\n";
+  for (int i = 0; i < 5000; ++i) log += "body line " + std::to_string(i) + " of the one long message\n";
   return to_crlf(log);
 }
 
+// The interrupts come as the output file is opened: the run holds an output open from then on.
 TEST_F(SnipexSplit, CtrlCStopsAtOnceAndLeavesTheLog) {
-  std::string log = big_log();
+  std::string log = long_message_log();
   for (int interrupts : {1, 2}) {
     SCOPED_TRACE(interrupts);
     prefix.write(work + "/logs/BIG.LOG", log);
     std::remove((work + "/out/one.TXT").c_str());
     std::string err = prefix.root() + "/err.txt";
-    pid_t pid = testing_support::start_program(SNIPEX_SPLIT, {"-s", "t.scr", "-o", "out", "-d", "2", "logs/BIG.LOG"},
-                                               work, prefix.root(), err);
-    // OPEN creates the output file, so once it is there the run holds an output open.
-    while (!prefix.exists(work + "/out/one.TXT")) usleep(1000);
-    for (int i = 0; i < interrupts; ++i) {
-      kill(pid, SIGINT);
-      usleep(20000);
-    }
+    pid_t pid = testing_support::start_split_in_child(
+        {"-s", "t.scr", "-o", "out", "-d", "2", "logs/BIG.LOG"}, work, prefix.root(), err,
+        [interrupts](testing_support::CallFaults& faults) {
+          faults.at({testing_support::Call::kOpen, 1, "/out/one.TXT"}, [interrupts] {
+            for (int i = 0; i < interrupts; ++i) raise(SIGINT);
+            return 0;
+          });
+        });
     ProgramResult r = testing_support::wait_program(pid, err);
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_EQ(prefix.read(work + "/logs/BIG.LOG"), log);
@@ -166,6 +168,8 @@ TEST_F(SnipexSplit, CtrlCStopsAtOnceAndLeavesTheLog) {
       EXPECT_EQ(prefix.read(work + "/out/one.TXT"), log);
       EXPECT_FALSE(prefix.exists(work + "/logs/temp$AA.AAA"));
       EXPECT_NE(r.err.find("interrupted"), std::string::npos);
+    } else {
+      EXPECT_FALSE(prefix.exists(work + "/out/one.TXT"));  // the second came before the open
     }
     std::remove((work + "/logs/temp$AA.AAA").c_str());
   }

@@ -137,7 +137,6 @@ TEST_F(Commands, InvalidCommandLeftByAFailedLoadscrIsFatal) {
   log("A.LOG", "S\nU\n");
   prefix.boxes().clear();
   EXPECT_THROW(split("A.LOG"), support::FatalError);
-  support::reset_fatal_error();
   ASSERT_GE(prefix.boxes().boxes().size(), 2u);
   EXPECT_EQ(prefix.boxes().boxes().back().text, format_text(kInvalidCommand, "WRONG x"));
 }

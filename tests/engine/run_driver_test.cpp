@@ -71,7 +71,7 @@ TEST_F(RunDriver, BackupQuestion) {
   e.settings.LogDisp = 1;
   prefix.write(prefix.host("LOGS/A.bak"), "old backup\r\n");
   prefix.boxes().answer_next(platform::IDNO);
-  EXPECT_EQ(start_log("A.LOG"), 0);
+  EXPECT_EQ(e.start_log("A.LOG"), 0);
   ASSERT_EQ(prefix.boxes().boxes().size(), 1u);
   const auto& box = prefix.boxes().boxes()[0];
   EXPECT_EQ(box.text, format_text("  %sのバックアップ・ファイルが\n既に存在します。構わず実行しますか？", "A.LOG"));
@@ -90,17 +90,17 @@ TEST_F(RunDriver, BackupQuestion) {
 
 TEST_F(RunDriver, AScriptThatFailsToLoadStartsNothing) {
   script("X\t//BOGUS\n");
-  EXPECT_EQ(start_log("A.LOG"), 0);
+  EXPECT_EQ(e.start_log("A.LOG"), 0);
   EXPECT_EQ(log_dir_listing(), "A.LOG ");
 }
 
 TEST_F(RunDriver, AbortAtOnceFinishesTheOpenOutputAndLeavesTheLog) {
   log("A.LOG", "No.1 a\nx\nNo.2 b\ny\n");
-  ASSERT_EQ(start_log("A.LOG"), 1);
-  EXPECT_EQ(step_line(0), 2);
-  EXPECT_EQ(step_line(0), 2);
-  EXPECT_EQ(step_line(1), 1);  // OPEN closes a.TXT and opens nothing
-  finish_log(0);
+  ASSERT_EQ(e.start_log("A.LOG"), 1);
+  EXPECT_EQ(e.step_line(AbortMode::kRunNormally), StepResult::kOutputOpen);
+  EXPECT_EQ(e.step_line(AbortMode::kRunNormally), StepResult::kOutputOpen);
+  EXPECT_EQ(e.step_line(AbortMode::kStopAtOnce), StepResult::kNoOutputOpen);  // OPEN closes a.TXT and opens nothing
+  e.finish_log(false);
   EXPECT_EQ(out("a.TXT"), "No.1 a\nx\n");
   EXPECT_FALSE(out_exists("b.TXT"));
   EXPECT_EQ(logs("A.LOG"), "No.1 a\nx\nNo.2 b\ny\n");
@@ -108,16 +108,29 @@ TEST_F(RunDriver, AbortAtOnceFinishesTheOpenOutputAndLeavesTheLog) {
 }
 
 TEST_F(RunDriver, AbortAtOnceWithNoOutputOpenStopsAfterOneLine) {
-  ASSERT_EQ(start_log("A.LOG"), 1);
-  EXPECT_EQ(step_line(1), 1);
-  finish_log(0);
+  ASSERT_EQ(e.start_log("A.LOG"), 1);
+  EXPECT_EQ(e.step_line(AbortMode::kStopAtOnce), StepResult::kNoOutputOpen);
+  e.finish_log(false);
   EXPECT_EQ(logs("A.LOG"), kLog);
+  EXPECT_EQ(log_dir_listing(), "A.LOG ");
+}
+
+// Both front ends finish a log themselves, so that a normal end and an abort end alike.
+TEST_F(RunDriver, ALogThatHasEndedWaitsForItsFinish) {
+  ASSERT_EQ(e.start_log("A.LOG"), 1);
+  int steps = 0;
+  while (e.step_line(AbortMode::kRunNormally) != StepResult::kLogEnded) ++steps;
+  EXPECT_EQ(steps, 5);
+  EXPECT_EQ(logs("A.LOG"), kLog);
+  EXPECT_EQ(log_dir_listing(), "A.LOG temp$AA.AAA ");
+  e.finish_log(true);
+  EXPECT_EQ(logs("A.LOG"), kRest);
   EXPECT_EQ(log_dir_listing(), "A.LOG ");
 }
 
 TEST_F(RunDriver, AbortAfterTheLogWritesEveryOutputAndLeavesTheLog) {
   log("A.LOG", "No.1 a\nx\nNo.2 b\ny\n");
-  ASSERT_EQ(split("A.LOG", 2), 1);
+  ASSERT_EQ(split("A.LOG", AbortMode::kStopAfterLog), 1);
   EXPECT_EQ(out("a.TXT"), "No.1 a\nx\n");
   EXPECT_EQ(out("b.TXT"), "No.2 b\ny\n");
   EXPECT_EQ(logs("A.LOG"), "No.1 a\nx\nNo.2 b\ny\n");

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/run_driver.h"
 #include "platform/dos_names.h"
 
 namespace testing_support {
@@ -29,13 +28,13 @@ std::string from_crlf(const std::string& bytes) {
   return out;
 }
 
-SplitFixture::SplitFixture() : e(scope.objects()) {
+SplitFixture::SplitFixture() : e(settings) {
   prefix.make_dir(prefix.host("LOGS"));
   prefix.make_dir(prefix.host("OUT"));
   std::snprintf(e.settings.Script, sizeof e.settings.Script, "C:\\SCR\\T.SCR");
   std::snprintf(e.settings.OutDir, sizeof e.settings.OutDir, "C:\\OUT\\");
   e.settings.LogDisp = 2;
-  std::snprintf(e.log.dir, sizeof e.log.dir, "C:\\LOGS");
+  e.log.set_dir("C:\\LOGS");
   dos::change_dir("C:\\LOGS");
 }
 
@@ -53,19 +52,12 @@ void SplitFixture::stamp_log(const std::string& name, int year, int month, int d
   set_host_mtime(prefix.host("LOGS/" + name), year, month, day, hour, min, sec);
 }
 
-int SplitFixture::split(const std::string& name, int abort_mode) {
-  if (!start_log(name.c_str())) return 0;
-  for (;;) {
-    int result = step_line(abort_mode);
-    if (result == 0) {
-      if (abort_mode != 0) finish_log(0);
-      return 1;
-    }
-    if (result == 1 && abort_mode == 1) {
-      finish_log(0);
-      return 1;
-    }
+int SplitFixture::split(SplitEngine& engine, const std::string& name, AbortMode mode) {
+  if (!engine.start_log(name.c_str())) return 0;
+  while (!stops_stepping(engine.step_line(mode), mode)) {
   }
+  engine.finish_log(mode == AbortMode::kRunNormally);
+  return 1;
 }
 
 std::string SplitFixture::out(const std::string& name) const {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/instances.h"
+#include "engine/split_engine.h"
 #include "tests/testing/temp_prefix.h"
 
 namespace testing_support {
@@ -21,9 +21,11 @@ class SplitFixture : public ::testing::Test {
   /// Sets the log's modification time (local time).
   void stamp_log(const std::string& name, int year, int month, int day, int hour, int min, int sec);
 
-  /// start_log, then steps until the log ends; `abort_mode` is passed to every step and an
-  /// abort is finished the way the batch run finishes it. Returns start_log's result.
-  int split(const std::string& name, int abort_mode = 0);
+  /// start_log, then steps until the log ends; `mode` is passed to every step and the log is
+  /// finished the way the front ends finish it. Returns start_log's result.
+  int split(const std::string& name, AbortMode mode = AbortMode::kRunNormally) { return split(e, name, mode); }
+  /// The same with another engine (over `settings` too).
+  int split(SplitEngine& engine, const std::string& name, AbortMode mode = AbortMode::kRunNormally);
 
   /// A file's text with CR LF turned back into "\n"; "<none>" when it does not exist.
   std::string out(const std::string& name) const;
@@ -34,8 +36,8 @@ class SplitFixture : public ::testing::Test {
   std::string log_dir_listing() const;
 
   TempPrefix prefix;
-  EngineScope scope;
-  EngineInstances& e;
+  Settings settings;
+  SplitEngine e;
 };
 
 std::string to_crlf(const std::string& text);

@@ -1,5 +1,5 @@
-// A fatal error anywhere in a log: abandon_log_after_fatal closes what the run held and throws
-// the partial rest away, and the log stays as it was.
+// A fatal error anywhere in a log: the engine, going as the error unwinds, closes what the run
+// held and throws the partial rest away, and the log stays as it was.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -58,19 +58,18 @@ TEST_F(Abandon, AFatalErrorLeavesTheLogAndNoRest) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + ", disposition " + std::to_string(disposition));
       const std::string& log = c.log;
-      e.settings.LogDisp = static_cast<int16_t>(disposition);
-      e.run.pending_update[0] = 0;  // an update that failed would still wait: a program ends here
+      settings.LogDisp = static_cast<int16_t>(disposition);
       script(c.script);
       this->log("A.LOG", log);
       int descriptors = open_descriptors();
-      EXPECT_FATAL(prefix, split("A.LOG"), c.message);
-      abandon_log_after_fatal();
+      {
+        SplitEngine failing(settings);
+        failing.log.set_dir("C:\\LOGS");
+        EXPECT_FATAL(prefix, split(failing, "A.LOG"), c.message);
+      }
       EXPECT_EQ(open_descriptors(), descriptors);
       EXPECT_EQ(logs("A.LOG"), log);
       EXPECT_EQ(log_dir_listing(), "A.LOG ");
-      EXPECT_TRUE(e.output.empty());
-      EXPECT_EQ(e.run.rest_output, nullptr);
-      EXPECT_EQ(e.run.output_file, nullptr);
       std::remove(prefix.host("OUT/alpha.TXT").c_str());
       std::remove(prefix.host("OUT/Xbeta.TXT").c_str());
     }
@@ -83,15 +82,27 @@ TEST_F(Abandon, ABackupThatCannotBeReplacedLeavesTheLog) {
   script("No.# *\t//OPEN $1.TXT\n");
   log("A.LOG", kLog);
   prefix.make_dir(prefix.host("LOGS/A.bak"));  // a folder: delete_file refuses it
-  EXPECT_FATAL(prefix, split("A.LOG"), kDeleteFailed);
-  abandon_log_after_fatal();
+  {
+    SplitEngine failing(settings);
+    failing.log.set_dir("C:\\LOGS");
+    EXPECT_FATAL(prefix, split(failing, "A.LOG"), kDeleteFailed);
+  }
   EXPECT_EQ(logs("A.LOG"), kLog);
   EXPECT_EQ(log_dir_listing(), "A.LOG A.bak ");
 }
 
-TEST_F(Abandon, NothingToDoWithoutALog) {
-  abandon_log_after_fatal();
-  EXPECT_EQ(log_dir_listing(), "");
+TEST_F(Abandon, AnEngineThatGoesBetweenLogsTouchesNothing) {
+  log("A.LOG", kLog);
+  script("No.# *\t//OPEN $1.TXT\n");
+  { SplitEngine idle(settings); }
+  {
+    SplitEngine done(settings);
+    done.log.set_dir("C:\\LOGS");
+    ASSERT_EQ(split(done, "A.LOG"), 1);
+  }
+  EXPECT_EQ(logs("A.LOG"), "hello\n");
+  EXPECT_EQ(log_dir_listing(), "A.LOG ");
+  EXPECT_EQ(out("alpha.TXT"), "No.12 alpha\nbody\nEND\nrest\n");
 }
 
 }  // namespace

@@ -7,18 +7,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "tests/reliability/small_file_system.h"
+#include "tests/cli/split_in_child.h"
 #include "tests/reliability/split_folder.h"
 
 #define U8(text) reinterpret_cast<const char*>(u8##text)
 
 namespace {
 
+using testing_support::Call;
+using testing_support::CallFaults;
 using testing_support::dos_copy;
 using testing_support::ProgramResult;
 using testing_support::SplitFolder;
@@ -201,40 +205,35 @@ TEST_F(BadInputs, GiveAClearMessageAndKeepTheLog) {
   }
 }
 
-// As root a folder's permissions do not stop a write, so the folder is a read-only file system.
 TEST_F(BadInputs, AnOutputFolderThatIsNotWritable) {
   write("t.scr", kScript);
   write("logs/A.LOG", kLog);
-  std::unique_ptr<testing_support::SmallFileSystem> read_only;
-  if (geteuid() == 0) {
-    read_only = std::make_unique<testing_support::SmallFileSystem>(path("out"), 1 << 16, true);
-    if (!read_only->mounted()) GTEST_SKIP() << read_only->why_not();
-  } else {
-    chmod(path("out").c_str(), 0555);
-  }
-  ProgramResult r = run({"-s", "t.scr", "-o", "out", "-d", "2", "logs/A.LOG"});
-  chmod(path("out").c_str(), 0755);
+  ProgramResult r = run_in_child({"-s", "t.scr", "-o", "out", "-d", "2", "logs/A.LOG"}, [](CallFaults& faults) {
+    faults.fail({Call::kOpen, 1, "/out/one.TXT"}, EACCES);
+  });
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(U8("one.TXT mode=a+)をオープンできません.")), std::string::npos) << r.err;
   EXPECT_EQ(read("logs/A.LOG"), kLog);
   EXPECT_EQ(listing("logs"), "A.LOG ");
 }
 
-// The logs are checked before the first is split; one can still go while an earlier one runs.
+// The logs are checked before the first is split; one can still go while an earlier one runs:
+// here as the first one's rest is opened.
 TEST_F(BadInputs, ALogThatDisappearsBeforeItsTurn) {
   write("t.scr", kScript);
-  std::string big = "No.1 one\r\n" + numbered("a line of the first log, number ", 400000, "") + "END\r\n";
-  write("logs/A.LOG", big);
+  write("logs/A.LOG", kLog);
   write("logs/B.LOG", kLog);
-  std::string err = prefix.root() + "/err.txt";
-  pid_t pid = testing_support::start_program(
-      SNIPEX_SPLIT, {"-s", "t.scr", "-o", "out", "-d", "2", "logs/A.LOG", "logs/B.LOG"}, work, prefix.root(), err);
-  while (!exists("logs/temp$AA.AAA")) usleep(1000);
-  std::remove(path("logs/B.LOG").c_str());
-  ProgramResult r = testing_support::wait_program(pid, err);
+  std::string second = path("logs/B.LOG");
+  ProgramResult r = run_in_child({"-s", "t.scr", "-o", "out", "-d", "2", "logs/A.LOG", "logs/B.LOG"},
+                                 [&second](CallFaults& faults) {
+                                   faults.at({Call::kOpen, 1, "/temp$AA.AAA"}, [&second] {
+                                     std::remove(second.c_str());
+                                     return 0;
+                                   });
+                                 });
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(U8("B.LOG mode=r)をオープンできません.")), std::string::npos) << r.err;
-  EXPECT_EQ(read("logs/A.LOG"), "END\r\n");  // split whole: the rest of it is its last line
+  EXPECT_EQ(read("logs/A.LOG"), "hello\r\nEND\r\nrest\r\n");  // split whole
   EXPECT_EQ(listing("logs"), "A.LOG ");
 }
 

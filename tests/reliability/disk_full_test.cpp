@@ -1,21 +1,28 @@
-// Splits that run out of room: a file system that fills up (a small tmpfs, as root) or a file
-// size limit (RLIMIT_FSIZE through prlimit, for anyone). The run must end with status 1 and
-// the file it could not write named, the log byte for byte as it was, and no rest left.
+// Splits that run out of room: a write that fails with ENOSPC (through the system-call seam, at
+// each write of a run in turn), or a file size limit (RLIMIT_FSIZE through prlimit). The run
+// must end with status 1 and the file it could not write named, the log byte for byte as it
+// was, no rest left, and nothing changed outside the output folder.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <string>
+#include <vector>
 
-#include "tests/reliability/small_file_system.h"
 #include "tests/reliability/split_folder.h"
+#include "tests/testing/tree_listing.h"
 
 namespace {
 
+using testing_support::Call;
+using testing_support::CallMatch;
+using testing_support::CallFaults;
 using testing_support::ProgramResult;
-using testing_support::SmallFileSystem;
 using testing_support::SplitFolder;
 
 constexpr long kSmall = 1 << 20;
+constexpr long kMostWrites = 100;  // more writes of one file than a run of these logs makes
 const char* const kWriteFailed = reinterpret_cast<const char*>(u8")に書き込めません.");
 
 // "Msg ALL" every 50 lines: for a script that opens its output again for each message.
@@ -50,27 +57,49 @@ class DiskFull : public SplitFolder {
     write("t.scr", script);
   }
 
+  ProgramResult split(const std::function<void(CallFaults&)>& arrange) {
+    return run_in_child({"-s", "t.scr", "-o", "out", "-d", "2", "logs/A.LOG"}, arrange);
+  }
+
   void expect_failed_run(const ProgramResult& r, const Case& c) {
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find(c.failing + std::string(kWriteFailed)), std::string::npos) << r.err;
   }
 };
 
-TEST_F(DiskFull, AFullFileSystemLeavesTheLogAsItWas) {
-  prefix.make_dir(path("small"));
-  SmallFileSystem small(path("small"), kSmall);
-  if (!small.mounted()) GTEST_SKIP() << small.why_not();
-  prefix.make_dir(path("small/out"));
+// Each write of the file in turn fails, until the file has no such write left.
+TEST_F(DiskFull, AWriteThatFailsLeavesTheLogAsItWas) {
   std::string log = numbered_log(600 * 1024);
+  std::string failed_mark = prefix.root() + "/failed";
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
     write_script(c.script);
-    write("small/A.LOG", log);
-    ProgramResult r = run({"-s", "t.scr", "-o", "small/out", "-d", "2", "small/A.LOG"});
-    expect_failed_run(r, c);
-    EXPECT_TRUE(read("small/A.LOG") == log);
-    EXPECT_EQ(listing("small"), "A.LOG out ");
-    std::remove(path("small/out/ALL.TXT").c_str());
+    long n = 1;
+    for (; n <= kMostWrites; ++n) {
+      SCOPED_TRACE(std::string(c.name) + ", write " + std::to_string(n));
+      write("logs/A.LOG", log);
+      std::remove(path("out/ALL.TXT").c_str());
+      std::remove(failed_mark.c_str());
+      testing_support::TreeListing before = testing_support::list_tree(prefix.root());
+      CallMatch write_n{Call::kWrite, n, std::string("/") + c.failing};
+      ProgramResult r = split([&](CallFaults& faults) {
+        faults.at(write_n, [&] {
+          prefix.write(failed_mark, "");
+          return ENOSPC;
+        });
+      });
+      if (!prefix.exists(failed_mark)) {
+        EXPECT_EQ(r.status, 0) << r.err;
+        break;
+      }
+      expect_failed_run(r, c);
+      EXPECT_TRUE(read("logs/A.LOG") == log);
+      EXPECT_EQ(listing("logs"), "A.LOG ");
+      EXPECT_EQ(testing_support::tree_changes(before, testing_support::list_tree(prefix.root()),
+                                              {"work/out", "stderr.txt", "failed"}),
+                "");
+    }
+    EXPECT_GT(n, 2) << c.name << ": the file is written in several blocks";
+    EXPECT_LE(n, kMostWrites) << c.name;
   }
 }
 
@@ -94,15 +123,13 @@ TEST_F(DiskFull, AFileSizeLimitLeavesTheLogAsItWas) {
 
 // The merged index is written beside the old one: a full disk leaves the old one whole.
 TEST_F(DiskFull, AnIndexThatCannotBeRewrittenStaysAsItWas) {
-  SmallFileSystem small(path("out"), 64 * 1024);
-  if (!small.mounted()) GTEST_SKIP() << small.why_not();
   std::string index = "Board list\r\n";  // one listing of 999 boards: merged, it stays as long
   for (int n = 999; n >= 1; --n)
     index += std::to_string(n + 1000).substr(1) + " the title of a board, long enough to fill the disk\r\n";
   write("out/LIST.TXT", index);
   write_script("IDX\t//OPEN LIST.TXT\n\t//UPDATE ,1,3\n");
   write("logs/A.LOG", "before\r\nIDX\r\nafter\r\n");
-  ProgramResult r = run({"-s", "t.scr", "-o", "out", "-d", "2", "logs/A.LOG"});
+  ProgramResult r = split([](CallFaults& faults) { faults.fail({Call::kWrite, 1, "/index$"}, ENOSPC); });
   expect_failed_run(r, {"index", "", "LIST.TXT"});
   EXPECT_TRUE(read("out/LIST.TXT") == index + "IDX\r\nafter\r\n");  // closed, not merged
   EXPECT_EQ(listing("out"), "LIST.TXT ");

@@ -33,10 +33,13 @@ class ReadError : public SplitFixture {
 TEST_F(ReadError, ALogThatCannotBeReadIsNotReplaced) {
   for (int disposition : {0, 1, 2}) {
     SCOPED_TRACE(disposition);
-    e.settings.LogDisp = static_cast<int16_t>(disposition);
+    settings.LogDisp = static_cast<int16_t>(disposition);
     fail_reading("LOGS/A.LOG");
-    EXPECT_FATAL(prefix, split("A.LOG"), format_text(kReadError, "C:\\LOGS\\A.LOG"));
-    abandon_log_after_fatal();
+    {
+      SplitEngine failing(settings);
+      failing.log.set_dir("C:\\LOGS");
+      EXPECT_FATAL(prefix, split(failing, "A.LOG"), format_text(kReadError, "C:\\LOGS\\A.LOG"));
+    }
     EXPECT_EQ(log_dir_listing(), "A.LOG ");  // still the link: nothing was disposed of
   }
 }

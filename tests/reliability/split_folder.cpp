@@ -21,6 +21,12 @@ ProgramResult SplitFolder::run_under(const std::vector<std::string>& wrapper, co
   return run_program(wrapper[0], all, work, prefix.root());
 }
 
+ProgramResult SplitFolder::run_in_child(const std::vector<std::string>& args,
+                                        const std::function<void(CallFaults&)>& arrange, const std::string& counts_path) {
+  std::string err = prefix.root() + "/stderr.txt";
+  return wait_program(start_split_in_child(args, work, prefix.root(), err, arrange, counts_path), err);
+}
+
 void SplitFolder::write(const std::string& relative, const std::string& bytes) const {
   prefix.write(path(relative), bytes);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/cli/run_program.h"
+#include "tests/cli/split_in_child.h"
 #include "tests/testing/temp_prefix.h"
 
 namespace testing_support {
@@ -19,6 +20,11 @@ class SplitFolder : public ::testing::Test {
   ProgramResult run(const std::vector<std::string>& args);
   /// The same under `wrapper` (a program that runs the rest of its arguments, as prlimit does).
   ProgramResult run_under(const std::vector<std::string>& wrapper, const std::vector<std::string>& args);
+  /// The same in a child process of the test, whose system calls go through the CallFaults
+  /// that `arrange` sets up (see tests/cli/split_in_child.h); with `counts_path` the child
+  /// writes the counts of its calls there.
+  ProgramResult run_in_child(const std::vector<std::string>& args, const std::function<void(CallFaults&)>& arrange,
+                             const std::string& counts_path = "");
 
   /// Host path of a path in the work folder.
   std::string path(const std::string& relative) const { return work + "/" + relative; }

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <set>
 
-#include "engine/instances.h"
+#include "engine/split_engine.h"
 #include "platform/windows/dialog_widget.h"
 #include "platform/windows/user.h"
 #include "shell/batch_flags.h"
@@ -41,7 +41,7 @@ class BatchTest : public ShellFixture {
     ASSERT_NE(progress_window(), nullptr);
     click_in(progress_window(), kAbortButton);
   }
-  std::string temp_file() { return prefix.host("LOGS/" + std::string(engine().log.temp_name)); }
+  std::string temp_file() { return prefix.host("LOGS/" + std::string(engine->log.temp_name)); }
   bool is_idle() { return !batch_running() && progress_window() == nullptr && win::running_timers() == 0; }
 };
 
@@ -56,14 +56,14 @@ TEST_F(BatchTest, TicksOfUnitStepsSplitALogWhileTheWindowIsDisabled) {
   EXPECT_TRUE(progress_window()->isEnabled());
   EXPECT_EQ(win::running_timers(), 1);
   tick();
-  EXPECT_EQ(engine().log.line_count, 50);
+  EXPECT_EQ(engine->log.line_count, 50);
   EXPECT_EQ(win::running_timers(), 1);
   tick();
-  EXPECT_EQ(engine().log.line_count, 100);
+  EXPECT_EQ(engine->log.line_count, 100);
   EXPECT_TRUE(batch_running());
   // The last tick's 21st step finds the end of the log.
   tick();
-  EXPECT_EQ(engine().log.line_count, 121);
+  EXPECT_EQ(engine->log.line_count, 121);
   EXPECT_TRUE(is_idle());
   EXPECT_EQ(count_text(), sjis(u8"ファイル選択 0 ／ 1"));
   EXPECT_EQ(listed(), std::vector<std::string>{"A.LOG"});
@@ -77,7 +77,7 @@ TEST_F(BatchTest, AUnitOfZeroStillMakesOneStepATick) {
   open_main();
   run_all();
   tick();
-  EXPECT_EQ(engine().log.line_count, 1);
+  EXPECT_EQ(engine->log.line_count, 1);
   tick();
   tick();
   EXPECT_TRUE(is_idle());
@@ -120,7 +120,7 @@ TEST_F(BatchTest, ALogInADirectoryEndingInADoubleByteCharacterIsSplitThere) {
   setting("LogPath", sjis(u8"c:\\表\\*.log"));
   open_main();
   EXPECT_EQ(dir_text(), sjis(u8"C:\\表"));
-  EXPECT_EQ(engine().settings.changed, 0);
+  EXPECT_EQ(settings.changed, 0);
   select("A.LOG");
   click(win::IDOK);
   tick();
@@ -239,8 +239,8 @@ TEST_F(BatchTest, StopAtOnceWithoutAnOutputFileStepsOnceMoreAndLeavesTheLog) {
   tick();
   EXPECT_TRUE(answers.all_answered());
   EXPECT_TRUE(opened_at_once);
-  EXPECT_EQ(engine().log.line_count, 2);
-  EXPECT_EQ(abort_mode, kStopAtOnce);
+  EXPECT_EQ(engine->log.line_count, 2);
+  EXPECT_EQ(abort_mode, AbortMode::kStopAtOnce);
   EXPECT_EQ(abort_requested, 0);
   EXPECT_TRUE(is_idle());
   EXPECT_EQ(log_dir(), "A.LOG");
@@ -283,7 +283,7 @@ TEST_F(BatchTest, StopAfterTheLogFinishesItsOutputsAndStartsNoOther) {
     click_in(dialog, win::IDOK);
   });
   tick();
-  EXPECT_EQ(abort_mode, kStopAfterLog);
+  EXPECT_EQ(abort_mode, AbortMode::kStopAfterLog);
   while (batch_running()) tick();
   EXPECT_TRUE(is_idle());
   EXPECT_EQ(testing_support::from_crlf(out("A.TXT")), "A\nx\ny\nz\n");
@@ -310,12 +310,12 @@ TEST_F(BatchTest, GoingOnAfterAChoiceToStopAfterTheLogRunsNormallyAgain) {
   });
   press_abort();
   tick();
-  EXPECT_EQ(abort_mode, kStopAfterLog);
+  EXPECT_EQ(abort_mode, AbortMode::kStopAfterLog);
   press_abort();
   tick();
   EXPECT_EQ(answers.answered(), 2);
   EXPECT_TRUE(opened_at_once);
-  EXPECT_EQ(abort_mode, kRunNormally);
+  EXPECT_EQ(abort_mode, AbortMode::kRunNormally);
   while (batch_running()) tick();
   // Both logs were split: each replaced by its rest, with its backup.
   EXPECT_EQ(log_dir(), "A.LOG A.bak B.LOG B.bak");
@@ -331,7 +331,7 @@ TEST_F(BatchTest, EscapeInTheAbortDialogGoesOn) {
   answers.add(u8"中断", [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
   tick();
   EXPECT_TRUE(answers.all_answered());
-  EXPECT_EQ(abort_mode, kRunNormally);
+  EXPECT_EQ(abort_mode, AbortMode::kRunNormally);
   while (batch_running()) tick();
   EXPECT_EQ(log_dir(), "A.LOG A.bak");
 }

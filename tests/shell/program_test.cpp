@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 
-#include "engine/instances.h"
 #include "platform/windows/application.h"
 #include "platform/windows/dialog_widget.h"
 #include "platform/windows/qt_message_boxes.h"

@@ -30,7 +30,7 @@ TEST_F(SelectorTest, TheRememberedPlaceIsListedAtTheStartInItsOrder) {
   EXPECT_EQ(count_text(), sjis(u8"ファイル選択 0 ／ 2"));
   EXPECT_EQ(dos::current_dir('C'), "\\logs");
   // Listing the remembered place again changes no setting.
-  EXPECT_EQ(engine().settings.changed, 0);
+  EXPECT_EQ(settings.changed, 0);
 }
 
 TEST_F(SelectorTest, APatternWithADirectoryIsListedWhenTheEditIsLeft) {
@@ -45,9 +45,9 @@ TEST_F(SelectorTest, APatternWithADirectoryIsListedWhenTheEditIsLeft) {
   EXPECT_EQ(dir_text(), "C:\\LOGS");
   EXPECT_EQ(listed(), (Names{"B.TXT", "A.TXT"}));
   EXPECT_EQ(pattern_text(), "*.TXT");
-  EXPECT_STREQ(engine().settings.LogPath, "c:\\logs\\*.txt");
+  EXPECT_STREQ(settings.LogPath, "c:\\logs\\*.txt");
   EXPECT_EQ(dos::current_dir('C'), "\\LOGS");
-  EXPECT_EQ(engine().settings.changed, 1);
+  EXPECT_EQ(settings.changed, 1);
   // The same pattern in other letters is not listed again.
   log("D.TXT", "x\n", 3);
   type_pattern("*.txt");
@@ -106,17 +106,17 @@ TEST_F(SelectorTest, TheSortButtonsOrderByDateOrByNameAndListAgainEachTime) {
   EXPECT_EQ(listed(), (Names{"B.LOG", "B1.LOG", "A1.LOG", "A.LOG"}));
   click(kSortByNameRadio);
   EXPECT_EQ(listed(), (Names{"A.LOG", "A1.LOG", "B.LOG", "B1.LOG"}));
-  EXPECT_EQ(engine().settings.Sort, 1);
-  EXPECT_EQ(engine().settings.changed, 1);
+  EXPECT_EQ(settings.Sort, 1);
+  EXPECT_EQ(settings.changed, 1);
   click(kSortByDateRadio);
   EXPECT_EQ(listed(), (Names{"B.LOG", "B1.LOG", "A1.LOG", "A.LOG"}));
-  EXPECT_EQ(engine().settings.Sort, 0);
+  EXPECT_EQ(settings.Sort, 0);
   // The button of the order already chosen reads the directory again, changing no setting.
-  engine().settings.changed = 0;
+  settings.changed = 0;
   log("C.LOG", "x\n", 1);
   click(kSortByDateRadio);
   EXPECT_EQ(listed().front(), "C.LOG");
-  EXPECT_EQ(engine().settings.changed, 0);
+  EXPECT_EQ(settings.changed, 0);
 }
 
 TEST_F(SelectorTest, TheCountTextFollowsClicksAndTheSelectButtons) {
@@ -163,7 +163,7 @@ TEST_F(SelectorTest, DoubleClickingTheDirectoryListMovesWithTheSamePattern) {
   QTest::mouseDClick(dirs->viewport(), Qt::LeftButton, {}, at);
   EXPECT_EQ(dir_text(), "C:\\logs");
   EXPECT_EQ(listed(), (Names{"TOP.LOG"}));
-  EXPECT_STREQ(engine().settings.LogPath, "c:\\logs\\*.log");
+  EXPECT_STREQ(settings.LogPath, "c:\\logs\\*.log");
 }
 
 // A run names a log by its directory and name in 79 bytes: a deeper directory is not stayed in.

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QtTest/QTest>
 
-#include "engine/instances.h"
+#include "engine/split_engine.h"
 #include "platform/windows/user.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -53,7 +53,7 @@ TEST_F(SettingsTest, TheDialogShowsTheSettingsAndStoresWhatIsConfirmed) {
   });
   pick_menu(kSettingsMenu);
   EXPECT_TRUE(answers.all_answered());
-  Settings& s = engine().settings;
+  Settings& s = settings;
   EXPECT_EQ(s.LogDisp, 2);
   EXPECT_STREQ(s.Browser, "C:\\BIN\\VIEW");
   EXPECT_EQ(s.Interval, 10000);
@@ -67,7 +67,7 @@ TEST_F(SettingsTest, ConfirmingWithoutAChangeStillMarksTheSettingsChanged) {
   DialogAnswers answers;
   answers.add(kSettingsCaption, [](QWidget* dialog) { click_in(dialog, win::IDOK); });
   pick_menu(kSettingsMenu);
-  EXPECT_EQ(engine().settings.changed, 1);
+  EXPECT_EQ(settings.changed, 1);
 }
 
 TEST_F(SettingsTest, TheOutputDirectoryAndTheScriptAreChecked) {
@@ -93,7 +93,7 @@ TEST_F(SettingsTest, TheOutputDirectoryAndTheScriptAreChecked) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.out_dir + std::string(" ") + c.script);
     prefix.boxes().clear();
-    engine().settings.changed = 0;
+    settings.changed = 0;
     DialogAnswers answers;
     answers.add(kSettingsCaption, [&](QWidget* dialog) {
       type_in(dialog, kOutDirEdit, c.out_dir);
@@ -112,9 +112,9 @@ TEST_F(SettingsTest, TheOutputDirectoryAndTheScriptAreChecked) {
     EXPECT_TRUE(answers.all_answered());
     if (c.stored) {
       EXPECT_TRUE(prefix.boxes().boxes().empty());
-      EXPECT_STREQ(engine().settings.OutDir, c.stored);
-      EXPECT_EQ(engine().settings.changed, 1);
-      std::strcpy(engine().settings.OutDir, "C:\\OUT\\");
+      EXPECT_STREQ(settings.OutDir, c.stored);
+      EXPECT_EQ(settings.changed, 1);
+      std::strcpy(settings.OutDir, "C:\\OUT\\");
       continue;
     }
     ASSERT_EQ(prefix.boxes().boxes().size(), 1u);
@@ -123,8 +123,8 @@ TEST_F(SettingsTest, TheOutputDirectoryAndTheScriptAreChecked) {
     EXPECT_EQ(box.caption, sjis(c.refused_by));
     EXPECT_EQ(box.style, platform::MB_OK);
     EXPECT_EQ(shown_again, std::string(c.out_dir) + " " + c.script);
-    EXPECT_STREQ(engine().settings.OutDir, "C:\\OUT\\");
-    EXPECT_EQ(engine().settings.changed, 0);
+    EXPECT_STREQ(settings.OutDir, "C:\\OUT\\");
+    EXPECT_EQ(settings.changed, 0);
   }
 }
 
@@ -141,20 +141,20 @@ TEST_F(SettingsTest, ADirectoryEndingInADoubleByteCharacterGetsItsBackslash) {
   });
   pick_menu(kSettingsMenu);
   EXPECT_TRUE(prefix.boxes().boxes().empty());
-  EXPECT_EQ(std::string(engine().settings.OutDir), sjis(u8"C:\\表\\"));
+  EXPECT_EQ(std::string(settings.OutDir), sjis(u8"C:\\表\\"));
 }
 
 TEST_F(SettingsTest, TheScriptIsReadAgainAfterTheDialogEvenWhenItIsCancelled) {
   open_main();
   char script[kPathSize] = "C:\\SCR\\T.SCR";
-  ASSERT_EQ(engine().scripts.load(script), 0);
-  ASSERT_NE(engine().scripts.loaded_path()[0], 0);
+  ASSERT_EQ(engine->scripts.load(script), 0);
+  ASSERT_NE(engine->scripts.loaded_path()[0], 0);
   DialogAnswers answers;
   answers.add(kSettingsCaption, [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
   pick_menu(kSettingsMenu);
   EXPECT_TRUE(answers.all_answered());
-  EXPECT_EQ(engine().scripts.loaded_path()[0], 0);
-  EXPECT_EQ(engine().settings.changed, 0);
+  EXPECT_EQ(engine->scripts.loaded_path()[0], 0);
+  EXPECT_EQ(settings.changed, 0);
 }
 
 // The editor and the browser: a small program in the prefix that writes the arguments it is
@@ -198,10 +198,10 @@ TEST_F(ToolsTest, TheBrowserWithoutASelectionGetsNoArgument) {
 TEST_F(ToolsTest, EditingTheScriptStartsTheEditorOnItAndReadsItAgainLater) {
   open_main();
   char script[kPathSize] = "C:\\SCR\\T.SCR";
-  ASSERT_EQ(engine().scripts.load(script), 0);
+  ASSERT_EQ(engine->scripts.load(script), 0);
   pick_menu(u8"スクリプトの編集(&E)");
   EXPECT_EQ(arguments_of("EDITOR"), prefix.host("SCR/T.SCR") + "\n");
-  EXPECT_EQ(engine().scripts.loaded_path()[0], 0);
+  EXPECT_EQ(engine->scripts.loaded_path()[0], 0);
 }
 
 TEST_F(ToolsTest, AProgramThatCannotBeStartedIsToldUnderTheCommandsCaption) {
@@ -224,7 +224,7 @@ TEST_F(ToolsTest, AProgramThatCannotBeStartedIsToldUnderTheCommandsCaption) {
   select("A.LOG");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.editor);
-    std::strcpy(engine().settings.Editor, c.editor);
+    std::strcpy(settings.Editor, c.editor);
     prefix.boxes().clear();
     pick_menu(c.menu_item);
     ASSERT_EQ(prefix.boxes().boxes().size(), 1u);

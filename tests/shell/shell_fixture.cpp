@@ -86,7 +86,7 @@ ShellFixture::ShellFixture() {
           "Browser=C:\\BIN\\BROWSER", "Interval=30000", "Unit=50",  "LogPath=c:\\logs\\*.log",
           "Sort=0"};
   script("\n");
-  scope = std::make_unique<EngineScope>();
+  engine = std::make_unique<SplitEngine>(settings);
 }
 
 ShellFixture::~ShellFixture() {
@@ -95,7 +95,7 @@ ShellFixture::~ShellFixture() {
   win::set_timer_capacity(16);
   win::detail::take_failure();
   platform::progress_dialog = nullptr;
-  scope.reset();
+  engine.reset();
 }
 
 void ShellFixture::setting(const std::string& key, const std::string& value) {
@@ -132,7 +132,7 @@ std::string ShellFixture::log_dir() const {
 
 void ShellFixture::open_main() {
   write_settings_file();
-  app = std::make_unique<TSnipexApp>("Snipex", win::kThisInstance, nullptr, "", win::SW_SHOWNORMAL);
+  app = std::make_unique<TSnipexApp>("Snipex", win::kThisInstance, nullptr, "", win::SW_SHOWNORMAL, *engine);
   app->InitMainWindow();
   ASSERT_NE(app->MakeWindow(app->MainWindow), nullptr);
   app->MainWindow->Show(win::SW_SHOWNORMAL);

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/instances.h"
+#include "engine/split_engine.h"
 #include "platform/windows/qt_testing.h"
 #include "shell/main_dialog.h"
 #include "shell/resources.h"
@@ -109,7 +109,8 @@ class ShellFixture : public testing::Test {
   QWidget* progress_window();
 
   testing_support::TempPrefix prefix;
-  std::unique_ptr<EngineScope> scope;
+  Settings settings;
+  std::unique_ptr<SplitEngine> engine;
   std::unique_ptr<TSnipexApp> app;
 
  private:

@@ -24,14 +24,12 @@ TempPrefix::TempPrefix() {
   make_dir(root_ + "/dosdevices");
   dos::use_prefix(root_);
   previous_seam_ = platform::set_message_box_seam(&boxes_);
-  support::reset_fatal_error();
 }
 
 TempPrefix::~TempPrefix() {
   platform::set_message_box_seam(previous_seam_);
   std::error_code ignored;
   std::filesystem::remove_all(root_, ignored);
-  support::reset_fatal_error();
 }
 
 std::string TempPrefix::host(const std::string& c_path) const {

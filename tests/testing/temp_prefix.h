@@ -54,5 +54,4 @@ void write_host_file(const std::string& path, const std::string& bytes);
     ASSERT_FALSE((prefix).boxes().boxes().empty());                               \
     EXPECT_EQ((prefix).boxes().boxes().back().text, std::string(message));        \
     EXPECT_EQ((prefix).boxes().boxes().back().caption, std::string(kFatalCaption)); \
-    support::reset_fatal_error();                                                 \
   } while (0)

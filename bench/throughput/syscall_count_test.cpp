@@ -1,0 +1,205 @@
+// The system calls that snipex-split makes per UPDATE and per OPEN of a kept file, counted
+// with strace (never timed) on a small log of the lists kind split by the benchmark's
+// lists.scr. Each count is the difference between two runs that differ in that one thing,
+// divided by how many times the log makes it:
+// - per UPDATE: lists.scr against lists.scr without its UPDATE line (the difference also
+//   holds the open of the index at the next OPEN, which an update makes anew);
+// - per OPEN of a kept file: lists.scr against lists.scr whose message block first opens
+//   SESSION.TXT, a file kept since the session's banner, and closes it unwritten by opening
+//   the board's file as before (the outputs stay byte for byte the same).
+// The counts are printed with the calls they are made of. They are compared with the targets
+// (at most 15 per UPDATE, none per OPEN of a kept file) when the build has
+// SNIPEX_SYSCALL_TARGETS=ON.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "capture_writer.h"
+#include "tests/cli/run_program.h"
+#include "tests/testing/temp_prefix.h"
+#include "tests/testing/tree_listing.h"
+#include "text_sink.h"
+#include "vocabulary.h"
+
+namespace {
+
+using testing_support::list_tree;
+using testing_support::ProgramResult;
+using testing_support::read_host_file;
+using testing_support::tree_changes;
+using testing_support::write_host_file;
+
+constexpr bool kTargetsChecked = SNIPEX_SYSCALL_TARGETS;
+constexpr double kMostPerUpdate = 15;
+constexpr double kMostPerKeptOpen = 0.01;  // none: a call or two over the whole run at most
+constexpr int kSessions = 20;
+constexpr std::uint64_t kSeed = 9;
+
+constexpr char kUpdateLine[] = "\t//UPDATE === 以上 ===,1,3,BAK\r\n";
+constexpr char kMessageBlock[] =
+    "番号: #/#\t//OPEN A 3D . A,B $BOARD . TXT\r\n"
+    "日付: 99/99/99 99:99%発言者: *\t//NSAY ■ 会議室 $BOARD $BNAME\r\n"
+    "題名: *\\n\t//SPACE 1\r\n";
+// The same block with one more OPEN first; its fourth line, an empty pattern, takes the rule
+// line that always follows the subject line.
+constexpr char kMessageBlockOpeningTwice[] =
+    "番号: #/#\t//OPEN SESSION.TXT\r\n"
+    "日付: 99/99/99 99:99%発言者: *\t//OPEN A 3D . A,B $BOARD . TXT\r\n"
+    "題名: *\\n\t//NSAY ■ 会議室 $BOARD $BNAME\r\n"
+    "\t//SPACE 1\r\n";
+constexpr char kListHeading[] = "=== 電子会議室一覧";
+constexpr char kMessageHeading[] = "番号: ";
+
+using CallCounts = std::map<std::string, long>;
+
+long total(const CallCounts& counts) {
+  long sum = 0;
+  for (const auto& [name, calls] : counts) sum += calls;
+  return sum;
+}
+
+// The table of `strace -c`: "% time, seconds, usecs/call, calls, [errors,] syscall".
+CallCounts read_summary(const std::string& path) {
+  CallCounts counts;
+  std::istringstream in(read_host_file(path));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::vector<std::string> f;
+    for (std::string word; fields >> word;) f.push_back(word);
+    if (f.size() < 5 || f.back() == "total" || f[3].find_first_not_of("0123456789") != std::string::npos) continue;
+    counts[f.back()] += std::stol(f[3]);
+  }
+  return counts;
+}
+
+int lines_starting(const std::string& log, const std::string& start) {
+  int count = 0;
+  for (size_t at = 0; at < log.size(); at = log.find('\n', at) + 1) {
+    if (log.compare(at, start.size(), start) == 0) ++count;
+    if (log.find('\n', at) == std::string::npos) break;
+  }
+  return count;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << "lists.scr no longer holds: " << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// "write 1.00, rename 2.00, ...": what each call adds per event, largest first.
+std::string per_event(const CallCounts& more, const CallCounts& fewer, int events) {
+  std::multimap<long, std::string, std::greater<>> by_size;
+  CallCounts names = more;
+  for (const auto& [name, calls] : fewer) names[name];
+  for (const auto& [name, unused] : names) {
+    long delta = (more.count(name) ? more.at(name) : 0) - (fewer.count(name) ? fewer.at(name) : 0);
+    if (delta != 0) by_size.emplace(delta, name);
+  }
+  std::string out;
+  char piece[64];
+  for (const auto& [delta, name] : by_size) {
+    std::snprintf(piece, sizeof piece, "%s%s %.2f", out.empty() ? "" : ", ", name.c_str(),
+                  static_cast<double>(delta) / events);
+    out += piece;
+  }
+  return out.empty() ? "none" : out;
+}
+
+class SyscallCounts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(loggen::words::texts_are_cp932()) << "built without the CP932 execution charset";
+    ASSERT_EQ(access(SNIPEX_STRACE, X_OK), 0) << "strace is needed (./setup.sh installs it): " << SNIPEX_STRACE;
+    generate_log();
+    script = read_host_file(std::string(SNIPEX_BENCH_SCRIPTS) + "/lists.scr");
+    ASSERT_FALSE(script.empty());
+  }
+
+  void generate_log() {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    {
+      loggen::TextSink sink(file);
+      loggen::CaptureWriter writer(kSeed, sink, loggen::LogKind::lists);
+      for (int i = 0; i < kSessions; ++i) writer.session();
+    }
+    std::rewind(file);
+    char piece[1 << 16];
+    for (size_t n; (n = std::fread(piece, 1, sizeof piece, file)) > 0;) log.append(piece, n);
+    std::fclose(file);
+  }
+
+  // Splits the log with `script_text` under strace, in a folder of its own; the calls by name.
+  CallCounts split(const std::string& run, const std::string& script_text) {
+    std::string dir = prefix.root() + "/" + run;
+    prefix.make_dir(dir + "/out");
+    write_host_file(dir + "/log/L.LOG", log);
+    write_host_file(dir + "/L.SCR", script_text);
+    ProgramResult r =
+        testing_support::run_program(SNIPEX_STRACE,
+                                     {"-f", "-c", "-o", dir + "/calls.txt", SNIPEX_SPLIT, "-q", "-y", "--disp=1",
+                                      "--script=" + dir + "/L.SCR", "--out-dir=" + dir + "/out", dir + "/log/L.LOG"},
+                                     dir, prefix.root());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_host_file(dir + "/log/L.bak"), log);
+    CallCounts counts = read_summary(dir + "/calls.txt");
+    EXPECT_GT(total(counts), 0) << "no strace summary in " << dir << "/calls.txt";
+    return counts;
+  }
+
+  std::string outputs(const std::string& run) const { return prefix.root() + "/" + run + "/out"; }
+  std::string rest(const std::string& run) const { return read_host_file(prefix.root() + "/" + run + "/log/L.LOG"); }
+
+  testing_support::TempPrefix prefix;
+  std::string log;
+  std::string script;
+};
+
+TEST_F(SyscallCounts, PerUpdate) {
+  int updates = lines_starting(log, kListHeading);
+  ASSERT_EQ(updates, kSessions);  // the lists kind shows the board list at every session
+  CallCounts with = split("with", script);
+  CallCounts without = split("without", replaced(script, kUpdateLine, ""));
+  EXPECT_EQ(tree_changes(list_tree(outputs("with")), list_tree(outputs("without")), {"BOARDS.IDX", "BOARDS.BAK"}), "");
+  EXPECT_EQ(rest("with"), rest("without"));
+
+  double per_update = static_cast<double>(total(with) - total(without)) / updates;
+  std::printf("system calls per UPDATE: %.2f over %d updates (target at most %.0f%s)\n  %s\n", per_update, updates,
+              kMostPerUpdate, kTargetsChecked ? "" : ", not checked: SNIPEX_SYSCALL_TARGETS is OFF",
+              per_event(with, without, updates).c_str());
+  // An update reads the index and writes it anew under its name: fewer calls than that mean
+  // the two runs did not differ in their updates.
+  EXPECT_GE(per_update, 4.0);
+  if (kTargetsChecked) {
+    EXPECT_LE(per_update, kMostPerUpdate);
+  }
+}
+
+TEST_F(SyscallCounts, PerOpenOfAKeptFile) {
+  int opens = lines_starting(log, kMessageHeading);
+  ASSERT_GT(opens, 10 * kSessions);
+  CallCounts once = split("once", script);
+  CallCounts twice = split("twice", replaced(script, kMessageBlock, kMessageBlockOpeningTwice));
+  EXPECT_EQ(tree_changes(list_tree(outputs("once")), list_tree(outputs("twice"))), "");
+  EXPECT_EQ(rest("once"), rest("twice"));
+
+  long extra = total(twice) - total(once);
+  double per_open = static_cast<double>(extra) / opens;
+  std::printf("system calls per OPEN of a kept file (and its close): %.2f over %d opens (target 0%s)\n  %s\n", per_open,
+              opens, kTargetsChecked ? "" : ", not checked: SNIPEX_SYSCALL_TARGETS is OFF",
+              per_event(twice, once, opens).c_str());
+  EXPECT_GE(extra, 0);
+  if (kTargetsChecked) {
+    EXPECT_LE(per_open, kMostPerKeptOpen);
+  }
+}
+
+}  // namespace
