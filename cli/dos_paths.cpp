@@ -1,6 +1,8 @@
 // Mapping host folders into the DOS name space, with a drive of its own where needed.
 #include "cli/dos_paths.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdlib>
 
@@ -30,6 +32,26 @@ std::string mapped_drive_for(const std::string& real, std::string& error) {
   return std::string(1, letter) + ":\\";
 }
 
+// Whether two host paths name the same file, or both name nothing.
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  bool has_a = stat(a.c_str(), &sa) == 0;
+  bool has_b = stat(b.c_str(), &sb) == 0;
+  if (has_a != has_b) return false;
+  return !has_a || (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino);
+}
+
+// `text` (UTF-8, as the terminal gives it) in code page 932; empty with `error` set about
+// `path` when it has no such form.
+std::string cp932_of(const std::string& text, const std::string& path, std::string& error) {
+  std::string converted;
+  size_t failed_at = 0;
+  if (platform::utf8_to_cp932_exact(text, converted, failed_at)) return converted;
+  error = path + ": " + (platform::is_utf8(text) ? "a character of it has no code page 932 (Shift-JIS) form"
+                                                 : "not UTF-8, as the terminal's text should be");
+  return {};
+}
+
 void split_host(const std::string& path, std::string& dir, std::string& name) {
   size_t slash = path.find_last_of('/');
   dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
@@ -43,6 +65,11 @@ bool is_dos_form(const std::string& path) {
          ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
 }
 
+std::string dos_form_text(const std::string& path, std::string& error) { return cp932_of(path, path, error); }
+
+// A host folder's own names can read otherwise in a DOS path ("logs\..\outside" is one name
+// on the host, three steps in DOS; "logs." loses its dot), so the DOS path through a drive is
+// taken only when it leads back to the same folder. A drive of its own always does.
 std::string dos_folder(const std::string& host_dir, std::string& error) {
   std::string real = real_path(host_dir);
   if (real.empty()) {
@@ -50,24 +77,36 @@ std::string dos_folder(const std::string& host_dir, std::string& error) {
     return {};
   }
   std::string dos = dos::from_host(real);
-  if (!dos.empty() && platform::is_ascii(dos) && dos.size() + kRoomForName <= dos::kMaxPath) return dos;
+  if (!dos.empty() && platform::is_ascii(dos) && dos.size() + kRoomForName <= dos::kMaxPath &&
+      same_file(dos::to_host(dos.c_str()), real))
+    return dos;
   return mapped_drive_for(real, error);
 }
 
+bool names_same_file(const std::string& host_path, const std::string& dos_path) {
+  return same_file(host_path, dos::to_host(dos_path.c_str()));
+}
+
 std::string dos_file(const std::string& path, std::string& error) {
-  if (is_dos_form(path)) return path;
+  if (is_dos_form(path)) return dos_form_text(path, error);
   std::string dir, name;
   split_host(path, dir, name);
   std::string folder = dos_folder(dir, error);
   if (folder.empty()) return {};
-  std::string dos = folder + (folder.back() == '\\' ? "" : "\\") + platform::utf8_to_cp932(name);
+  std::string dos_name = cp932_of(name, path, error);
+  if (!error.empty()) return {};
+  std::string dos = folder + (folder.back() == '\\' ? "" : "\\") + dos_name;
   if (dos.size() > static_cast<size_t>(dos::kMaxPath)) {
     error = path + ": the name is too long";
+    return {};
+  }
+  if (!names_same_file(path, dos)) {
+    error = path + ": the name reads as another file in DOS form";
     return {};
   }
   return dos;
 }
 
 std::string dos_dir(const std::string& path, std::string& error) {
-  return is_dos_form(path) ? path : dos_folder(path, error);
+  return is_dos_form(path) ? dos_form_text(path, error) : dos_folder(path, error);
 }

@@ -1,109 +1,157 @@
-// Parsing the options of snipex-split: short and long forms, "--opt=value" and "--opt value".
+// The options of snipex-split as one table, read with getopt_long.
 #include "cli/options.h"
 
-#include <cstdlib>
+#include <getopt.h>
+
+#include <algorithm>
+#include <cstring>
+
+const char kProgramName[] = "snipex-split";
 
 const char kUsage[] =
     "Usage: snipex-split [OPTION]... LOG...\n"
-    "Split logs by a Snipex script into output files.\n"
+    "  or:  snipex-split --check [-s SCRIPT]\n"
+    "Split logs by a Snipex script into output files, or check a script.\n"
     "\n"
     "  -s, --script=FILE    the script (default: the Script setting)\n"
     "  -o, --out-dir=DIR    the output directory (default: the OutDir setting)\n"
     "  -d, --disp=N         0 log unchanged, rest dropped; 1 log replaced by the rest, old log kept\n"
-    "                       as NAME.bak; 2 log replaced by the rest (default: the LogDisp setting,\n"
-    "                       else 0)\n"
+    "                       as NAME.bak; 2 log replaced by the rest (default 0; LogDisp only from\n"
+    "                       a --settings file)\n"
     "  -y, --yes            run over an existing NAME.bak without asking\n"
     "      --no-wait        do not wait for another run that holds a log or the output\n"
     "                       directory: that log is not split (exit status 3)\n"
     "      --settings=FILE  read these settings (a snipex.ini) instead of the Windows directory's\n"
-    "  -q, --quiet          no progress display\n"
+    "      --check          check the script and the scripts its LOADSCR commands load, without\n"
+    "                       splitting anything; every problem as FILE:LINE: message\n"
+    "      --script-encoding=utf-8\n"
+    "                       the scripts are UTF-8 (a script that begins with a byte order mark\n"
+    "                       is taken as UTF-8 without it); the default is cp932\n"
+    "  -q, --quiet          no progress display, no word on what became of each log\n"
     "  -h, --help           show this help\n"
     "      --version        show the version\n"
     "\n"
     "Paths are host paths; a path written C:\\... is a DOS path of the prefix ($SNIPEX_PREFIX,\n"
-    "default ~/.snipex). Exit status: 0 every log split, 1 a fatal error, 2 bad usage,\n"
-    "3 a log was not split; after SIGTERM, SIGHUP or SIGPIPE 128 and the signal's number.\n";
+    "default ~/.snipex). Exit status: 0 every log split (--check: no problem found), 1 a fatal\n"
+    "error (--check: problems found), 2 bad usage, 3 a log was not split; after SIGTERM, SIGHUP\n"
+    "or SIGPIPE 128 and the signal's number.\n"
+    "The script language: man 5 snipex-script, or docs/script-language.md.\n";
 
 namespace {
 
-struct ValueOption {
-  char short_name;
+using Apply = std::string (*)(SplitOptions&, const char* value);
+
+struct OptionRow {
   const char* long_name;
-  std::string SplitOptions::*field;
+  char short_name;  // 0: the long form only
+  bool takes_value;
+  Apply apply;      // stores the option; returns the message for a bad value, else empty
 };
 
-bool parse_disp(const std::string& text, SplitOptions& options) {
-  if (text.size() != 1 || text[0] < '0' || text[0] > '2') return false;
-  options.disp = text[0] - '0';
-  return true;
+constexpr int kLongOnly = 0x100;  // getopt_long's value of a long-only option: this + its row
+
+std::string set_disp(SplitOptions& o, const char* value) {
+  if (std::strlen(value) != 1 || value[0] < '0' || value[0] > '2') return "--disp takes 0, 1 or 2";
+  o.disp = value[0] - '0';
+  return {};
 }
 
-// Takes the value of an option from "--name=value", "-xvalue" or the next argument.
-bool take_value(const std::vector<std::string>& args, size_t& i, size_t name_length, std::string& value) {
-  const std::string& arg = args[i];
-  if (arg.size() > name_length) {
-    value = arg.substr(name_length + (arg[name_length] == '=' ? 1 : 0));
-    return true;
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
+  return text;
+}
+
+std::string set_encoding(SplitOptions& o, const char* value) {
+  std::string v = lower(value);
+  if (v == "utf-8" || v == "utf8") return o.utf8_scripts = true, std::string();
+  if (v == "cp932" || v == "shift_jis" || v == "sjis") return o.utf8_scripts = false, std::string();
+  return "--script-encoding takes utf-8 or cp932";
+}
+
+// New options go here; --help (kUsage above) tells of them.
+const OptionRow kOptions[] = {
+    {"script", 's', true, [](SplitOptions& o, const char* v) { return o.script = v, std::string(); }},
+    {"script-encoding", 0, true, set_encoding},
+    {"out-dir", 'o', true, [](SplitOptions& o, const char* v) { return o.out_dir = v, std::string(); }},
+    {"disp", 'd', true, set_disp},
+    {"yes", 'y', false, [](SplitOptions& o, const char*) { return o.yes = true, std::string(); }},
+    {"no-wait", 0, false, [](SplitOptions& o, const char*) { return o.no_wait = true, std::string(); }},
+    {"settings", 0, true, [](SplitOptions& o, const char* v) { return o.settings_file = v, std::string(); }},
+    {"check", 0, false, [](SplitOptions& o, const char*) { return o.check = true, std::string(); }},
+    {"quiet", 'q', false, [](SplitOptions& o, const char*) { return o.quiet = true, std::string(); }},
+    {"help", 'h', false, [](SplitOptions& o, const char*) { return o.help = true, std::string(); }},
+    {"version", 0, false, [](SplitOptions& o, const char*) { return o.version = true, std::string(); }},
+};
+constexpr int kOptionCount = sizeof kOptions / sizeof kOptions[0];
+
+bool begins_with(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+
+// A long option whose name begins with another's whole name (script-encoding, script) gets
+// that one's value: getopt_long then takes an abbreviation of both (--scr) for the first in
+// the table instead of refusing it as ambiguous. The row index tells them apart.
+int option_value(int row) {
+  for (int other = 0; other < kOptionCount; ++other)
+    if (other != row && begins_with(kOptions[row].long_name, kOptions[other].long_name)) return option_value(other);
+  return kOptions[row].short_name ? kOptions[row].short_name : kLongOnly + row;
+}
+
+std::vector<option> long_options() {
+  std::vector<option> table;
+  for (int row = 0; row < kOptionCount; ++row)
+    table.push_back({kOptions[row].long_name, kOptions[row].takes_value ? required_argument : no_argument, nullptr,
+                     option_value(row)});
+  table.push_back({nullptr, 0, nullptr, 0});
+  return table;
+}
+
+std::string short_options() {
+  std::string spec;
+  for (const OptionRow& row : kOptions) {
+    if (!row.short_name) continue;
+    spec += row.short_name;
+    if (row.takes_value) spec += ':';
   }
-  if (i + 1 >= args.size()) return false;
-  value = args[++i];
-  return true;
+  return spec;
+}
+
+const OptionRow* row_of(int value, int long_index) {
+  if (long_index >= 0) return &kOptions[long_index];
+  for (const OptionRow& row : kOptions)
+    if (row.short_name == value) return &row;
+  return nullptr;
+}
+
+std::string check_logs(const SplitOptions& o) {
+  if (o.help || o.version) return {};
+  if (o.check && !o.logs.empty()) return "--check takes no LOG";
+  if (!o.check && o.logs.empty()) return "no LOG given";
+  return {};
 }
 
 }  // namespace
 
-std::string parse_options(const std::vector<std::string>& args, SplitOptions& options) {
-  const ValueOption value_options[] = {
-      {'s', "script", &SplitOptions::script},
-      {'o', "out-dir", &SplitOptions::out_dir},
-      {0, "settings", &SplitOptions::settings_file},
-  };
-  bool only_logs = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (only_logs || arg.empty() || arg[0] != '-' || arg == "-") {
-      options.logs.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      only_logs = true;
-      continue;
-    }
-    bool handled = false;
-    for (const ValueOption& o : value_options) {
-      std::string long_form = std::string("--") + o.long_name;
-      bool is_long = arg.compare(0, long_form.size(), long_form) == 0 &&
-                     (arg.size() == long_form.size() || arg[long_form.size()] == '=');
-      bool is_short = o.short_name && arg.size() >= 2 && arg[1] == o.short_name;
-      if (!is_long && !is_short) continue;
-      if (!take_value(args, i, is_long ? long_form.size() : 2, options.*o.field))
-        return "option " + arg + " needs a value";
-      handled = true;
-      break;
-    }
-    if (handled) continue;
-    if (arg.rfind("--disp", 0) == 0 || arg.rfind("-d", 0) == 0) {
-      std::string value;
-      size_t name_length = arg.rfind("--disp", 0) == 0 ? 6 : 2;
-      if (arg.size() > name_length && arg.rfind("--disp", 0) == 0 && arg[6] != '=')
-        return "unknown option " + arg;
-      if (!take_value(args, i, name_length, value) || !parse_disp(value, options))
-        return "--disp takes 0, 1 or 2";
-    } else if (arg == "-y" || arg == "--yes") {
-      options.yes = true;
-    } else if (arg == "--no-wait") {
-      options.no_wait = true;
-    } else if (arg == "-q" || arg == "--quiet") {
-      options.quiet = true;
-    } else if (arg == "-h" || arg == "--help") {
-      options.help = true;
-    } else if (arg == "--version") {
-      options.version = true;
-    } else {
-      return "unknown option " + arg;
-    }
+bool parse_options(const std::vector<std::string>& args, SplitOptions& options, std::string& error) {
+  std::vector<std::string> copies = {kProgramName};
+  copies.insert(copies.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<option> table = long_options();
+  std::string spec = short_options();
+  optind = 0;  // a fresh scan, also for a second call in the same process
+  opterr = 1;
+  error.clear();
+  for (;;) {
+    int long_index = -1;
+    int value = getopt_long(static_cast<int>(copies.size()), argv.data(), spec.c_str(), table.data(), &long_index);
+    if (value == -1) break;
+    const OptionRow* row = value == '?' ? nullptr : row_of(value, long_index);
+    if (!row) return false;  // getopt_long has said what was wrong
+    error = row->apply(options, optarg ? optarg : "");
+    if (!error.empty()) return false;
   }
-  if (options.help || options.version) return {};
-  if (options.logs.empty()) return "no LOG given";
-  return {};
+  // getopt_long has moved the LOGs behind the options in argv, not in the copies.
+  for (int i = optind; i < static_cast<int>(copies.size()); ++i) options.logs.push_back(argv[i]);
+  error = check_logs(options);
+  return error.empty();
 }

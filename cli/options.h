@@ -1,4 +1,4 @@
-// The command line of snipex-split.
+// The command line of snipex-split: what its options ask for, read with getopt_long.
 #pragma once
 
 #include <optional>
@@ -12,14 +12,20 @@ struct SplitOptions {
   std::string settings_file;  // a snipex.ini to read instead of the Windows directory's
   bool yes = false;
   bool no_wait = false;       // refuse a log or output folder that another run holds
+  bool no_wait = false;       // refuse a log or output folder that another run holds
   bool quiet = false;
   bool help = false;
   bool version = false;
+  bool check = false;         // check the script instead of splitting logs
+  bool utf8_scripts = false;  // every script is UTF-8, not only one with a byte order mark
   std::vector<std::string> logs;
 };
 
-/// Parses the arguments after the program name; returns the error text of bad usage, or an
-/// empty text when the options are usable.
-std::string parse_options(const std::vector<std::string>& args, SplitOptions& options);
+/// Reads the arguments after the program name: short options may be bundled (-qy) and take
+/// their value in the same argument or the next, long ones may be abbreviated as long as that
+/// stays unambiguous and take "=value" or the next argument, and "--" ends the options. False
+/// for bad usage, with `error` the message, or empty when getopt_long has written its own.
+bool parse_options(const std::vector<std::string>& args, SplitOptions& options, std::string& error);
 
+extern const char kProgramName[];
 extern const char kUsage[];

@@ -6,6 +6,7 @@
 
 #include "engine/log.h"
 #include "platform/cp932.h"
+#include "platform/terminal_text.h"
 
 namespace {
 
@@ -17,6 +18,11 @@ long long now_ms() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// A name of the program's own (code page 932) as the terminal is to show it.
+std::string terminal_text(const std::string& name) {
+  return platform::escape_controls(platform::cp932_to_utf8(name));
 }
 
 }  // namespace
@@ -35,8 +41,8 @@ void ProgressLine::update(LOG& log) {
   int percent = 0;
   if (log.log_file() && log.log_file()->position(taken, size) && size > 0)
     percent = static_cast<int>(taken * 100 / size);
-  std::fprintf(stderr, "\r\033[K%s  line %lld  %s  %d%%", platform::cp932_to_utf8(log.name).c_str(),
-               log.line_count, platform::cp932_to_utf8(output_).c_str(), percent);
+  std::fprintf(stderr, "\r\033[K%s  line %lld  %s  %d%%", terminal_text(log.name).c_str(), log.line_count,
+               terminal_text(output_).c_str(), percent);
   std::fflush(stderr);
   shown_ = true;
 }

@@ -13,21 +13,27 @@
 #include "cli/dos_paths.h"
 #include "cli/options.h"
 #include "cli/progress_line.h"
+#include "cli/script_check.h"
+#include "cli/script_messages.h"
 #include "cli/snipex_split.h"
+#include "cli/split_settings.h"
 #include "engine/run_driver.h"
 #include "engine/split_engine.h"
 #include "platform/cp932.h"
+#include "platform/dos_file_system.h"
 #include "platform/dos_names.h"
 #include "platform/file_lock.h"
 #include "platform/message_box.h"
 #include "platform/scratch_file.h"
+#include "platform/terminal_text.h"
 #include "support/fatal_error.h"
 #include "support/text.h"
 
 namespace {
 
-constexpr const char kProgram[] = "snipex-split";
 enum Status { kSplit = 0, kFatal = 1, kBadUsage = 2, kNotSplit = 3 };
+constexpr int kProblemsFound = 1;  // the status of --check when it found a problem
+constexpr const char kBackupExt[] = "bak";
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
@@ -59,18 +65,20 @@ void catch_stop_signals() {
 }
 
 void say_waiting(const std::string& host_path) {
-  std::cerr << kProgram << ": waiting for another run to finish with " << host_path << std::endl;
+  std::cerr << kProgramName << ": waiting for another run to finish with " << platform::escape_controls(host_path)
+            << std::endl;
 }
 
 struct LogJob {
+  std::string shown;  // as the user gave it
   std::string host;
-  std::string dir;   // DOS folder
-  std::string name;  // 8.3 name
+  std::string dir;    // DOS folder
+  std::string name;   // 8.3 name
 };
 
 int bad_usage(const std::string& message) {
-  std::cerr << kProgram << ": " << message << "\n";
-  std::cerr << "Try '" << kProgram << " --help' for more information.\n";
+  if (!message.empty()) std::cerr << kProgramName << ": " << platform::escape_controls(message) << "\n";
+  std::cerr << "Try '" << kProgramName << " --help' for more information.\n";
   return kBadUsage;
 }
 
@@ -79,63 +87,67 @@ bool is_regular_file(const std::string& host) {
   return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool copy_setting(char (&field)[80], const std::string& value) {
-  if (value.size() > 79) return false;
-  std::strcpy(field, value.c_str());
-  return true;
-}
-
-// Settings from --settings, or the Windows directory's snipex.ini when there is one.
-std::string read_settings(const SplitOptions& options, Settings& settings) {
-  if (!options.settings_file.empty()) {
-    std::string error;
-    std::string dos = dos_file(options.settings_file, error);
-    if (dos.empty()) return error;
-    if (!is_regular_file(dos::to_host(dos.c_str()))) return options.settings_file + ": no such settings file";
-    settings.read_settings_file(dos.c_str());
-  } else if (is_regular_file(dos::to_host((dos::windows_directory() + "\\snipex.ini").c_str()))) {
-    settings.read_settings();
+// Where the folder part of a path ends: after its last separator, none inside a double-byte
+// character of a DOS path.
+size_t name_start(const std::string& path, bool dos_form) {
+  size_t start = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (dos_form && is_lead_byte(path[i]) && i + 1 < path.size())
+      ++i;
+    else if (path[i] == '/' || (dos_form && (path[i] == '\\' || path[i] == ':')))
+      start = i + 1;
   }
-  return {};
+  return start;
 }
 
-std::string apply_options(const SplitOptions& options, Settings& settings) {
+std::string place_log(const std::string& path, LogJob& job) {
   std::string error;
-  if (!options.script.empty()) {
-    std::string dos = dos_file(options.script, error);
+  if (is_dos_form(path)) {
+    std::string dos = dos_form_text(path, error);
     if (dos.empty()) return error;
-    if (!copy_setting(settings.Script, dos)) return options.script + ": the path is too long";
+    size_t start = name_start(dos, true);
+    job.dir = dos.substr(0, start > 2 && dos[start - 1] == '\\' ? start - 1 : start);
+    job.host = dos::to_host(dos.c_str());
+    job.name = dos.substr(start);
+    return {};
   }
-  if (!options.out_dir.empty()) {
-    std::string dos = dos_dir(options.out_dir, error);
-    if (dos.empty()) return error;
-    if (!copy_setting(settings.OutDir, dos)) return options.out_dir + ": the path is too long";
-  }
-  if (options.disp) settings.LogDisp = static_cast<int16_t>(*options.disp);
-  if (!settings.Script[0]) return "no script: give --script or a Script setting";
-  if (!is_regular_file(dos::to_host(settings.Script))) return std::string(settings.Script) + ": no such script";
-  if (!settings.OutDir[0]) return "no output folder: give --out-dir or an OutDir setting";
-  if (!dos::is_directory(settings.OutDir)) return std::string(settings.OutDir) + ": no such output folder";
+  size_t start = name_start(path, false);
+  job.dir = dos_folder(start == 0 ? "." : (start == 1 ? "/" : path.substr(0, start - 1)), error);
+  if (job.dir.empty()) return error;
+  size_t failed_at = 0;
+  if (!platform::utf8_to_cp932_exact(path.substr(start), job.name, failed_at))
+    return path + ": a character of its name has no code page 932 (Shift-JIS) form";
   return {};
 }
 
 std::string check_log(const std::string& path, LogJob& job) {
+  job.shown = path;
   job.host = path;
-  size_t slash = path.find_last_of(is_dos_form(path) ? "\\:" : "/");
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string error;
-  if (is_dos_form(path)) {
-    job.dir = path.substr(0, slash == std::string::npos ? 2 : slash + (path[slash] == ':' ? 1 : 0));
-    job.host = dos::to_host(path.c_str());
-  } else {
-    job.dir = dos_folder(slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash)), error);
-    if (job.dir.empty()) return error;
-  }
+  std::string error = place_log(path, job);
+  if (!error.empty()) return error;
   if (job.dir.size() >= kPathSize) return path + ": the path is too long";
-  job.name = platform::utf8_to_cp932(name);
   if (!dos::is_8_3_name(job.name)) return path + ": not an 8.3 file name";
   if (!is_regular_file(job.host)) return path + ": no such log file";
+  std::string dos = job.dir + (job.dir.back() == '\\' ? "" : "\\") + job.name;
+  if (!names_same_file(job.host, dos)) return path + ": the name reads as another file in DOS form";
   return {};
+}
+
+// The log's path as the user gave it, with the extension of its name replaced.
+std::string with_extension(const std::string& shown, const char* ext) {
+  size_t start = name_start(shown, is_dos_form(shown));
+  size_t dot = shown.find_last_of('.');
+  return (dot == std::string::npos || dot < start ? shown : shown.substr(0, dot)) + "." + ext;
+}
+
+// A disposition that replaces a log is never silent about it.
+void tell_disposition(const LogJob& job, int disposition) {
+  std::string shown = platform::escape_controls(job.shown);
+  if (disposition == 1)
+    std::cerr << kProgramName << ": " << shown << ": replaced by its rest; the log as it was is now "
+              << platform::escape_controls(with_extension(job.shown, kBackupExt)) << "\n";
+  if (disposition == 2)
+    std::cerr << kProgramName << ": " << shown << ": replaced by its rest; the log as it was is deleted\n";
 }
 
 enum class LogResult { kSplit, kNotStarted, kAborted };
@@ -159,32 +171,31 @@ LogResult split_log(SplitEngine& engine, const LogJob& job, ProgressLine& progre
   }
 }
 
-int run(const SplitOptions& options) {
-  Settings settings;
-  SplitEngine e(settings);
-  std::string error = read_settings(options, settings);
-  if (error.empty()) error = apply_options(options, settings);
-  if (!error.empty()) return bad_usage(error);
-  std::vector<LogJob> jobs(options.logs.size());
-  for (size_t i = 0; i < jobs.size(); ++i) {
-    error = check_log(options.logs[i], jobs[i]);
-    if (!error.empty()) return bad_usage(error);
-  }
-  e.guard.wait_for_others = !options.no_wait;
-  if (!options.quiet) dos::set_lock_wait_notice(say_waiting);
+// The main script as the user named it: as given to -s, else the Script setting.
+ScriptNames script_names(const SplitOptions& options, const Settings& settings) {
+  ScriptNames names;
+  names.add(settings.Script, options.script.empty() ? platform::cp932_to_utf8(settings.Script) : options.script);
+  return names;
+}
+
+// A fatal error unwinds through here: the engine goes with it, closing what the failed log
+// held and throwing its partial rest away; the log itself stays as it was.
+int split_all(const SplitOptions& options, SplitEngine& engine, const std::vector<LogJob>& jobs) {
   ProgressLine progress(!options.quiet && isatty(STDERR_FILENO));
   // Without a line to draw the engine need not even write its progress texts.
   platform::progress_dialog = progress.enabled() ? &progress : nullptr;
-  // A fatal error unwinds through here: the engine goes with it, closing what the failed log
-  // held and throwing its partial rest away; the log itself stays as it was.
   int status = kSplit;
   for (const LogJob& job : jobs) {
-    LogResult result = split_log(e, job, progress);
+    LogResult result = split_log(engine, job, progress);
     progress.clear();
-    if (result == LogResult::kSplit) continue;
+    if (result == LogResult::kSplit) {
+      if (!options.quiet) tell_disposition(job, engine.settings.LogDisp);
+      continue;
+    }
     status = kNotSplit;
     if (result == LogResult::kAborted) {
-      std::cerr << kProgram << ": interrupted: " << job.host << " was left as it was\n";
+      std::cerr << kProgramName << ": interrupted: " << platform::escape_controls(job.host)
+                << " was left as it was\n";
       status = status_after(stop_signal);
     }
     break;
@@ -193,28 +204,57 @@ int run(const SplitOptions& options) {
   return status;
 }
 
+int run(const SplitOptions& options) {
+  Settings settings;
+  SplitEngine e(settings);
+  std::string error = prepare_settings(options, settings, false);
+  if (!error.empty()) return bad_usage(error);
+  std::vector<LogJob> jobs(options.logs.size());
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    error = check_log(options.logs[i], jobs[i]);
+    if (!error.empty()) return bad_usage(error);
+  }
+  e.guard.wait_for_others = !options.no_wait;
+  if (!options.quiet) dos::set_lock_wait_notice(say_waiting);
+  ScriptNames names = script_names(options, settings);
+  ConsoleScriptReport report(names);
+  e.scripts.set_report(&report);
+  e.scripts.set_utf8_scripts(options.utf8_scripts);
+  return split_all(options, e, jobs);
+}
+
+int check(const SplitOptions& options) {
+  Settings settings;
+  std::string error = prepare_settings(options, settings, true);
+  if (!error.empty()) return bad_usage(error);
+  ScriptNames names = script_names(options, settings);
+  bool clean = check_scripts(settings.Script, names, options.utf8_scripts, options.quiet, std::cout);
+  return clean ? kSplit : kProblemsFound;
+}
+
 }  // namespace
 
 int snipex_split_main(int argc, char** argv) {
   SplitOptions options;
-  std::string error = parse_options(std::vector<std::string>(argv + 1, argv + argc), options);
+  std::string error;
+  bool usable = parse_options(std::vector<std::string>(argv + 1, argv + argc), options, error);
   if (options.help) {
     std::cout << kUsage;
     return kSplit;
   }
   if (options.version) {
-    std::cout << kProgram << " " << SNIPEX_VERSION << "\n";
+    std::cout << kProgramName << " " << SNIPEX_VERSION << "\n";
     return kSplit;
   }
-  if (!error.empty()) return bad_usage(error);
+  if (!usable) return bad_usage(error);
 
-  platform::ConsoleMessageBoxes boxes(kProgram);
+  platform::ConsoleMessageBoxes boxes(kProgramName);
   boxes.set_yes_answer(options.yes);
   platform::ScopedMessageBoxSeam seam(&boxes);
   dos::use_prefix(dos::default_prefix());
   catch_stop_signals();
   try {
-    return run(options);
+    return options.check ? check(options) : run(options);
   } catch (const support::FatalError& fatal) {
     platform::progress_dialog = nullptr;
     return fatal.status;

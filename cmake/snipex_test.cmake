@@ -1,5 +1,5 @@
 # snipex_test(NAME SOURCES... LIBS ... [TIMEOUT SECONDS]): a GoogleTest binary registered with
-# CTest, each of its tests ended after TIMEOUT seconds when one is given.
+# CTest; each of its tests is ended after TIMEOUT seconds when it is given.
 function(snipex_test name)
   if(NOT SNIPEX_TESTS)
     return()

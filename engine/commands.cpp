@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kNameTextSize = 256;  // an expanded OPEN argument: at most 255 bytes
 constexpr int kSaySize = 255;       // a SAY text: at most 254 bytes before its newline
 constexpr const char kOpenProgress[] = " %5lld  %s";
 constexpr const char kOutputProgress[] = " %s";
@@ -46,38 +45,6 @@ void pass_lines(SplitEngine& e, File* destination, int count) {
     e.run.write_line(destination);
     e.log.next();
   }
-}
-
-// The OPEN argument's own expansion: no `*`, and the spaces of variable values removed.
-void expand_name(VAR& vars, char* out, const char* cursor) {
-  int n = 0;
-  auto fits = [&n](size_t length) { return n + static_cast<int>(length) < kNameTextSize; };
-  while (*cursor) {
-    char c = *cursor++;
-    if (c == '\\') {
-      if (!*cursor) break;  // a backslash at the very end quotes nothing
-      if (fits(1)) out[n++] = *cursor;
-      ++cursor;
-    } else if (is_lead_byte(c) && *cursor) {
-      if (fits(2)) {
-        out[n++] = c;
-        out[n++] = *cursor;
-      }
-      ++cursor;
-    } else if (c == '$') {
-      char value[kNameTextSize];
-      copy_text(value, sizeof value, vars.lookup(cursor));
-      remove_spaces(value);
-      size_t length = std::strlen(value);
-      if (fits(length)) {
-        std::memcpy(out + n, value, length);
-        n += static_cast<int>(length);
-      }
-    } else if (fits(1)) {
-      out[n++] = c;
-    }
-  }
-  out[n] = 0;
 }
 
 void show_progress(int id, const std::string& text) { platform::progress_dialog->set_text(id, text.c_str()); }
@@ -149,15 +116,13 @@ class BlockCommands {
       pass_lines(e_, e_.run.rest_output(), n - 1);
       keep_ = 0;
     }
-    char name_text[kNameTextSize];
-    expand_name(e_.vars, name_text, arg);
-    make_output_name(e_.log.out_name, name_text);
+    name_output(e_.vars, e_.log.out_name, arg);
     if (platform::progress_dialog) {
       show_progress(platform::kProgressInput, format_text(kOpenProgress, e_.log.line_count, e_.log.name));
       show_progress(platform::kProgressOutput, format_text(kOutputProgress, e_.log.out_name));
     }
     char path[kPathSize];
-    join_path(path, e_.settings.OutDir, e_.log.out_name);
+    output_path(path, e_.settings.OutDir, e_.log.out_name);
     bool existed = false;
     current_ = e_.run.open_output(path, existed);
     e_.run.new_output = existed ? 0 : 1;

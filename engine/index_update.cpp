@@ -11,8 +11,9 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/dos_file.h"
+#include "platform/dos_file_system.h"
 #include "platform/dos_names.h"
+#include "platform/folder_links.h"
 #include "platform/message_box.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
@@ -44,6 +45,20 @@ int cut_tokens(char* text, char** tokens) {
   return count;
 }
 
+// The backup is the previous version of the index beside it: an extension that holds a folder
+// separator, a drive or a step up would name some other file, anywhere, and put the old index
+// there after deleting what was there.
+bool names_file_beside(const char* ext) {
+  for (const char* p = ext; *p; ++p) {
+    if (is_lead_byte(*p) && is_trail_byte(p[1])) {
+      ++p;
+    } else if (*p == '\\' || *p == '/' || *p == ':' || (p[0] == '.' && p[1] == '.')) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // A decimal number as the runtime reads one: leading blanks and a sign, then digits up to
 // the first other byte; none read as 0.
 int read_number(const char* text) {
@@ -64,8 +79,8 @@ bool is_blank(const std::string& line) {
 
 }  // namespace
 
-IndexUpdate::IndexUpdate(const char* path, const char* argument)
-    : argument_text_(argument), path_(path) {
+IndexUpdate::IndexUpdate(const char* path, const char* argument, const LogFiles* log_files)
+    : argument_text_(argument), path_(path), log_files_(log_files) {
   argument_[0] = 0;
   cut_argument(argument);
 }
@@ -91,17 +106,25 @@ void IndexUpdate::cut_argument(const char* argument) {
     refusal_ = kUpdateBadColumns;
     return;
   }
+  if (backup_ext_ && !names_file_beside(backup_ext_)) {
+    refusal_ = kUpdateBadBackup;
+    return;
+  }
   first_column_ = first - 1;
   last_column_ = last - 1;
 }
 
+std::string IndexUpdate::refusal_text() const {
+  return accepted() ? std::string() : format_text(refusal_, argument_text_.c_str());
+}
+
 void IndexUpdate::run() {
   if (!accepted()) {
-    platform::MessageBox(platform::main_window,
-                         format_text(refusal_, argument_text_.c_str()).c_str(), kUpdateErrorCaption,
+    platform::MessageBox(platform::main_window, refusal_text().c_str(), kUpdateErrorCaption,
                          platform::MB_OK | platform::MB_ICONEXCLAMATION);
     return;
   }
+  follow_link_and_refuse_log_files();
   index_file_ = open_file(path_.c_str(), "r");
   if (!read_next()) {  // an empty file stays as it is, without a backup
     index_file_.close();
@@ -113,6 +136,21 @@ void IndexUpdate::run() {
   if (index_file_->read_failed()) fatal_error(format_text(kReadError, path_.c_str()).c_str());
   index_file_.close();
   write_back();
+}
+
+// An index that is a link inside its folder is updated where the link leads, and the link
+// stays; the merged file would otherwise take the link's place. One that leads elsewhere is
+// refused, as its output was. The index was looked at as the output it is, where the link (made
+// since, say) did not lead; the backup is replaced: neither may be a file of the log.
+void IndexUpdate::follow_link_and_refuse_log_files() {
+  std::string target = dos::follow_link_inside(path_.c_str());
+  if (target.empty()) fatal_error(format_text(kLinkRefused, path_.c_str()).c_str());
+  bool followed = target != path_;
+  path_ = target;
+  backup_ = backup_path();
+  if (!log_files_) return;
+  if (followed) log_files_->refuse(path_.c_str());
+  if (!backup_.empty()) log_files_->refuse(backup_.c_str());
 }
 
 // The file is read in pieces of 80 bytes, but the pieces of a longer line are joined: taken
@@ -198,7 +236,7 @@ void IndexUpdate::write_back() {
     merged.file()->write_text("\n");
   }
   if (!merged.close()) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
-  std::string backup = backup_path();
+  const std::string& backup = backup_;
   if (backup.empty()) {
     delete_file(path_.c_str());
   } else {

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "engine/line_buffer.h"
+#include "engine/log_files.h"
 #include "support/files.h"
 
 constexpr const char kUpdateErrorCaption[] = "スクリプトエラー";
 constexpr const char kUpdateArgumentTooLong[] = "UPDATE の引数(%s)が長すぎます.";
 constexpr const char kUpdateColumnMissing[] = "UPDATE の引数(%s)に桁の指定が足りません.";
 constexpr const char kUpdateBadColumns[] = "UPDATE の引数(%s)の桁の指定が正しくありません.";
+constexpr const char kUpdateBadBackup[] = "UPDATE の引数(%s)のバックアップの拡張子が正しくありません.";
 
 /// The update of the index file `path` (a DOS path) for the argument of an UPDATE command:
 /// "[key],first column,last column[,backup extension]", as in END,1,3,OLD or ,1,3.
@@ -20,19 +22,25 @@ class IndexUpdate {
  public:
   static constexpr int kArgumentSize = 81;  // 80 bytes of argument and the zero byte
 
-  IndexUpdate(const char* path, const char* argument);
+  /// `log_files`, when given, are the files of the log being split, which the update must not
+  /// touch.
+  IndexUpdate(const char* path, const char* argument, const LogFiles* log_files = nullptr);
   IndexUpdate(const IndexUpdate&) = delete;
   IndexUpdate& operator=(const IndexUpdate&) = delete;
 
-  /// False for an argument that is too long, lacks a column, or gives a first column below 1
-  /// or a last column before the first; `run` then only tells the user.
+  /// False for an argument that is too long, lacks a column, gives a first column below 1 or
+  /// a last column before the first, or a backup extension that would name a file elsewhere
+  /// than beside the index; `run` then only tells the user.
   bool accepted() const { return refusal_ == nullptr; }
+  /// The message that refuses the argument (code page 932), empty when it is accepted.
+  std::string refusal_text() const;
   /// Rewrites the file merged; an empty file is left alone. A refused argument is shown in a
   /// box and the file is not touched.
   void run();
 
  private:
   void cut_argument(const char* argument);
+  void follow_link_and_refuse_log_files();
   int read_next();
   int collect_heading();
   int merge_entries();
@@ -57,4 +65,6 @@ class IndexUpdate {
   const char* backup_ext_ = nullptr;
   std::string path_;
   const char* refusal_ = nullptr;
+  const LogFiles* log_files_;
+  std::string backup_;  // where the old file goes, empty for none; made once the link is followed
 };

@@ -42,14 +42,17 @@ bool is_allowed(char c) {
 
 bool ends_word(char c) { return c == 0 || c == ' ' || c == '.'; }
 
-using cp932::char_size;
+// A lead byte and the byte after it are one character of a name when that byte can end one. A
+// lead byte before any other byte is a byte of its own, not allowed in a name: taken as a pair
+// it would carry a "/", a "." or a control byte into the host name.
+int name_char_size(const char* p) { return is_lead_byte(*p) && is_trail_byte(p[1]) ? 2 : 1; }
 
 void skip_spaces(const char*& p) {
   while (*p == ' ') ++p;
 }
 
 const char* end_of_word(const char* p) {
-  while (!ends_word(*p)) p += char_size(p);
+  while (!ends_word(*p)) p += name_char_size(p);
   return p;
 }
 
@@ -59,7 +62,7 @@ int whole_prefix(const char* text, int length, int limit) {
   std::string_view part(text, static_cast<size_t>(length));
   int at = 0;
   while (at < length) {
-    int step = static_cast<int>(char_size(part, static_cast<size_t>(at)));
+    int step = static_cast<int>(cp932::char_size(part, static_cast<size_t>(at)));
     if (at + step > limit) break;
     at += step;
   }
@@ -69,7 +72,7 @@ int whole_prefix(const char* text, int length, int limit) {
 int first_boundary_from(const char* text, int length, int start) {
   std::string_view part(text, static_cast<size_t>(length));
   int at = 0;
-  while (at < start) at += static_cast<int>(char_size(part, static_cast<size_t>(at)));
+  while (at < start) at += static_cast<int>(cp932::char_size(part, static_cast<size_t>(at)));
   return at;
 }
 
@@ -105,8 +108,8 @@ void read_template_field(const char*& tmpl, const char*& words, Field& field) {
 
 void make_text_field(const char*& words, Field& field) {
   int kept = 0;
-  for (; !ends_word(*words); words += char_size(words)) {
-    int size = char_size(words);
+  for (; !ends_word(*words); words += name_char_size(words)) {
+    int size = name_char_size(words);
     if (size == 1 && !is_allowed(*words)) continue;
     if (field.count > 0 && kept >= field.count) continue;
     if (field.length + size >= kFieldSize) continue;

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
+
+#include "script/var.h"
 
 namespace {
 
@@ -126,7 +129,14 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"A * D,AB : 1", "AB1."},
         NameCase{"A * D,AB " NICHI " 1", "AB1."},
         NameCase{"*,  ", "."},
-        NameCase{"A.*,AB. ", "AB."}));
+        NameCase{"A.*,AB. ", "AB."},
+        // A lead byte before a byte that cannot end a character is dropped alone; the byte
+        // after it is taken as it would be without it.
+        NameCase{"A,AB\x81/C", "ABC."},
+        NameCase{"A,AB\x81\x1b" "C", "ABC."},
+        NameCase{"A,AB\x81" "1", "AB1."},
+        NameCase{"A,AB\x81.TXT", "AB.TXT"},
+        NameCase{"A,\xe0\x7f" NICHI, NICHI "."}));
 // clang-format on
 
 TEST(OutputName, LongTextsStayWithinTheName) {
@@ -138,6 +148,42 @@ TEST(OutputName, LongTextsStayWithinTheName) {
   EXPECT_STREQ(dest, "xxxxxxxx.");
   make_output_name(dest, words.c_str());
   EXPECT_STREQ(dest, "xxxxxxxx.");
+}
+
+}  // namespace
+
+namespace {
+
+// The first step of the way to the file: the argument's own expansion.
+TEST(OpenArgument, ExpandsOnItsOwnTerms) {
+  auto vars = std::make_unique<VAR>();
+  vars->storeUvar("a b c,$W");
+  vars->add_capture(" x y");
+  struct Case {
+    const char* argument;
+    std::string expanded;
+  };
+  const Case cases[] = {
+      {"$W$0.TXT", "abcxy.TXT"},     // the spaces of values go, the argument's own stay
+      {"a b.T", "a b.T"},
+      {"*.TXT", "*.TXT"},            // unlike VAR::expand, a * stays a *
+      {"\\$W", "$W"},                // a backslash quotes the byte after it
+      {"X\\", "X"},                  // and at the very end quotes nothing
+      {HYOU "$W", HYOU "abc"},       // the second byte of a double-byte character is no quote
+  };
+  for (const Case& c : cases) {
+    char out[kNameTextSize];
+    expand_open_argument(*vars, out, c.argument);
+    EXPECT_EQ(std::string(out), c.expanded) << c.argument;
+  }
+  std::string long_value(250, 'v');
+  vars->storeUvar((long_value + ",$L").c_str());
+  char out[kNameTextSize];
+  expand_open_argument(*vars, out, "12345678$L");  // 258 bytes: the value does not fit whole
+  EXPECT_EQ(std::string(out), "12345678");
+  char name[kNameSize];
+  name_output(*vars, name, "$W$0 . TXT");
+  EXPECT_STREQ(name, "abcxy.TXT");
 }
 
 }  // namespace

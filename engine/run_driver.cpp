@@ -7,6 +7,7 @@
 #include "engine/commands.h"
 #include "engine/run_guard.h"
 #include "engine/split_engine.h"
+#include "platform/dos_file_system.h"
 #include "platform/dos_names.h"
 #include "platform/kept_files.h"
 #include "platform/message_box.h"
@@ -187,6 +188,7 @@ int SplitEngine::start_log(const char* name) {
     release_guard(*this);
     return 0;
   }
+  run.log_files.take(log_path(log), run.rest_output() ? temp_path(log) : "", backup_path(log, name), settings.OutDir);
   run.current_output = run.rest_output();
   vars.clear();
   store_date_variables(vars, log_stamp(log));
@@ -226,5 +228,6 @@ void SplitEngine::finish_log(bool completed) {
   }
   // A rest that no disposition took stays beside the log under its temporary name.
   run.rest.keep();
+  run.log_files.clear();
   release_guard(*this);
 }

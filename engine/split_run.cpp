@@ -7,6 +7,7 @@
 #include "engine/index_update.h"
 #include "engine/line_buffer.h"
 #include "engine/log.h"
+#include "engine/output_name.h"
 #include "platform/kept_files.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
@@ -30,9 +31,15 @@ SplitRun::~SplitRun() {
   dos::kept_write_failure();
 }
 
+// The name is looked at before the open, which would make a backup still to come; the file
+// after it, by what the open found, so that another name for the log (a link, another case)
+// is refused without a look of its own. Refused, the file is let go unwritten.
 File* SplitRun::open_output(const char* path, bool& existed) {
   if (output_file) output_file.close();  // never: OPEN closes the last one first
-  output_file = open_file(path, "a+", &existed);
+  log_files.refuse_name(log_.out_name, path);
+  OpenFile file = open_file(path, "a+", &existed);
+  if (log_files.holds(file->id())) log_files.refuse_file(path);  // `file` goes unwritten
+  output_file = std::move(file);
   return output_file.get();
 }
 
@@ -74,13 +81,13 @@ void SplitRun::close_output(File* file) {
     return;
   }
   char path[kPathSize];
-  join_path(path, settings_.OutDir, log_.out_name);
+  output_path(path, settings_.OutDir, log_.out_name);
   output_.write_all(file, "%s");
   output_.clear();
   for (int i = 0; i < log_.space; ++i) file->put_char('\n');
   if (!output_file.close()) fatal_error(format_text(kWriteFailed, path).c_str());
   if (match_prefix(kUpdateWord, pending_update)) {
-    IndexUpdate update(path, pending_update + std::strlen(kUpdateWord));
+    IndexUpdate update(path, pending_update + std::strlen(kUpdateWord), &log_files);
     update.run();
     pending_update[0] = 0;
   }

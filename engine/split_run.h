@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/log_files.h"
 #include "support/files.h"
 
 class LOG;
@@ -55,6 +56,8 @@ class SplitRun {
   /// The output file that is open: a block's commands pass it on as their current output until
   /// the block ends, but it is held here.
   OpenFile output_file;
+  /// The log being split, its rest and its backup, which no output may be.
+  LogFiles log_files;
 
  private:
   void send(File* destination, const char* text, int length);

@@ -36,24 +36,6 @@ std::string& root_to_remove() {
   return root;
 }
 
-// FNV-1a over the bytes: enough to see a change, with nothing to link.
-std::string describe(const std::filesystem::directory_entry& entry) {
-  std::error_code error;
-  auto status = entry.symlink_status(error);
-  std::ostringstream out;
-  out << static_cast<int>(status.type()) << " " << std::oct << static_cast<unsigned>(status.permissions()) << std::dec;
-  if (status.type() == std::filesystem::file_type::symlink) {
-    out << " -> " << std::filesystem::read_symlink(entry.path(), error).string();
-  } else if (status.type() == std::filesystem::file_type::regular) {
-    std::string bytes;
-    read_host_file(entry.path().string(), bytes);
-    uint64_t hash = 14695981039346656037ull;
-    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
-    out << " " << bytes.size() << " " << std::hex << hash;
-  }
-  return out.str();
-}
-
 void remove_root() {
   std::error_code ignored;
   if (!root_to_remove().empty()) std::filesystem::remove_all(root_to_remove(), ignored);
@@ -108,25 +90,51 @@ void FuzzPrefix::check_contained() const {
   }
 }
 
+namespace {
+
+// FNV-1a: enough to tell that a file's bytes changed.
+uint64_t checksum(const std::string& bytes) {
+  uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+  return hash;
+}
+
+std::string describe(const std::filesystem::directory_entry& entry) {
+  std::error_code error;
+  if (entry.is_symlink(error)) return "link " + std::filesystem::read_symlink(entry.path(), error).string();
+  if (entry.is_directory(error)) return "dir";
+  std::string bytes;
+  if (!entry.is_regular_file(error) || !read_host_file(entry.path().string(), bytes)) return "other";
+  return "file " + std::to_string(bytes.size()) + " " + std::to_string(checksum(bytes));
+}
+
+}  // namespace
+
 std::string FuzzPrefix::listing_outside(const std::vector<std::string>& work) const {
-  std::string drive = root_ + "/drive_c";
+  std::vector<std::string> skipped;
+  for (const std::string& folder : work) skipped.push_back(root_ + "/drive_c/" + folder);
   std::vector<std::string> lines;
   std::error_code error;
-  for (auto it = std::filesystem::recursive_directory_iterator(drive, error);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-    std::string path = it->path().string().substr(drive.size() + 1);
-    std::string top = path.substr(0, path.find('/'));
-    if (std::find(work.begin(), work.end(), top) != work.end()) {
-      if (path == top) lines.push_back(path + " (work folder)");
-      if (it->is_directory(error) && path == top) it.disable_recursion_pending();
+  std::filesystem::recursive_directory_iterator it(base_, error), end;
+  for (; it != end; it.increment(error)) {
+    std::string path = it->path().string();
+    if (std::find(skipped.begin(), skipped.end(), path) != skipped.end()) {
+      it.disable_recursion_pending();
       continue;
     }
-    lines.push_back(path + " " + describe(*it));
+    lines.push_back(path.substr(base_.size()) + " " + describe(*it));
   }
   std::sort(lines.begin(), lines.end());
   std::string listing;
   for (const std::string& line : lines) listing += line + "\n";
   return listing;
+}
+
+void FuzzPrefix::check_unchanged(const std::string& before, const std::string& after) {
+  if (before == after) return;
+  std::fprintf(stderr, "fuzz: the run changed files outside its folders\nbefore:\n%s\nafter:\n%s", before.c_str(),
+               after.c_str());
+  std::abort();
 }
 
 std::string FuzzPrefix::host(const std::string& c_path) const {

@@ -28,10 +28,11 @@ class FuzzPrefix {
   /// Ends the process with a report when the last input put a file outside drive C: (the
   /// prefix sits under a few folders of its own, which must stay empty but for it).
   void check_contained() const;
-  /// A line for every entry of drive C: outside the folders `work` (given without their drive,
-  /// "LOGS"): its path, type, mode, size and a checksum of its bytes. Two listings are equal
-  /// exactly when an input changed nothing there.
+  /// Every entry under the temporary folder but the folders `work` of drive C: ("LOGS"), one
+  /// line each with its type and its size and checksum (a file) or target (a link).
   std::string listing_outside(const std::vector<std::string>& work) const;
+  /// Ends the process with a report of what differs when `before` and `after` differ.
+  static void check_unchanged(const std::string& before, const std::string& after);
 
  private:
   friend FuzzPrefix& fuzz_prefix();

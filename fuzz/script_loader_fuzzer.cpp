@@ -1,10 +1,12 @@
-// Fuzz target: any bytes as a script file, loaded and walked block by block.
+// Fuzz target: any bytes as a script file, loaded and walked block by block, taken as UTF-8
+// too, and checked.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "fuzz/fuzz_prefix.h"
+#include "script/script_report.h"
 #include "script/script_store.h"
 #include "support/fatal_error.h"
 
@@ -31,6 +33,27 @@ void walk(ScriptStore& store) {
   if (blocks != store.count() || blocks > ScriptStore::kMaxBlocks) std::abort();
 }
 
+// A check reads every line and never ends the program; what it tells must name a line of
+// the file.
+class LineCheck : public ScriptReport {
+ public:
+  explicit LineCheck(size_t size) : max_lines_(static_cast<int>(size) + 1) {}
+  void problem(const ScriptProblem& p) override {
+    if (p.line < 0 || p.line > max_lines_) std::abort();
+  }
+
+ private:
+  int max_lines_;
+};
+
+void load_once(ScriptStore& store) {
+  char path[] = "C:\\SCR\\T.SCR";
+  try {
+    if (store.load(path) == 0) walk(store);
+  } catch (const support::FatalError&) {
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -47,6 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   } catch (const support::FatalError&) {
     // A line too long or a last line without its newline: the program ends, as it should.
+  }
+  {
+    ScriptStore store;
+    LineCheck report(size);
+    store.set_report(&report);
+    store.check("C:\\SCR\\T.SCR");
+    store.set_utf8_scripts(true);
+    load_once(store);
   }
   prefix.check_contained();
   return 0;

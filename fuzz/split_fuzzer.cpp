@@ -2,10 +2,10 @@
 // mode (0, 1, 2); the rest is the script and the log, split at the first zero byte (the log
 // may hold zero bytes of its own).
 //
-// Checked after every input: nothing on drive C: outside the log and output folders changed
-// (nor outside drive C:); a run that ends in a fatal error or an abort leaves the log as it
-// was and no rest file behind; a completed run with the disposition 1 or 2 keeps the old log
-// as NAME.bak (1) and loses no line of it: every line is in an output file or in the new log.
+// Checked after every input: nothing outside the log's and the output's folders changed; a run
+// that ends in a fatal error or an abort leaves the log as it was and no rest file behind; a
+// completed run with the disposition 1 or 2 keeps the old log as NAME.bak (1) and loses no line
+// of it: every line is in an output file or in the new log.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -80,16 +80,6 @@ void check_no_line_lost(fuzzing::FuzzPrefix& prefix, const std::string& script, 
   }
 }
 
-const std::vector<std::string> kWorkFolders = {"LOGS", "OUT"};
-
-void check_nothing_else_changed(fuzzing::FuzzPrefix& prefix, const std::string& before) {
-  std::string after = prefix.listing_outside(kWorkFolders);
-  if (after == before) return;
-  std::fprintf(stderr, "split_fuzzer: drive C: changed outside LOGS and OUT\nbefore:\n%s\nafter:\n%s\n",
-               before.c_str(), after.c_str());
-  std::abort();
-}
-
 struct Run {
   int disposition;
   AbortMode abort_mode;
@@ -115,14 +105,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   prefix.reset();
   prefix.write("SCR\\T.SCR", script);
   prefix.write("LOGS\\A.LOG", log);
-  dos::change_dir("C:\\LOGS");
+  const std::vector<std::string> work_folders = {"LOGS", "OUT"};
+  std::string outside = prefix.listing_outside(work_folders);
+  dos::change_dir("C:\\LOGS");  // where LOG makes its temporary name
   Settings settings;
   std::snprintf(settings.Script, sizeof settings.Script, "C:\\SCR\\T.SCR");
   std::snprintf(settings.OutDir, sizeof settings.OutDir, "C:\\OUT\\");
   settings.LogDisp = static_cast<int16_t>(run.disposition);
   auto engine = std::make_unique<SplitEngine>(settings);
   engine->log.set_dir("C:\\LOGS");
-  std::string outside = prefix.listing_outside(kWorkFolders);
   bool fatal = false;
   bool started = false;
   try {
@@ -132,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   engine.reset();  // an unfinished log is abandoned
   prefix.check_contained();
-  check_nothing_else_changed(prefix, outside);
+  fuzzing::FuzzPrefix::check_unchanged(outside, prefix.listing_outside(work_folders));
   if (fatal || !started || run.abort_mode != AbortMode::kRunNormally || run.disposition == 0) {
     check_log_unchanged(prefix, log);
     return 0;

@@ -13,4 +13,12 @@ std::string utf8_to_cp932(std::string_view text);
 /// True when every byte is below 0x80, so no conversion can change the text.
 bool is_ascii(std::string_view text);
 
+/// The code page 932 form of a UTF-8 text into `out`; false when the text is not UTF-8 or holds
+/// a character that code page 932 lacks, with `failed_at` the offset of the first such byte.
+bool utf8_to_cp932_exact(std::string_view text, std::string& out, size_t& failed_at);
+/// True for text that is UTF-8 throughout.
+bool is_utf8(std::string_view text);
+/// The length of the UTF-8 character that begins at `text[at]`, 1 for a byte that begins none.
+size_t utf8_length_at(std::string_view text, size_t at);
+
 }  // namespace platform

@@ -15,6 +15,13 @@ namespace cp932 {
 constexpr bool is_lead_byte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 constexpr bool is_lead_byte(char byte) { return is_lead_byte(static_cast<unsigned char>(byte)); }
 
+/// True for the bytes that can end a double-byte character: 0x40 to 0x7E and 0x80 to 0xFC. A
+/// lead byte before any other byte (a "/", a ".", a control byte) begins no character of a name.
+constexpr bool is_trail_byte(char byte) {
+  unsigned char b = static_cast<unsigned char>(byte);
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
 /// The bytes of the character that begins at `p` in zero-terminated text: 1 or 2.
 constexpr int char_size(const char* p) { return is_lead_byte(*p) && p[1] ? 2 : 1; }
 /// The bytes of the character that begins at `at` in `text`: 1 or 2.

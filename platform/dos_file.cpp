@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
+#include "platform/dos_file_system.h"
 #include "platform/dos_names.h"
+#include "platform/dos_time.h"
+#include "platform/folder_links.h"
 #include "platform/kept_files.h"
 #include "platform/system_calls.h"
 
@@ -40,49 +42,42 @@ bool write_fully(int fd, const char* data, size_t length) {
   return true;
 }
 
-// Out of descriptors, a kept file gives up its own: keeping files open saves time, and must
-// never cost an open.
-int open_host(const std::string& host, int flags, mode_t mode) {
-  for (;;) {
-    int fd = sys::open(host.c_str(), flags | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EMFILE || !let_go_oldest_kept_file()) return fd;
-  }
-}
-
 // The bytes of a block up to and including its last line end; all of them when it holds none.
 size_t whole_lines(const char* data, size_t length) {
   const void* nl = memrchr(data, '\n', length);
   return nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) + 1 : length;
 }
 
-// The unique name's letters for the n-th combination: two capitals, a dot, three capitals.
-void fill_unique_name(char* x, long n) {
-  char letters[5];
-  for (int i = 4; i >= 0; --i) {
-    letters[i] = static_cast<char>('A' + n % 26);
-    n /= 26;
+// Out of descriptors, a kept file gives up its own: keeping files open saves time, and must
+// never cost an open.
+int open_host(const std::string& host, int flags, mode_t mode = 0) {
+  for (;;) {
+    int fd = sys::open(host.c_str(), flags | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EMFILE || !let_go_oldest_kept_file()) return fd;
   }
-  x[0] = letters[0];
-  x[1] = letters[1];
-  x[2] = '.';
-  x[3] = letters[2];
-  x[4] = letters[3];
-  x[5] = letters[4];
 }
 
-constexpr long kUniqueNames = 26L * 26 * 26 * 26 * 26;
+// What an appending open learns of a file that was there: which file it is, and where its
+// final 0x1A stands (-1: none), as a file ended with the mark would hide what is appended.
+struct FoundFile {
+  FileId id;
+  long long end_mark = -1;
+};
 
-bool ends_in_template(const char* tmpl) {
-  size_t len = strlen(tmpl);
-  return len >= 6 && strcmp(tmpl + len - 6, "XXXXXX") == 0;
-}
-
-// A file that was ended with 0x1A would hide whatever is appended after the mark.
-void drop_final_end_mark(int fd, const struct stat& st) {
-  if (st.st_size == 0) return;
+// Only a regular file takes output: a pipe or a device there would take it somewhere else.
+// Closes the descriptor when it is not one.
+bool ready_for_appending(int fd, FoundFile& found) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    sys::close(fd);
+    errno = EINVAL;
+    return false;
+  }
+  found.id = {true, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   char last = 0;
-  if (sys::pread(fd, &last, 1, st.st_size - 1) == 1 && last == kEndOfFile)
-    (void)ftruncate(fd, st.st_size - 1);
+  if (st.st_size > 0 && sys::pread(fd, &last, 1, st.st_size - 1) == 1 && last == kEndOfFile)
+    found.end_mark = static_cast<long long>(st.st_size) - 1;
+  return true;
 }
 
 // The name that a kept file is found by: a path from a drive's root names the same file
@@ -142,13 +137,14 @@ DosFile* DosFile::open(const char* dos_path, const char* mode, bool* existed) {
 }
 
 DosFile* DosFile::create_unique(const char* dos_dir, char* tmpl) {
-  if (!ends_in_template(tmpl)) {
+  size_t length = strlen(tmpl);
+  if (length < 6 || strcmp(tmpl + length - 6, "XXXXXX") != 0) {
     errno = EINVAL;
     return nullptr;
   }
   std::string dir(dos_dir);
   if (dir.empty() || dir.back() != '\\') dir += '\\';
-  char* x = tmpl + strlen(tmpl) - 6;
+  char* x = tmpl + length - 6;
   for (long n = 0; n < kUniqueNames; ++n) {
     fill_unique_name(x, n);
     std::string path = dir + tmpl;
@@ -186,22 +182,57 @@ DosFile* DosFile::open_for_appending(const char* dos_path, bool* existed) {
   int fd = -1;
   bool was_there = false;
   while (fd < 0) {
-    fd = open_host(host, O_RDWR | O_APPEND, 0);
+    fd = open_host(host, O_RDWR | O_APPEND | O_NOFOLLOW);
     was_there = fd >= 0;
+    if (fd < 0 && errno == ELOOP) return open_through_link(host, existed);
     if (fd >= 0 || errno != ENOENT) break;
     fd = open_host(host, O_RDWR | O_APPEND | O_CREAT | O_EXCL, 0666);
     if (fd < 0 && errno != EEXIST) break;  // EEXIST: made by another program meanwhile
   }
   if (fd < 0) return nullptr;
-  if (was_there) {
-    struct stat st;
-    if (fstat(fd, &st) == 0) drop_final_end_mark(fd, st);
-  }
+  FoundFile found;
+  if (was_there && !ready_for_appending(fd, found)) return nullptr;
   if (existed) *existed = was_there;
   auto* file = new DosFile(fd, std::move(host), true);
+  file->take_found(found.id, found.end_mark);
   file->keep_key_ = std::move(key);
   follow_file(file->keep_key_, file, !was_there);
   return file;
+}
+
+// The link's target is opened, never made. It is not kept: notices of the link's name would
+// not tell of its target being renamed or deleted.
+DosFile* DosFile::open_through_link(const std::string& link, bool* existed) {
+  std::string target;
+  if (link_kind(link, target) != LinkKind::kInside) {
+    errno = ELOOP;
+    return nullptr;
+  }
+  forget_kept_file(target);  // what it kept must come before what is written now
+  int fd = open_host(target, O_RDWR | O_APPEND | O_NOFOLLOW);
+  FoundFile found;
+  if (fd < 0 || !ready_for_appending(fd, found)) return nullptr;
+  if (existed) *existed = true;
+  auto* file = new DosFile(fd, std::move(target), true);
+  file->take_found(found.id, found.end_mark);
+  return file;
+}
+
+void DosFile::take_found(const FileId& id, long long end_mark) {
+  id_ = id;
+  end_mark_ = end_mark;
+}
+
+// The mark goes only once something is written after it, so that a file opened and given up
+// before any write (an output refused after its open) is left byte for byte as it was. It goes
+// only if it still ends the file.
+void DosFile::drop_end_mark() {
+  long long at = end_mark_;
+  end_mark_ = -1;
+  struct stat st;
+  char last = 0;
+  if (fstat(fd_, &st) == 0 && st.st_size == at + 1 && sys::pread(fd_, &last, 1, at) == 1 && last == kEndOfFile)
+    (void)ftruncate(fd_, at);
 }
 
 bool DosFile::fill() {
@@ -312,6 +343,7 @@ void DosFile::make_room(size_t bytes) {
 // Writes the first `length` waiting bytes and keeps the rest waiting; after a failure nothing
 // more is written.
 bool DosFile::write_out(size_t length) {
+  if (length > 0 && end_mark_ >= 0) drop_end_mark();
   if (length > 0 && !write_failed_ && !write_fully(fd_, buffer_, length)) write_failed_ = true;
   size_t left = write_failed_ ? 0 : end_ - length;
   if (left > 0) memmove(buffer_, buffer_ + length, left);
@@ -367,92 +399,6 @@ bool DosFile::close_for_good(DosFile* file) {
   file->fd_ = -1;
   delete file;
   return ok;
-}
-
-bool remove_file(const char* dos_path) {
-  std::string host = to_host(dos_path);
-  forget_kept_file(host);
-  struct stat st;
-  if (lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    errno = EISDIR;
-    return false;
-  }
-  return sys::unlink(host.c_str()) == 0;
-}
-
-bool rename_file(const char* old_path, const char* new_path) {
-  std::string from = to_host(old_path);
-  std::string to = to_host(new_path);
-  if (exists(new_path) && from != to) {  // DOS never renames over a file
-    errno = EEXIST;
-    return false;
-  }
-  forget_kept_file(from);
-  return sys::rename(from.c_str(), to.c_str()) == 0;
-}
-
-bool exists(const char* dos_path) { return exists_on_host(dos_path); }
-
-// One syncfs per file system rather than an fsync per file: a script that opens and closes
-// an output per message writes to a great many files, and the program does not track them.
-bool sync_file_systems(const char* dos_dir, const char* other_dos_dir) {
-  bool ok = true;
-  dev_t synced = 0;
-  bool any_synced = false;
-  for (const char* dir : {dos_dir, other_dos_dir}) {
-    int fd = sys::open(to_host(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) continue;  // a folder that cannot be opened had nothing written to it
-    struct stat st;
-    bool known = fstat(fd, &st) == 0;
-    if (!known || !any_synced || st.st_dev != synced) ok = sys::syncfs(fd) == 0 && ok;
-    if (known) {
-      synced = st.st_dev;
-      any_synced = true;
-    }
-    sys::close(fd);
-  }
-  return ok;
-}
-
-bool is_directory(const char* dos_path) {
-  struct stat st;
-  return stat(to_host(dos_path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-Stamp stamp_of(long long unix_seconds) {
-  time_t t = static_cast<time_t>(unix_seconds);
-  struct tm tm;
-  localtime_r(&t, &tm);
-  int year = tm.tm_year + 1900 - 1980;
-  if (year < 0) year = 0;
-  if (year > 127) year = 127;
-  Stamp s;
-  s.date = static_cast<uint16_t>(year << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
-  s.time = static_cast<uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
-  return s;
-}
-
-long long unix_seconds_of(const Stamp& stamp) {
-  struct tm tm {};
-  tm.tm_year = (stamp.date >> 9) + 80;
-  tm.tm_mon = ((stamp.date >> 5) & 0x0F) - 1;
-  tm.tm_mday = stamp.date & 0x1F;
-  tm.tm_hour = stamp.time >> 11;
-  tm.tm_min = (stamp.time >> 5) & 0x3F;
-  tm.tm_sec = (stamp.time & 0x1F) * 2;
-  tm.tm_isdst = -1;
-  return static_cast<long long>(mktime(&tm));
-}
-
-bool make_unique_name(char* tmpl) {
-  if (!ends_in_template(tmpl)) return false;
-  char* x = tmpl + strlen(tmpl) - 6;
-  for (long n = 0; n < kUniqueNames; ++n) {
-    fill_unique_name(x, n);
-    if (!exists(tmpl)) return true;
-  }
-  memcpy(x, "XXXXXX", 6);
-  return false;
 }
 
 }  // namespace dos

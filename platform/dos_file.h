@@ -10,19 +10,25 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dos_time.h"
+
 namespace dos {
 
-/// Packed DOS stamp: date = (year-1980)<<9 | month<<5 | day; time = hour<<11 | min<<5 | sec/2.
-struct Stamp {
-  uint16_t date = 0;
-  uint16_t time = 0;
+/// A file as the host knows it, by its device and inode; `exists` false for none.
+struct FileId {
+  bool exists = false;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
 };
 
 class DosFile {
  public:
   /// Opens a DOS path with "r", "w" or "a+" (a "b" or "t" in the mode is accepted and
   /// ignored); nullptr with errno set when it cannot be opened. `existed`, when given, tells
-  /// whether the file was there before.
+  /// whether the file was there before. With "a+" a symbolic link is followed only to a file
+  /// inside its own folder (ELOOP otherwise, see folder_links.h), and only a regular file is
+  /// opened (EINVAL otherwise).
   static DosFile* open(const char* dos_path, const char* mode, bool* existed = nullptr);
   /// Creates a file for writing that only its owner may open, under the first name that
   /// `tmpl` (a name ending in XXXXXX, filled in as make_unique_name fills it) gives in the
@@ -69,12 +75,17 @@ class DosFile {
   /// The host descriptor, for what this layer does to the file besides reading and writing
   /// (locks, ownership); it stays the file's own.
   int descriptor() const { return fd_; }
+  /// Which file an appending open found there; none for a file it made or another mode.
+  const FileId& id() const { return id_; }
   /// How far reading has come: bytes taken from the host file so far, and its size.
   bool position(long long& taken, long long& size) const;
 
  private:
   DosFile(int fd, std::string host_path, bool writing);
   static DosFile* open_for_appending(const char* dos_path, bool* existed);
+  static DosFile* open_through_link(const std::string& link, bool* existed);
+  void take_found(const FileId& id, long long end_mark);
+  void drop_end_mark();
   bool fill();
   size_t read_block();
   bool flush_writes();
@@ -84,7 +95,9 @@ class DosFile {
 
   int fd_;
   std::string host_path_;
-  std::string keep_key_;  // the DOS path from a drive's root that an appending file is kept under
+  std::string keep_key_;
+  FileId id_;
+  long long end_mark_ = -1;  // where a final 0x1A still to be dropped stands  // the DOS path from a drive's root that an appending file is kept under
   bool writing_;
   bool eof_ = false;
   bool write_failed_ = false;
@@ -97,26 +110,5 @@ class DosFile {
   long long taken_ = 0;         // reading: bytes taken from the host file so far
   long long end_mark_at_ = -1;  // reading: the offset of the first 0x1A, once met
 };
-
-/// Deletes a file; false with errno set on failure.
-bool remove_file(const char* dos_path);
-/// Renames a file (a relative new path is taken in the current directory).
-bool rename_file(const char* old_path, const char* new_path);
-/// True when something exists at the path.
-bool exists(const char* dos_path);
-/// Puts everything written so far on the file systems that hold the given folders (each file
-/// system once) on disk, file data and directory entries alike. A folder that cannot be opened
-/// is passed over; false when a file system reports a write that did not reach the disk.
-bool sync_file_systems(const char* dos_dir, const char* other_dos_dir);
-bool is_directory(const char* dos_path);
-
-/// Local time of a host time as a packed stamp, and back.
-Stamp stamp_of(long long unix_seconds);
-long long unix_seconds_of(const Stamp& stamp);
-
-/// Replaces the six X at the end of `tmpl` with two capitals, a dot and three capitals,
-/// the first combination (counting from A, last position fastest) for which no file exists
-/// in the current directory. False when the template does not end in XXXXXX or no name is free.
-bool make_unique_name(char* tmpl);
 
 }  // namespace dos

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/dos_file_system.h"
 #include "platform/kept_files.h"
 #include "tests/testing/temp_prefix.h"
 

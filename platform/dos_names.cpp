@@ -365,8 +365,10 @@ bool is_8_3_name(const std::string& name) {
   std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
   if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
   if (ext.find('.') != std::string::npos) return false;
-  for (unsigned char c : name) {
-    if (c < 0x20 || (c != '.' && std::strchr(kRefused, c))) return false;
+  // The second byte of a double-byte character may be 0x5C, which is no backslash there.
+  for (size_t i = 0; i < name.size(); i += cp932::char_size(name, i)) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (cp932::char_size(name, i) == 1 && (c < 0x20 || (c != '.' && std::strchr(kRefused, c)))) return false;
   }
   return true;
 }

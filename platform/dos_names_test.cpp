@@ -114,7 +114,9 @@ TEST(DosNames, EightThreeNames) {
   const Case cases[] = {{"A.LOG", true},      {"NIFTY123.TXT", true}, {"TEMP$AA.AAA", true},
                         {"README", true},     {"45.", true},          {"TOOLONGNAME.TXT", false},
                         {"A.LONG", false},    {".LOG", false},        {"A.B.C", false},
-                        {"MY FILE.TXT", false}, {"A*.TXT", false},    {"", false}};
+                        {"MY FILE.TXT", false}, {"A*.TXT", false},    {"", false},
+                        {"\x95\x5c.LOG", true},  // a double-byte character whose second byte is 0x5C
+                        {"A\\B.LOG", false}};
   for (const Case& c : cases) EXPECT_EQ(dos::is_8_3_name(c.name), c.valid) << c.name;
 }
 

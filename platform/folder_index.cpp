@@ -15,6 +15,9 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -33,6 +36,9 @@ constexpr uint32_t kWatchedEvents =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 constexpr uint32_t kFolderGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
 constexpr size_t kNoticeBufferSize = 64 * 1024;
+// A read that leaves this much of the buffer free took every notice there was.
+constexpr size_t kLargestNotice = sizeof(inotify_event) + NAME_MAX + 1;
+constexpr int kMostLinks = 40;  // as many links as the kernel follows in one path
 constexpr size_t kFirstCapacity = 64;
 constexpr uint8_t kMostCount = 0xFF;  // a count that reaches it is never lowered again
 // File systems whose every change is made on this machine (ext2 to ext4 share one number; an
@@ -127,6 +133,12 @@ class NameCounts {
   size_t used_ = 0;
 };
 
+/// A folder that the path of an indexed folder passes through, and the name it takes there.
+struct WayStep {
+  int watch;
+  std::string name;
+};
+
 struct Folder {
   std::string path;
   int watch;
@@ -137,6 +149,9 @@ struct Folder {
   /// While the notices of the time the folder was read are applied: a name removed then may
   /// already have been missed by the read, so removals are not counted.
   bool settling = true;
+  /// Every folder on the way to this one, links followed, once watch_folder has asked for it.
+  std::vector<WayStep> way;
+  bool way_watched = false;
 };
 
 struct Indexes {
@@ -144,6 +159,7 @@ struct Indexes {
   bool started = false;
   NameNotice tell = nullptr;
   std::vector<Folder> folders;
+  std::vector<std::pair<int, int>> watch_users;  // a watch and how many folders and ways use it
   uint64_t clock = 0;
 };
 
@@ -160,11 +176,48 @@ bool on_local_file_system(const std::string& dir) {
   return false;
 }
 
-void drop_folder(Indexes& s, size_t index, bool watch_gone) {
-  int watch = s.folders[index].watch;
-  if (s.tell) s.tell(s.folders[index].path, "", false);
+// One inotify watch serves every user of a folder (the kernel gives the same one for the same
+// folder): an index, and the ways of other indexed folders through it.
+int add_watch(Indexes& s, const std::string& dir) {
+  int watch = inotify_add_watch(s.notices, dir.c_str(), kWatchedEvents);
+  if (watch < 0) return watch;
+  for (auto& [w, users] : s.watch_users) {
+    if (w != watch) continue;
+    ++users;
+    return watch;
+  }
+  s.watch_users.push_back({watch, 1});
+  return watch;
+}
+
+void release_watch(Indexes& s, int watch) {
+  for (size_t i = 0; i < s.watch_users.size(); ++i) {
+    if (s.watch_users[i].first != watch) continue;
+    if (--s.watch_users[i].second == 0) {
+      s.watch_users.erase(s.watch_users.begin() + static_cast<std::ptrdiff_t>(i));
+      inotify_rm_watch(s.notices, watch);
+    }
+    return;
+  }
+}
+
+// The kernel took the watch away itself (its folder is gone): nobody is to release it.
+void forget_watch(Indexes& s, int watch) {
+  std::erase_if(s.watch_users, [watch](const auto& entry) { return entry.first == watch; });
+}
+
+void release_way(Indexes& s, Folder& f) {
+  for (const WayStep& step : f.way) release_watch(s, step.watch);
+  f.way.clear();
+  f.way_watched = false;
+}
+
+void drop_folder(Indexes& s, size_t index) {
+  Folder& f = s.folders[index];
+  if (s.tell) s.tell(f.path, "", false);
+  release_watch(s, f.watch);
+  release_way(s, f);
   s.folders.erase(s.folders.begin() + static_cast<std::ptrdiff_t>(index));
-  if (!watch_gone) inotify_rm_watch(s.notices, watch);
 }
 
 Folder* folder_of_watch(Indexes& s, int watch) {
@@ -174,7 +227,19 @@ Folder* folder_of_watch(Indexes& s, int watch) {
 }
 
 void drop_all(Indexes& s) {
-  while (!s.folders.empty()) drop_folder(s, s.folders.size() - 1, false);
+  while (!s.folders.empty()) drop_folder(s, s.folders.size() - 1);
+}
+
+// A notice in a folder on the way that may make the path lead elsewhere: the folder itself
+// moved or went, or a name that the path takes there (or one equal to it ignoring case, which
+// DOS names may find instead) was made, removed or moved.
+bool changes_way(const Folder& f, const inotify_event& e) {
+  for (const WayStep& step : f.way) {
+    if (step.watch != e.wd) continue;
+    if (e.mask & kFolderGone) return true;
+    if (e.len > 0 && cp932::equal_ignoring_ascii_case(step.name, e.name)) return true;
+  }
+  return false;
 }
 
 void apply(Indexes& s, const inotify_event& e) {
@@ -182,11 +247,14 @@ void apply(Indexes& s, const inotify_event& e) {
     drop_all(s);
     return;
   }
+  if (e.mask & IN_IGNORED) forget_watch(s, e.wd);
+  for (size_t i = s.folders.size(); i-- > 0;)
+    if (changes_way(s.folders[i], e)) drop_folder(s, i);
   for (size_t i = 0; i < s.folders.size(); ++i) {
     Folder& f = s.folders[i];
     if (f.watch != e.wd) continue;
     if (e.mask & kFolderGone) {
-      drop_folder(s, i, (e.mask & IN_IGNORED) != 0);
+      drop_folder(s, i);
     } else if (e.len > 0) {
       uint32_t h = host_name_hash(e.name);
       if (s.tell) s.tell(f.path, e.name, (e.mask & IN_CREATE) != 0);
@@ -209,6 +277,9 @@ void apply_notices(Indexes& s) {
       apply(s, *e);
       at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
     }
+    // What comes after this read comes after the question too: no second read to learn that
+    // nothing is left.
+    if (static_cast<size_t>(n) + kLargestNotice <= sizeof buffer) return;
   }
 }
 
@@ -219,16 +290,19 @@ Folder* build(Indexes& s, const std::string& dir) {
     size_t oldest = 0;
     for (size_t i = 1; i < s.folders.size(); ++i)
       if (s.folders[i].last_used < s.folders[oldest].last_used) oldest = i;
-    drop_folder(s, oldest, false);
+    drop_folder(s, oldest);
   }
-  int watch = inotify_add_watch(s.notices, dir.c_str(), kWatchedEvents);
+  int watch = add_watch(s, dir);
   if (watch < 0) return nullptr;
   // Another path to a folder that has an index: its notices are already that index's.
-  if (folder_of_watch(s, watch)) return nullptr;
+  if (folder_of_watch(s, watch)) {
+    release_watch(s, watch);
+    return nullptr;
+  }
   struct stat st = {};
   DIR* d = stat(dir.c_str(), &st) == 0 ? opendir(dir.c_str()) : nullptr;
   if (!d) {
-    inotify_rm_watch(s.notices, watch);
+    release_watch(s, watch);
     return nullptr;
   }
   Folder folder{dir, watch, st.st_dev, st.st_ino, NameCounts()};
@@ -248,10 +322,64 @@ Folder* current_index(Indexes& s, const std::string& dir) {
     Folder& f = s.folders[i];
     if (f.path != dir) continue;
     if (f.device == st.st_dev && f.inode == st.st_ino) return &f;
-    drop_folder(s, i, false);  // the path names another folder now
+    drop_folder(s, i);  // the path names another folder now
     break;
   }
   return build(s, dir);
+}
+
+std::vector<std::string> components(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = std::min(path.find('/', start), path.size());
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::string join_name(const std::string& dir, const std::string& name) {
+  return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+// Walks the path as the kernel does, from the root, a link's target taking its place, and
+// watches each folder before it looks at the name taken in it, so that no change on the way
+// goes unnoticed from then on. `at` only ever holds folders reached without a link, so ".."
+// is its parent by name. False for a way that does not lead to a folder.
+bool watch_way(Indexes& s, Folder& f) {
+  std::vector<std::string> pending = components(f.path);
+  std::reverse(pending.begin(), pending.end());
+  std::string at = "/";
+  int links = 0;
+  while (!pending.empty()) {
+    std::string name = std::move(pending.back());
+    pending.pop_back();
+    if (name == ".") continue;
+    if (name == "..") {
+      at = at.substr(0, std::max<size_t>(at.find_last_of('/'), 1));
+      continue;
+    }
+    int watch = add_watch(s, at);
+    if (watch < 0) return false;
+    f.way.push_back({watch, name});
+    std::string next = join_name(at, name);
+    struct stat st;
+    if (lstat(next.c_str(), &st) != 0) return false;
+    if (S_ISLNK(st.st_mode)) {
+      char target[PATH_MAX];
+      ssize_t length = readlink(next.c_str(), target, sizeof target - 1);
+      if (length <= 0 || ++links > kMostLinks) return false;
+      std::vector<std::string> more = components(std::string(target, static_cast<size_t>(length)));
+      pending.insert(pending.end(), more.rbegin(), more.rend());
+      if (target[0] == '/') at.assign(1, '/');  // not = "/": g++ 12 warns of a restrict overlap
+      continue;
+    }
+    if (!S_ISDIR(st.st_mode)) return false;
+    at = std::move(next);
+  }
+  f.way_watched = true;
+  return true;
 }
 
 // The notices, opened on first use; false when the kernel gives none.
@@ -286,7 +414,17 @@ bool watch_folder(const std::string& dir) {
   Indexes& s = indexes();
   if (!started(s)) return false;
   apply_notices(s);
-  return current_index(s, dir) != nullptr;
+  Folder* f = current_index(s, dir);
+  if (!f) return false;
+  if (f->way_watched) return true;
+  if (watch_way(s, *f)) {
+    // A change made while the way was being walked may have led it elsewhere already.
+    apply_notices(s);
+    Folder* again = current_index(s, dir);
+    return again && again->way_watched;
+  }
+  release_way(s, *f);
+  return false;
 }
 
 void apply_pending_notices() {

@@ -10,6 +10,10 @@
 // is open. It is also let go when this program opens it otherwise, renames or deletes it, when
 // more files are kept than descriptors can be spared (at most 32, fewer under a low limit of
 // descriptors, or when an open finds none free), and when the run is done with its log.
+//
+// What it buys: the throughput benchmark's 100 MiB log (bench/throughput: some 100,000 OPENs
+// of 7,756 files) splits in about 2.0 s with files kept and 3.4 s without (median wall times
+// of alternating runs): the split is 1.6 to 1.7 times as fast.
 #pragma once
 
 #include <string>

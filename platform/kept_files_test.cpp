@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/dos_file.h"
+#include "platform/dos_file_system.h"
 #include "tests/testing/temp_prefix.h"
 
 namespace {
@@ -86,6 +87,48 @@ TEST(KeptFiles, ANameChangedByAnotherProgramIsLookedUpAgain) {
     EXPECT_EQ(append("C:\\A.TXT", "two\n"), c.existed);
     EXPECT_TRUE(dos::close_kept_files());
     EXPECT_EQ(prefix.read(prefix.host(c.second_host)), c.second_text);
+  }
+}
+
+// The same for the folders on the way to the file: the kept file's own name saw no change,
+// but its path now leads to another folder.
+TEST(KeptFiles, AFolderOnTheWayChangedByAnotherProgramIsLookedUpAgain) {
+  struct Case {
+    const char* what;
+    const char* dos_path;
+    const char* folder;  // the host folder (from drive C:) that the path leads to at first
+    void (*change)(const TempPrefix&);
+    const char* first;   // where the line appended before the change must be
+    const char* second;  // and the one appended after it
+  };
+  const Case cases[] = {
+      {"the folder's parent moved and made anew", "C:\\P\\OUT\\A.TXT", "P/OUT",
+       [](const TempPrefix& p) {
+         rename(p.host("P").c_str(), p.host("OLD").c_str());
+         p.make_dir(p.host("P/OUT"));
+       },
+       "OLD/OUT/A.TXT", "P/OUT/A.TXT"},
+      {"a folder of the exact case made on the way", "C:\\P\\OUT\\A.TXT", "p/OUT",
+       [](const TempPrefix& p) { p.make_dir(p.host("P/OUT")); }, "p/OUT/A.TXT", "P/OUT/A.TXT"},
+      {"a drive's link turned elsewhere", "D:\\A.TXT", "D1",
+       [](const TempPrefix& p) {
+         unlink((p.root() + "/dosdevices/d:").c_str());
+         symlink(p.host("D2").c_str(), (p.root() + "/dosdevices/d:").c_str());
+       },
+       "D1/A.TXT", "D2/A.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempPrefix prefix;
+    prefix.make_dir(prefix.host(c.folder));
+    prefix.make_dir(prefix.host("D2"));
+    symlink(prefix.host("D1").c_str(), (prefix.root() + "/dosdevices/d:").c_str());
+    append(c.dos_path, "one\n");
+    c.change(prefix);
+    append(c.dos_path, "two\n");
+    EXPECT_TRUE(dos::close_kept_files());
+    EXPECT_EQ(prefix.read(prefix.host(c.first)), "one\r\n");
+    EXPECT_EQ(prefix.read(prefix.host(c.second)), "two\r\n");
   }
 }
 

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "platform/cp932.h"
+#include "platform/terminal_text.h"
 
 namespace platform {
 namespace {
@@ -56,7 +57,9 @@ int ConsoleMessageBoxes::show(const MessageBoxRequest& box) {
   std::string text = cp932_to_utf8(box.text);
   for (char& c : text)
     if (c == '\n') c = ' ';
-  std::cerr << program_ << ": " << cp932_to_utf8(box.caption) << ": " << text << std::endl;
+  // The text may hold names from a log or a script, whatever bytes they are.
+  std::cerr << program_ << ": " << escape_controls(cp932_to_utf8(box.caption)) << ": " << escape_controls(text)
+            << std::endl;
   std::string reply;
   if (has_buttons(box.style, MB_RETRYCANCEL)) {
     if (!ask_terminal(program_, "[r/C]", reply)) return IDCANCEL;

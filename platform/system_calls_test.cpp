@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/dos_file.h"
+#include "platform/dos_file_system.h"
 #include "platform/kept_files.h"
 #include "tests/testing/call_faults.h"
 #include "tests/testing/temp_prefix.h"

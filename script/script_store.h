@@ -1,8 +1,9 @@
 // The loaded script: its blocks of pattern and command texts, and the cursor that walks them.
 #pragma once
 
-#include <bit>
 #include <cstdint>
+
+class ScriptReport;
 
 class ScriptStore {
  public:
@@ -18,6 +19,7 @@ class ScriptStore {
     kPatternsFull = 4,
     kCommandsFull = 8,
     kBlockTooLong = 16,
+    kBadText = 32,  // a line of a UTF-8 script that does not convert (loading goes on)
   };
 
   ScriptStore();
@@ -28,8 +30,17 @@ class ScriptStore {
   /// Loads the script at `path` (at most 79 bytes), which is lower-cased in place. 0 when it
   /// is loaded or was already the loaded script, else the sum of the flags above.
   int load(char* path);
+  /// Reads the script at `path` (a DOS path) line by line as load does and tells every problem
+  /// of it to the report, none of them ending the program; returns the number of its blocks.
+  /// Forgets the loaded script.
+  int check(const char* path);
   /// Forgets which script is loaded, so that the next load reads its file.
   void invalidate() { script_path[0] = 0; }
+  /// Where the problems of a load go, each with its place in the file; none: the boxes.
+  void set_report(ScriptReport* report) { report_ = report; }
+  /// Takes every script as UTF-8; without it only a script that begins with a UTF-8 byte order
+  /// mark is. A UTF-8 script is converted to code page 932 as it is read.
+  void set_utf8_scripts(bool utf8) { utf8_scripts_ = utf8; }
   void rewind() { current_block = -1; }
   bool next_block();
   /// The next pattern or command text of the current block, or nullptr after its last line.
@@ -41,17 +52,7 @@ class ScriptStore {
   /// line that begins with the byte `first`, or -1. Every block passed over would fail on its
   /// first pattern text, so the blocks it gives, tried in turn, choose the same block as
   /// trying them all.
-  int next_candidate(unsigned char first, int block) const {
-    int from = block + 1;
-    if (from >= 64) return next_candidate_after(first, from);
-    // The first 64 blocks, all that most scripts have, without a loop.
-    uint64_t bits = candidates[first][0] & (~uint64_t{0} << from);
-    if (bits) {
-      int found = std::countr_zero(bits);
-      return found < block_count ? found : -1;
-    }
-    return block_count > 64 ? next_candidate_after(first, 64) : -1;
-  }
+  int next_candidate(unsigned char first, int block) const;
   /// False when the first pattern text of `block` begins with a double-byte character that
   /// `line` does not begin with: the block would fail on it. A candidate (see next_candidate)
   /// for which it is true may match.
@@ -74,7 +75,6 @@ class ScriptStore {
   static constexpr int kBlockWords = (kMaxBlocks + 63) / 64;
 
   void add_candidate(int block);
-  int next_candidate_after(unsigned char first, int from) const;
 
   int16_t current_block = -1;
   int16_t command_cursor = 0;
@@ -95,6 +95,8 @@ class ScriptStore {
   uint64_t candidates[256][kBlockWords] = {};
   /// Per block, the double-byte character that its first pattern text begins with, or 0.
   uint16_t first_pairs[kMaxBlocks] = {};
+  ScriptReport* report_ = nullptr;
+  bool utf8_scripts_ = false;
 };
 
 constexpr const char kNoScriptMemory[] = "スクリプト用の記憶域を確保できません。";
@@ -105,3 +107,5 @@ constexpr const char kTooManyBlocksText[] = "ブロックの数が%dを超えた
 constexpr const char kPatternsFullText[] = "パターン部の文字数の合計が%dを超えた";
 constexpr const char kCommandsFullText[] = "コマンド部の文字数の合計が%dを超えた";
 constexpr const char kBlockTooLongText[] = "１ブロックの行数が%dを超えた";
+constexpr const char kNotUtf8Text[] = "%d行目は UTF-8 の文字ではありません";
+constexpr const char kNoCp932FormText[] = "%d行目にシフトJISにない文字があります";

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/dos_file.h"
+#include "platform/dos_file_system.h"
 #include "platform/dos_names.h"
 #include "support/settings.h"
 #include "tests/testing/temp_prefix.h"

@@ -1,9 +1,11 @@
 // File helpers over the DOS file services; every failure ends in fatal_error.
 #include "support/files.h"
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "platform/dos_file_system.h"
 #include "platform/kept_files.h"
 #include "platform/scratch_file.h"
 #include "support/fatal_error.h"
@@ -80,7 +82,9 @@ void TempFile::discard() {
 
 OpenFile open_file(const char* path, const char* mode, bool* existed) {
   File* file = File::open(path, mode, existed);
+  bool link_refused = !file && errno == ELOOP && mode[0] == 'a';
   report_kept_write_failure(file);
+  if (link_refused) fatal_error(format_text(kLinkRefused, path).c_str());
   if (!file) fatal_error(format_text(kOpenFailed, path, mode).c_str());
   return OpenFile(file);
 }
@@ -90,13 +94,21 @@ void close_kept_files() {
 }
 
 int read_file(char* buffer, int size, File* file) {
-  int length = file->read_piece(buffer, size);
-  // A script or settings file cut short by a read error would be taken for the whole file.
-  if (length == 0 && file->read_failed()) fatal_error(kReadFailed);
-  if (length == 0) return 0;
-  if (buffer[length - 1] != '\n') fatal_error(kReadFailed);
+  int length = 0;
+  LineRead result = read_line(buffer, size, file, length);
+  if (result == LineRead::kEnd) return 0;
+  if (result != LineRead::kLine) fatal_error(kReadFailed);
   buffer[length - 1] = 0;
   return 1;
+}
+
+LineRead read_line(char* buffer, int size, File* file, int& length) {
+  length = file->read_piece(buffer, size);
+  // A script or settings file cut short by a read error would be taken for the whole file.
+  if (length == 0 && file->read_failed()) return LineRead::kReadError;
+  if (length == 0) return LineRead::kEnd;
+  if (buffer[length - 1] == '\n') return LineRead::kLine;
+  return length == size - 1 ? LineRead::kTooLong : LineRead::kNoNewline;
 }
 
 void rename_file(const char* old_path, const char* new_path) {

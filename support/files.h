@@ -66,7 +66,8 @@ class TempFile {
   int scratch_ = -1;      // as a scratch file, which a signal that ends the program removes
 };
 
-/// Opens `path` in text mode with "r", "w" or "a+"; a failure is fatal with the path and mode.
+/// Opens `path` in text mode with "r", "w" or "a+"; a failure is fatal with the path and mode,
+/// or for "a+" through a link that leads out of its folder, with the path and why.
 /// `existed`, when given, tells whether the file was there before.
 OpenFile open_file(const char* path, const char* mode, bool* existed = nullptr);
 /// Writes out and closes the files kept open after their close; a failure is fatal.
@@ -75,6 +76,12 @@ void close_kept_files();
 /// A line that has no newline (too long, or the last line of the file) is fatal, and so is a
 /// read error.
 int read_file(char* buffer, int size, File* file);
+
+enum class LineRead { kLine, kEnd, kTooLong, kNoNewline, kReadError };
+/// Reads the next line as read_file does, but tells what is wrong with it instead of ending
+/// the program. `length` is the number of bytes stored (with the newline, for kLine; zero bytes
+/// inside a line count).
+LineRead read_line(char* buffer, int size, File* file, int& length);
 void rename_file(const char* old_path, const char* new_path);
 void delete_file(const char* path);
 /// Renames `path` to the same path with the extension `ext`; `path` is not changed.
@@ -83,6 +90,8 @@ int file_exists(const char* path);
 
 constexpr const char kOpenFailed[] = "ファイル(%s mode=%s)をオープンできません.";
 constexpr const char kReadFailed[] = "read_file";
+/// An output file that is a symbolic link to a file outside its folder, or to nothing.
+constexpr const char kLinkRefused[] = "ファイル(%s)はフォルダ内のファイルを指さないリンクです.";
 /// A write or the close of a file written failed (the disk is full, the file too large...).
 constexpr const char kWriteFailed[] = "ファイル(%s)に書き込めません.";
 /// A read failed part way through a file (a disk or network error), which then read as ended.

@@ -9,6 +9,7 @@ using cp932::is_capital;
 using cp932::is_digit;
 using cp932::is_lead_byte;
 using cp932::is_letter;
+using cp932::is_trail_byte;
 using cp932::to_lower;
 using cp932::to_upper;
 

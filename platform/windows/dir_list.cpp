@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/cp932_text.h"
-#include "platform/dos_file.h"
+#include "platform/dos_file_system.h"
 #include "platform/dos_names.h"
 #include "platform/windows/dos_search.h"
 #include "platform/windows/list_box.h"

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "tests/testing/temp_prefix.h"
@@ -19,8 +20,10 @@ pid_t start_child(const std::function<int()>& body, const std::string& cwd, cons
   if (pid != 0) return pid;
   int in = open("/dev/null", O_RDONLY);
   int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (in < 0 || err < 0 || chdir(cwd.c_str()) != 0) _exit(126);
+  int out = open((err_path + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || err < 0 || out < 0 || chdir(cwd.c_str()) != 0) _exit(126);
   dup2(in, 0);
+  dup2(out, 1);
   dup2(err, 2);
   setenv("SNIPEX_PREFIX", prefix.c_str(), 1);
   for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
@@ -46,6 +49,9 @@ ProgramResult wait_program(pid_t pid, const std::string& err_path) {
   ProgramResult r;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   r.err = read_host_file(err_path);
+  r.out = read_host_file(err_path + ".out");
+  // Gone again, so that a test that lists the folder around a run sees only what it expects.
+  std::remove((err_path + ".out").c_str());
   return r;
 }
 

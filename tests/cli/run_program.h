@@ -13,6 +13,7 @@ namespace testing_support {
 struct ProgramResult {
   int status = -1;  // the exit status, or 128 + the signal that ended it
   std::string err;  // standard error
+  std::string out;  // standard output
 };
 
 /// Further variables of a program's environment, each a name and a value.
@@ -24,7 +25,8 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 pid_t start_child(const std::function<int()>& body, const std::string& cwd, const std::string& prefix,
                   const std::string& err_path, const Environment& env = {});
 /// Starts the program with `args` in `cwd`, with SNIPEX_PREFIX set to `prefix` (and `env`) and
-/// standard input from /dev/null. Returns its pid; standard error goes to `err_path`.
+/// standard input from /dev/null. Returns its pid; standard error goes to `err_path`, standard
+/// output to `err_path` with ".out" after it (which wait_program reads and removes).
 pid_t start_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
                     const std::string& prefix, const std::string& err_path, const Environment& env = {});
 ProgramResult wait_program(pid_t pid, const std::string& err_path);

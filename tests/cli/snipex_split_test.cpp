@@ -11,6 +11,8 @@
 #include "tests/engine/split_fixture.h"
 #include "tests/testing/temp_prefix.h"
 
+#define U8(text) reinterpret_cast<const char*>(u8##text)
+
 namespace {
 
 using testing_support::from_crlf;
@@ -39,7 +41,7 @@ class SnipexSplit : public ::testing::Test {
 TEST_F(SnipexSplit, SplitsWithHostPaths) {
   ProgramResult r = run({"-s", "t.scr", "--out-dir=out", "-d", "2", "logs/A.LOG"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "snipex-split: logs/A.LOG: replaced by its rest; the log as it was is deleted\n");
   EXPECT_EQ(file("out/alpha.TXT"), "No.12 alpha\nbody\n");
   EXPECT_EQ(file("logs/A.LOG"), "hello\nEND\nrest\n");
   EXPECT_FALSE(prefix.exists(work + "/logs/temp$AA.AAA"));
@@ -66,16 +68,27 @@ TEST_F(SnipexSplit, MapsADriveForFoldersTooLongForDos) {
   EXPECT_EQ(file(deep + "/A.bak"), kLog);
 }
 
+// The prefix's own settings give the script and the output folder, but not the disposition:
+// the desktop program's dialog writes that file, and a batch must not start replacing logs
+// because of it. A settings file named on the command line gives it all.
 TEST_F(SnipexSplit, ReadsTheSettingsOfThePrefixOrOfAGivenFile) {
   prefix.write(prefix.host("WINDOWS/snipex.ini"),
                to_crlf("[Snipex]\nLogDisp=1\nOutDir=Z:" + work + "/out\nScript=Z:" + work + "/t.scr\n"));
   ProgramResult r = run({"logs/A.LOG"});
   EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(file("out/alpha.TXT"), "No.12 alpha\nbody\n");
+  EXPECT_EQ(file("logs/A.LOG"), kLog);
+  EXPECT_FALSE(prefix.exists(work + "/logs/A.bak"));
+  r = run({"-q", "-d", "1", "logs/A.LOG"});
+  EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(file("logs/A.bak"), kLog);
-  prefix.write(work + "/other.ini", to_crlf("[Snipex]\nLogDisp=0\nOutDir=Z:" + work + "/logs\n"));
+  prefix.write(work + "/other.ini", to_crlf("[Snipex]\nLogDisp=2\nOutDir=Z:" + work + "/logs\n"));
   r = run({"--settings=other.ini", "-s", "t.scr", "logs/A.bak"});
   EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "snipex-split: logs/A.bak: replaced by its rest; the log as it was is deleted\n");
   EXPECT_EQ(file("logs/alpha.TXT"), "No.12 alpha\nbody\n");
+  EXPECT_EQ(file("logs/A.bak"), "hello\nEND\nrest\n");
   EXPECT_EQ(prefix.read(prefix.host("WINDOWS/snipex.ini")).find("LogDisp=1"), 10u);  // never written
 }
 
@@ -87,7 +100,7 @@ TEST_F(SnipexSplit, BadUsageRunsNothing) {
   };
   const Case cases[] = {
       {{}, "no LOG given"},
-      {{"--bogus", "logs/A.LOG"}, "unknown option --bogus"},
+      {{"--bogus", "logs/A.LOG"}, "unrecognized option '--bogus'"},
       {{"-d", "3", "-s", "t.scr", "-o", "out", "logs/A.LOG"}, "--disp takes 0, 1 or 2"},
       {{"-o", "out", "logs/A.LOG"}, "no script"},
       {{"-s", "none.scr", "-o", "out", "logs/A.LOG"}, "none.scr"},
@@ -95,6 +108,7 @@ TEST_F(SnipexSplit, BadUsageRunsNothing) {
       {{"-s", "t.scr", "-o", "nowhere", "logs/A.LOG"}, "nowhere"},
       {{"-s", "t.scr", "-o", "out", "logs/LONGNAME1.LOG"}, "not an 8.3 file name"},
       {{"-s", "t.scr", "-o", "out", "logs/MISSING.LOG"}, "no such log file"},
+      {{"-s", "t.scr", "-o", "out", "C:\\" + std::string(80, 'D') + "\\A.LOG"}, "the path is too long"},
       {{"--settings=none.ini", "logs/A.LOG"}, "no such settings file"},
   };
   for (const Case& c : cases) {
@@ -135,6 +149,97 @@ TEST_F(SnipexSplit, ScriptErrorsStopTheRunWithStatus3AndFatalErrorsWith1) {
       << r.err;
   EXPECT_NE(r.err.find("alpha.TXT mode=a+)"), std::string::npos) << r.err;
   EXPECT_EQ(file("logs/A.LOG"), kLog);
+}
+
+// The loader's messages name the file and the line; a line the run cannot read says why
+// before the fatal error that ends the run.
+TEST_F(SnipexSplit, TheLoadersMessagesCarryTheirFileAndLine) {
+  prefix.write(work + "/bad.scr", to_crlf("; one\nX\t//OPEN x\n\nY\t//FROB\n"));
+  ProgramResult r = run({"-s", "bad.scr", "-o", "out", "logs/A.LOG"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, U8("snipex-split: bad.scr:4: スクリプト読み込み: コマンド・エラー：FROB \n"));
+  prefix.write(work + "/nonl.scr", "No.# *\t//OPEN $1.TXT\r\nEND\t//CLOSE");
+  r = run({"-s", "nonl.scr", "-o", "out", "logs/A.LOG"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, std::string("snipex-split: nonl.scr:2: the last line does not end with a newline: add one; the "
+                               "run ends here\n") +
+                       U8("snipex-split: 重大エラー発生により異常終了: read_file\n"));
+  // A script that LOADSCR loads is named by its path.
+  prefix.write(work + "/sub/two.scr", to_crlf("A\n" + std::string(260, 'b') + "\n"));
+  prefix.write(work + "/one.scr", to_crlf("hello\t//LOADSCR sub\\two.scr\n"));
+  r = run({"-s", "one.scr", "-o", "out", "logs/A.LOG"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("snipex-split: sub/two.scr:2: the line has 260 bytes", 0), 0u) << r.err;
+  EXPECT_EQ(file("logs/A.LOG"), kLog);
+}
+
+TEST_F(SnipexSplit, AUtf8ScriptIsTakenWithItsMarkOrTheOption) {
+  std::string script = to_crlf(U8("番号 # *\t//OPEN $1.TXT\n\nEND\t//CLOSE\n"));
+  prefix.write(work + "/logs/J.LOG", to_crlf("\x94\xd4\x8d\x86 7 seven\nbody\nEND\n"));  // 番号 in code page 932
+  prefix.write(work + "/u.scr", script);
+  ProgramResult r = run({"-s", "u.scr", "-o", "out", "logs/J.LOG"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("snipex-split: u.scr:1: warning: the script looks like UTF-8"), std::string::npos) << r.err;
+  EXPECT_FALSE(prefix.exists(work + "/out/seven.TXT"));  // read as code page 932, it matches nothing
+  r = run({"-s", "u.scr", "--script-encoding=utf-8", "-o", "out", "logs/J.LOG"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(file("out/seven.TXT"), "\x94\xd4\x8d\x86 7 seven\nbody\n");
+  prefix.write(work + "/b.scr", "\xEF\xBB\xBF" + script);
+  std::remove((work + "/out/seven.TXT").c_str());
+  r = run({"-s", "b.scr", "-o", "out", "logs/J.LOG"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(file("out/seven.TXT"), "\x94\xd4\x8d\x86 7 seven\nbody\n");
+  prefix.write(work + "/x.scr", "\xEF\xBB\xBF" + to_crlf("A\n\xE2\x82\xAC\n"));
+  r = run({"-s", "x.scr", "-o", "out", "logs/J.LOG"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err.rfind("snipex-split: x.scr:2: ", 0), 0u) << r.err;
+}
+
+// The terminal gives UTF-8; the program's own texts, DOS paths among them, are code page 932.
+TEST_F(SnipexSplit, DosFormArgumentsAreTakenFromUtf8) {
+  prefix.make_dir(prefix.drive_c() + U8("/出力"));
+  prefix.write(prefix.drive_c() + U8("/ログ/表.LOG"), to_crlf(kLog));
+  ProgramResult r = run({"-s", "t.scr", "-o", U8("C:\\出力"), "-d", "1", U8("C:\\ログ\\表.LOG")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, std::string("snipex-split: ") + U8("C:\\ログ\\表.LOG") +
+                       ": replaced by its rest; the log as it was is now " + U8("C:\\ログ\\表.bak") + "\n");
+  EXPECT_EQ(from_crlf(prefix.read(prefix.drive_c() + U8("/出力/alpha.TXT"))), "No.12 alpha\nbody\n");
+  EXPECT_EQ(from_crlf(prefix.read(prefix.drive_c() + U8("/ログ/表.bak"))), kLog);
+  r = run({"-s", "t.scr", "-o", "C:\\\xE2\x82\xAC", "logs/A.LOG"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("has no code page 932 (Shift-JIS) form"), std::string::npos) << r.err;
+}
+
+// Taken beside the settings file, once: the check before the run and the run itself (which
+// makes each log's folder the current one) mean the same place.
+TEST_F(SnipexSplit, RelativePathsOfASettingsFileAreTakenBesideIt) {
+  prefix.write(work + "/conf/s.ini", to_crlf("[Snipex]\nScript=..\\t.scr\nOutDir=..\\out\n"));
+  ProgramResult r = run({"--settings=conf/s.ini", "logs/A.LOG"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(file("out/alpha.TXT"), "No.12 alpha\nbody\n");
+  EXPECT_FALSE(prefix.exists(work + "/logs/alpha.TXT"));
+  prefix.write(work + "/conf/s.ini", to_crlf("[Snipex]\nScript=..\\t.scr\nOutDir=" + std::string(75, 'o') + "\n"));
+  r = run({"--settings=conf/s.ini", "logs/A.LOG"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("OutDir=" + std::string(75, 'o') + " is too long"), std::string::npos) << r.err;
+  prefix.write(work + "/conf/s.ini", to_crlf("[Snipex]\nScript=t.scr\nOutDir=..\\out\n"));
+  r = run({"--settings=conf/s.ini", "logs/A.LOG"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("conf\\t.scr: no such script"), std::string::npos) << r.err;
+}
+
+TEST_F(SnipexSplit, ADispositionThatReplacesTheLogIsToldUnlessQuiet) {
+  prefix.write(work + "/logs/B.LOG", to_crlf(kLog));
+  ProgramResult r = run({"-s", "t.scr", "-o", "out", "-d", "1", "logs/A.LOG", "logs/B.LOG"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "snipex-split: logs/A.LOG: replaced by its rest; the log as it was is now logs/A.bak\n"
+            "snipex-split: logs/B.LOG: replaced by its rest; the log as it was is now logs/B.bak\n");
+  r = run({"-s", "t.scr", "-o", "out", "-d", "2", "-q", "-y", "logs/A.bak"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(file("logs/A.bak"), "hello\nEND\nrest\n");
 }
 
 // A log of one long message, so that the output it opens at its first line stays open.

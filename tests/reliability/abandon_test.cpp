@@ -37,20 +37,21 @@ TEST_F(Abandon, AFatalErrorLeavesTheLogAndNoRest) {
   };
   std::string many_lines;
   for (int i = 0; i < 210; ++i) many_lines += std::to_string(i) + "\n";
-  // A backup extension with a folder in it names a backup that cannot be made.
+  // A folder where the backup should be: the old backup cannot be deleted.
   const Case cases[] = {
       {"an output that cannot be opened", "No.# *\t//OPEN $1.TXT\n",
        format_text(kOpenFailed, "C:\\OUT\\beta.TXT", "a+")},
       {"in the block that opened an output", "No.# *\t//OPEN $1.TXT\n\t//STORE no name\n", kStoreUvarFailed},
       {"LOADSCR of a missing script", "No.13 *\t//LOADSCR NONE.SCR\n\nNo.# *\t//OPEN $1.TXT\n",
        format_text(kOpenFailed, "c:\\scr\\none.scr", "r")},
-      {"an index update that cannot make its backup", "No.# *\t//OPEN $1.TXT\n\nEND\t//UPDATE ,1,3,\\BAD\\X\n",
-       kRenameFailed},
-      {"an index update at the end of the log", "No.13 *\t//OPEN X$0.TXT\n\t//UPDATE ,1,3,\\BAD\\X\n",
-       kRenameFailed},
+      {"an index update that cannot make its backup", "No.# *\t//OPEN $1.TXT\n\nEND\t//UPDATE ,1,3,X\n",
+       kDeleteFailed},
+      {"an index update at the end of the log", "No.13 *\t//OPEN X$0.TXT\n\t//UPDATE ,1,3,X\n", kDeleteFailed},
       {"too many variables", "*\t//STORE x,$V[$0]\n", format_text(kTooManyVariables, kMaxVariables), many_lines},
   };
   prefix.make_dir(prefix.host("OUT/beta.TXT"));  // a folder where an output should be
+  prefix.make_dir(prefix.host("OUT/alpha.X"));
+  prefix.make_dir(prefix.host("OUT/Xbeta.X"));
   // The log folder's index of names, which lives as long as the program, is made before the
   // descriptors are counted.
   EXPECT_FALSE(dos::exists("C:\\LOGS\\temp$AA.AAA"));

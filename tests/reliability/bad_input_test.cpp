@@ -94,7 +94,8 @@ class BadInputs : public SplitFolder {
     prefix.make_dir(path("out"));
     write("t.scr", c.script);
     write("logs/A.LOG", c.log);
-    std::vector<std::string> args = {"-s", "t.scr"};
+    // -q: what becomes of the log is told by check_log, not by a word on it.
+    std::vector<std::string> args = {"-q", "-s", "t.scr"};
     if (!c.settings.empty()) {
       write("bad.ini", c.settings);
       args.push_back("--settings=bad.ini");
@@ -152,7 +153,11 @@ TEST_F(BadInputs, GiveAClearMessageAndKeepTheLog) {
        bytes("No.1 x\0y\r\nbody\r\n")},
       {"a line of 10 MB", kScript, long_line_log, 0, "", After::kExactly, "END\r\n"},
       {"a log of 10 MB without a newline", kScript, kTenMegabytes, 0, "", After::kExactly, kTenMegabytes + "\r\n"},
-      {"a lead byte at the end of a line", kScript, "No.1 \x82\r\nbody\r\nEND\r\n", 0, "", After::kAllLines},
+      // The lead byte begins no character before the ".": dropped, it leaves a name without
+      // its base name, which no file can have.
+      {"a lead byte at the end of a line", kScript, "No.1 \x82\r\nbody\r\nEND\r\n", 1,
+       U8("\\out\\.TXT mode=a+)をオープンできません."), After::kUnchanged},
+      {"a lead byte before a letter", kScript, "No.1 \x82" "A\r\nbody\r\nEND\r\n", 0, "", After::kAllLines},
       {"a lead byte at the end of the log", kScript, "one\r\n\x82", 0, "", After::kExactly, "one\r\n\x82\r\n"},
       {"CR-only line ends in the log", kScript, "No.1 a\rbody\rEND\r", 0, "", After::kExactly,
        "No.1 abodyEND\r\n"},
@@ -237,14 +242,25 @@ TEST_F(BadInputs, ALogThatDisappearsBeforeItsTurn) {
   EXPECT_EQ(listing("logs"), "A.LOG ");
 }
 
-// A path component of dots alone is a name, not a way up: "..." must not become "..".
+// A path component of dots alone is a name, not a way up: "..." must not become "..". A backup
+// extension with folders in it is refused outright; an output folder in DOS form still goes
+// through the same path resolution.
 TEST_F(BadInputs, DotsInAPathNeverClimbOutOfTheFolder) {
   write("t.scr", "No.# *\t//OPEN $1.TXT\r\n\t//UPDATE ,1,3,x\\..\\...\\...\\ESCAPED\r\n");
   write("logs/A.LOG", kLog);
   ProgramResult r = run({"-s", "t.scr", "-o", "out", "-d", "2", "logs/A.LOG"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("Aborted at rename_file()"), std::string::npos) << r.err;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find(U8("UPDATE の引数(,1,3,x\\..\\...\\...\\ESCAPED)のバックアップの拡張子")), std::string::npos)
+      << r.err;
   EXPECT_FALSE(prefix.exists(prefix.root() + "/ESCAPED"));  // out/../.. without the rule
+  EXPECT_EQ(read("out/one.TXT"), "No.1 one\r\nbody\r\nEND\r\nrest\r\n");
+  std::string dos_out = "Z:" + path("out");
+  for (char& c : dos_out)
+    if (c == '/') c = '\\';
+  write("logs/A.LOG", kLog);
+  r = run({"-s", "t.scr", "-o", dos_out + "\\...\\...", "-d", "2", "logs/A.LOG"});
+  EXPECT_EQ(r.status, 2);  // out/../.. without the rule: the work folder's parent
+  EXPECT_NE(r.err.find("no such output folder"), std::string::npos) << r.err;
   EXPECT_EQ(read("logs/A.LOG"), kLog);
 }
 
