@@ -12,7 +12,6 @@ struct SplitOptions {
   std::string settings_file;  // a snipex.ini to read instead of the Windows directory's
   bool yes = false;
   bool no_wait = false;       // refuse a log or output folder that another run holds
-  bool no_wait = false;       // refuse a log or output folder that another run holds
   bool quiet = false;
   bool help = false;
   bool version = false;

@@ -125,9 +125,12 @@ class SafetyRuns : public SplitFolder {
     arrived += bytes;
   }
 
+  /// The arguments of a split; `quiet` (-q) leaves out what became of the log, and the word
+  /// that a run waits for another.
   static std::vector<std::string> split_args(const std::string& log, int disposition, const std::string& out = "out",
-                                             const std::vector<std::string>& more = {}) {
+                                             const std::vector<std::string>& more = {}, bool quiet = true) {
     std::vector<std::string> args = {"-s", "t.scr", "-o", out, "-d", std::to_string(disposition)};
+    if (quiet) args.push_back("-q");
     args.insert(args.end(), more.begin(), more.end());
     args.push_back("logs/" + log);
     return args;
@@ -316,7 +319,7 @@ const Row kRows[] = {
      [](SafetyRuns& t) {
        auto a = t.paused(kMidSplit, t.split_args("A.LOG", 2));
        EXPECT_NE(a->wait_paused(), "");
-       pid_t b = t.start(t.split_args("A.LOG", 2, "out2"));
+       pid_t b = t.start(t.split_args("A.LOG", 2, "out2", {}, false));
        EXPECT_TRUE(testing_support::waits_for_a_lock(b));
        ProgramResult first = a->finish();
        return Results{first, t.wait(b)};
@@ -339,7 +342,7 @@ const Row kRows[] = {
      [](SafetyRuns& t) {
        auto a = t.paused(kMidSplit, t.split_args("A.LOG", 2));
        EXPECT_NE(a->wait_paused(), "");
-       pid_t b = t.start(t.split_args("B.LOG", 2));
+       pid_t b = t.start(t.split_args("B.LOG", 2, "out", {}, false));
        EXPECT_TRUE(testing_support::waits_for_a_lock(b));
        ProgramResult first = a->finish();
        return Results{first, t.wait(b)};
