@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev fonts-noto-cjk xvfb xauth clang libclang-rt-14-dev mawk strace man-db groff-base)
+          qt6-base-dev fonts-noto-cjk xvfb xauth openbox libxtst-dev clang libclang-rt-14-dev mawk strace
+          man-db groff-base)
 
 install_missing() {
   local missing=()

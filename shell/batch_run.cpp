@@ -2,7 +2,10 @@
 // the abort dialog and the end of the batch.
 #include "engine/run_driver.h"
 #include "engine/split_engine.h"
+#include "platform/cp932.h"
+#include "platform/dos_names.h"
 #include "platform/message_box.h"
+#include "platform/progress.h"
 #include "platform/windows/application.h"
 #include "platform/windows/list_box.h"
 #include "platform/windows/user.h"
@@ -19,6 +22,9 @@ constexpr char kTooManyFiles[] = "選択可能ファイル数:%d";
 constexpr char kErrorCaption[] = "エラー";
 constexpr char kNoTimer[] = "時計かタイマーが多すぎる";
 constexpr char kProgramCaption[] = "Snipex";
+constexpr char kLineProgress[] = " %5lld  %s";
+constexpr char kBatchDone[] = "ログ %d 件を分割しました。出力先: %s";
+constexpr char kBatchStopped[] = "中断しました。分割したログ %d 件、出力先: %s";
 
 // A Unit of 0 or less would make ticks that do nothing, so that the batch never advanced and
 // its abort button was never read: every tick makes at least one step.
@@ -62,6 +68,8 @@ void TMainDialog::start_batch() {
   win::EnableWindow(HWindow, false);
   abort_mode = AbortMode::kRunNormally;
   abort_requested = 0;
+  logs_split = 0;
+  win::SetDlgItemText(HWindow, kStatusText, "");
   auto* progress = new TProgressDialog(this);
   if (GetApplication()->MakeWindow(progress)) platform::progress_dialog = progress;
   start_timer();
@@ -88,13 +96,16 @@ void TMainDialog::timer_tick(win::TMessage&) {
     go = !stops_stepping(engine_.step_line(abort_mode), abort_mode);
   }
   if (go) {
+    show_line_number();
     start_timer();
     return;
   }
   if (abort_mode == AbortMode::kRunNormally) {
     engine_.finish_log(true);
+    ++logs_split;
     const char* next = next_selected();
     if (next && engine_.start_log(next)) {
+      show_line_number();
       start_timer();
       return;
     }
@@ -111,10 +122,28 @@ void TMainDialog::ask_abort() {
   abort_requested = 0;
 }
 
+// The engine writes the line number only when an output file opens; between those the
+// progress dialog still tells how far the log has been read.
+void TMainDialog::show_line_number() {
+  if (!platform::progress_dialog) return;
+  const LOG& log = engine_.log;
+  platform::progress_dialog->set_text(platform::kProgressInput,
+                                      format_text(kLineProgress, static_cast<long long>(log.line_count), log.name).c_str());
+}
+
+// The new files (the .bak of the logs) are listed, and the window tells where the outputs went.
+void TMainDialog::tell_batch_result() {
+  refresh(settings_.LogPath);
+  std::string out_dir = platform::utf8_to_cp932(dos::to_host(settings_.OutDir));
+  const char* text = abort_mode == AbortMode::kRunNormally ? kBatchDone : kBatchStopped;
+  win::SetDlgItemText(HWindow, kStatusText, format_text(text, logs_split, out_dir.c_str()).c_str());
+}
+
 void TMainDialog::end_batch() {
   if (abort_mode != AbortMode::kRunNormally) engine_.finish_log(false);
   win::ListBox_SetSel(item(kFileList), false, -1);
   update_count();
+  tell_batch_result();
   win::EnableWindow(HWindow, true);
   if (auto* progress = dynamic_cast<TProgressDialog*>(platform::progress_dialog)) progress->CloseWindow();
   platform::progress_dialog = nullptr;

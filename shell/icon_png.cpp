@@ -1,5 +1,5 @@
 // snipex-icon: writes the program's icon as PNG files for the desktop's icon theme, at build
-// time. Usage: snipex-icon DIR (writes DIR/snipex-16.png and DIR/snipex-32.png).
+// time. Usage: snipex-icon DIR (writes DIR/snipex-16.png ... DIR/snipex-256.png).
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);  // a build has no display
   QGuiApplication app(argc, argv);
   QIcon icon = win::scissors_icon();
-  for (int size : {16, 32}) {
+  for (int size : win::kIconSizes) {
     std::string path = std::string(argv[1]) + "/snipex-" + std::to_string(size) + ".png";
     if (!icon.pixmap(size, size).save(QString::fromStdString(path), "PNG")) {
       std::fprintf(stderr, "snipex-icon: cannot write %s\n", path.c_str());

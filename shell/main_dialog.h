@@ -64,6 +64,7 @@ class TMainDialog : public win::TDialog {
   int16_t queue_next = 0;
   int16_t file_count = 0;
   int16_t queue_length = 0;  // names collected into `queue`
+  int16_t logs_split = 0;    // logs of the current or last batch split to their end
 
  private:
   SplitEngine& engine_;
@@ -92,4 +93,6 @@ class TMainDialog : public win::TDialog {
   void list_fallback();
   void leave_long_directory();
   void ask_abort();
+  void show_line_number();
+  void tell_batch_result();
 };

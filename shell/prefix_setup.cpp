@@ -170,8 +170,10 @@ std::string default_settings(const std::string& editor, const std::string& brows
       std::string("Script=C:\\SNIPEX\\") + kScripts[0],
       "Editor=" + editor,
       "Browser=" + browser,
-      "Interval=100",
-      "Unit=50",
+      // A tick of 2000 lines takes a few milliseconds: the window answers at once, and a
+      // log is split at some 200,000 lines a second.
+      "Interval=5",
+      "Unit=2000",
       "LogPath=c:\\snipex\\logs\\*.log",
       "Sort=0",
   };

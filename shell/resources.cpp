@@ -18,7 +18,7 @@ const DialogTemplate kMainDialog = {
     .x = 2,
     .y = 25,
     .cx = 208,
-    .cy = 136,
+    .cy = 147,
     .style = win::WS_POPUP | win::WS_VISIBLE | win::WS_CAPTION | win::WS_SYSMENU | win::WS_MINIMIZEBOX,
     .menu = kMenuName,
     .class_name = "Snipex",
@@ -27,7 +27,7 @@ const DialogTemplate kMainDialog = {
             {ControlKind::kStatic, kNoNumber, "パターン／パス指定(&P):", 5, 3, 100, 10, 0},
             {ControlKind::kEdit, kPatternEdit, "", 5, 13, 135, 12, kEditStyle},
             {ControlKind::kStatic, kNoNumber, "パス:", 5, 29, 20, 10, 0},
-            {ControlKind::kStatic, kDirText, "", 26, 28, 110, 10, 0},
+            {ControlKind::kStatic, kDirText, "", 26, 28, 110, 10, win::SS_PATHELLIPSIS},
             {ControlKind::kStatic, kNoNumber, "ファイル(&F):", 5, 38, 65, 10, 0},
             {ControlKind::kListBox, kFileList, "", 5, 48, 66, 74,
              win::LBS_MULTIPLESEL | win::LBS_NOTIFY | win::WS_VSCROLL | win::WS_BORDER | win::WS_TABSTOP},
@@ -41,6 +41,7 @@ const DialogTemplate kMainDialog = {
             {ControlKind::kDefPushButton, win::IDOK, "実行", 152, 108, 50, 12, 0},
             {ControlKind::kWhiteFrame, kNoNumber, "", 144, 15, 42, 30, win::WS_GROUP},
             {ControlKind::kStatic, kCountText, "", 5, 123, 159, 10, 0},
+            {ControlKind::kStatic, kStatusText, "", 5, 134, 198, 10, win::SS_PATHELLIPSIS},
         },
 };
 

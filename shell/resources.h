@@ -51,6 +51,7 @@ enum : int {
   kScriptEdit = 324,
   kEditorEdit = 325,
   kUnitEdit = 326,
+  kStatusText = 327,  // below the count text: what the last batch did
 };
 
 /// The tables above, for win::set_resources.

@@ -125,7 +125,10 @@ std::vector<Step> tour() {
          press(visible_dialog(abort), win::IDOK);
        }},
       {[] { return main_window() && main_window()->isEnabled(); },
-       [] { QTimer::singleShot(0, [] { pick_menu(main_window(), u8"設定(&S)..."); }); }},
+       [] {
+         save(main_window(), "6-after-the-batch");
+         QTimer::singleShot(0, [] { pick_menu(main_window(), u8"設定(&S)..."); });
+       }},
       {[settings] { return visible_dialog(settings) != nullptr; },
        [settings] {
          save(visible_dialog(settings), "5-settings-dialog");

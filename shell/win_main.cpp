@@ -11,6 +11,7 @@
 #include "platform/windows/application.h"
 #include "shell/prefix_setup.h"
 #include "shell/snipex_app.h"
+#include "shell/terminal_answers.h"
 #include "support/fatal_error.h"
 
 namespace {
@@ -40,6 +41,7 @@ int WinMain(win::HINSTANCE instance, win::HINSTANCE previous_instance, const cha
 }
 
 int snipex_main(int argc, char** argv) {
+  if (answer_on_terminal(argc, argv)) return 0;
   std::string prefix = dos::default_prefix();
   std::string error;
   if (!make_missing_prefix(prefix, find_samples(), error)) std::cerr << "snipex: " << error << std::endl;

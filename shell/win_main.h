@@ -7,5 +7,6 @@
 /// application and writes the settings back; gives 0, or 1 after a fatal error.
 int WinMain(win::HINSTANCE instance, win::HINSTANCE previous_instance, const char* command_line, int show_command);
 
-/// Makes a missing prefix with its samples, then starts the desktop and WinMain.
+/// Answers --help and --version on the terminal; otherwise makes a missing prefix with its
+/// samples, then starts the desktop and WinMain.
 int snipex_main(int argc, char** argv);

@@ -12,6 +12,7 @@
 #include "platform/windows/failure.h"
 #include "platform/windows/instance_lock.h"
 #include "platform/windows/qt_message_boxes.h"
+#include "platform/windows/window_report.h"
 
 namespace win {
 namespace {
@@ -127,6 +128,7 @@ TApplication* GetApplicationObject() { return current(); }
 
 int start_program(int argc, char** argv, WinMainFunction win_main) {
   QApplication desktop(argc, argv);
+  start_window_report();
   std::string command_line;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) command_line += ' ';

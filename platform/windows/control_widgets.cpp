@@ -1,9 +1,11 @@
 // Edits, list boxes and radio buttons over their Qt widgets.
 #include "platform/windows/control_widgets.h"
 
-#include <QButtonGroup>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QValidator>
+
+#include <algorithm>
 
 #include "platform/windows/dialog_widget.h"
 #include "platform/windows/text_bridge.h"
@@ -137,15 +139,48 @@ RadioWidget::RadioWidget(QWidget* parent, bool automatic) : QRadioButton(parent)
 }
 
 void RadioWidget::nextCheckState() {
-  if (automatic_) QRadioButton::nextCheckState();
+  if (automatic_) check();
+}
+
+RadioWidget* RadioWidget::neighbour(int step) const {
+  auto at = std::find(group_.begin(), group_.end(), this);
+  if (at == group_.end() || group_.size() < 2) return nullptr;
+  auto size = static_cast<long>(group_.size());
+  long index = ((at - group_.begin()) + step + size) % size;
+  return group_[static_cast<size_t>(index)];
+}
+
+// An arrow moves to the next enabled button of the group and presses it.
+void RadioWidget::keyPressEvent(QKeyEvent* event) {
+  int step = (event->key() == Qt::Key_Down || event->key() == Qt::Key_Right) ? 1
+             : (event->key() == Qt::Key_Up || event->key() == Qt::Key_Left) ? -1
+                                                                            : 0;
+  if (step == 0 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    QRadioButton::keyPressEvent(event);
+    return;
+  }
+  RadioWidget* next = neighbour(step);
+  for (size_t tries = 0; next && !next->isEnabled() && tries < group_.size(); ++tries) next = next->neighbour(step);
+  if (next && next != this && next->isEnabled()) {
+    next->setFocus(Qt::TabFocusReason);
+    next->click();
+  }
+  event->accept();
+}
+
+void RadioWidget::check() {
+  if (automatic_)
+    for (RadioWidget* other : group_)
+      if (other != this) other->setChecked(false);
+  setChecked(true);
 }
 
 void set_button_checked(QAbstractButton* button, bool checked) {
-  QButtonGroup* group = button->group();
-  bool exclusive = group && group->exclusive() && !checked;
-  if (exclusive) group->setExclusive(false);
-  button->setChecked(checked);
-  if (exclusive) group->setExclusive(true);
+  auto* radio = dynamic_cast<RadioWidget*>(button);
+  if (radio && checked)
+    radio->check();
+  else
+    button->setChecked(checked);
 }
 
 }  // namespace win

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace win {
 
@@ -63,18 +64,31 @@ class ListBoxWidget : public QListWidget {
 /// that the parent and the subdirectories come first, as Windows shows them.
 int list_box_order(std::string_view a, std::string_view b);
 
+/// A radio button of a template group. Each one is a tab stop of its own when its template
+/// says so (Qt's exclusive groups would make only the checked one a stop); an automatic one
+/// checks itself and clears the others of its group when pressed, and the arrow keys move
+/// through the group as on Windows.
 class RadioWidget : public QRadioButton {
  public:
   RadioWidget(QWidget* parent, bool automatic);
+  /// The buttons of the group this one belongs to, itself included, in template order.
+  void set_group(std::vector<RadioWidget*> group) { group_ = std::move(group); }
+  /// Checks the button; an automatic one clears the others of its group.
+  void check();
 
  protected:
   void nextCheckState() override;
+  void keyPressEvent(QKeyEvent* event) override;
+  /// The whole control takes a click, as on Windows, not only its circle and text.
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 
  private:
+  RadioWidget* neighbour(int step) const;
   bool automatic_;
+  std::vector<RadioWidget*> group_;
 };
 
-/// Checks or clears a button, also the last checked one of an exclusive group.
+/// Checks or clears a button; checking an automatic radio button clears its group.
 void set_button_checked(QAbstractButton* button, bool checked);
 
 }  // namespace win

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/windows/application.h"
@@ -68,8 +70,20 @@ const DialogTemplate kWithMenu = {
     .controls = {{ControlKind::kDefPushButton, IDOK, "OK", 5, 5, 40, 14, WS_TABSTOP}},
 };
 
+// A label with the letter of a menu: the menu takes Alt and the letter.
+const DialogTemplate kLabelAndMenu = {
+    .caption = "Both",
+    .cx = 100,
+    .cy = 60,
+    .style = WS_POPUP | WS_VISIBLE | WS_CAPTION,
+    .menu = "menu",
+    .controls = {{ControlKind::kStatic, -1, "&Files:", 5, 5, 40, 10},
+                 {ControlKind::kListBox, kList, "", 5, 16, 60, 30, WS_BORDER | WS_TABSTOP},
+                 {ControlKind::kDefPushButton, IDOK, "OK", 70, 16, 25, 14, WS_TABSTOP}},
+};
+
 const ResourceTable kResources = {
-    .dialogs = {{"FORM", &kForm}, {300, &kWithMenu}},
+    .dialogs = {{"FORM", &kForm}, {300, &kWithMenu}, {301, &kLabelAndMenu}},
     .menus = {{"MENU", &kMenu}},
 };
 
@@ -461,19 +475,30 @@ class KeyboardTest : public DialogTest {
 TEST_F(KeyboardTest, TabAndShiftTabGoThroughTheTabStopsInTemplateOrder) {
   SetFocus(GetDlgItem(window_, kName));
   EXPECT_EQ(focused(), kName);
-  // A group of radio buttons is one stop; the arrow keys move inside it.
+  // Every tab stop of the template is one, each radio button of a group too.
   std::vector<int> stops;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 5; ++i) {
     key(Qt::Key_Tab);
     stops.push_back(focused());
   }
-  EXPECT_EQ(stops, (std::vector<int>{kFirst, kList, kPress, IDOK}));
+  EXPECT_EQ(stops, (std::vector<int>{kFirst, kSecond, kList, kPress, IDOK}));
   key(Qt::Key_Tab, Qt::ShiftModifier);
   EXPECT_EQ(focused(), kPress);
   // Leaving the edit told the dialog.
   ASSERT_FALSE(seen_.messages.empty());
   EXPECT_EQ(seen_.messages[0].id, kName);
   EXPECT_EQ(seen_.messages[0].code, EN_KILLFOCUS);
+}
+
+TEST_F(KeyboardTest, TheArrowKeysMoveThroughARadioGroupAndCheck) {
+  SetFocus(GetDlgItem(window_, kFirst));
+  key(Qt::Key_Down);
+  EXPECT_EQ(focused(), kSecond);
+  EXPECT_EQ(IsDlgButtonChecked(window_, kSecond), BF_CHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(window_, kFirst), BF_UNCHECKED);
+  key(Qt::Key_Down);  // round to the first again
+  EXPECT_EQ(focused(), kFirst);
+  EXPECT_EQ(IsDlgButtonChecked(window_, kFirst), BF_CHECKED);
 }
 
 TEST_F(KeyboardTest, MnemonicsPressButtonsAndLeadLabelsToTheirControl) {
@@ -491,6 +516,31 @@ TEST_F(KeyboardTest, MnemonicsPressButtonsAndLeadLabelsToTheirControl) {
 }  // namespace
 
 namespace {
+
+QMenu* open_popup() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* menu = dynamic_cast<QMenu*>(w); menu && menu->isVisible()) return menu;
+  return nullptr;
+}
+
+TEST_F(DialogTest, F10AndAMenusAltKeyOpenTheMenuBeforeALabelOfTheSameLetter) {
+  auto* dialog = new TDialog(nullptr, 301);
+  ASSERT_TRUE(dialog->Create());
+  QWidget* window = dialog->HWindow;
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QWidget* ok = GetDlgItem(window, IDOK);
+  SetFocus(ok);
+  for (auto [key, modifiers] : {std::pair{Qt::Key_F10, Qt::NoModifier}, std::pair{Qt::Key_F, Qt::AltModifier}}) {
+    QTest::keyClick(window->windowHandle(), key, modifiers);
+    ASSERT_TRUE(run_until([] { return open_popup() != nullptr; })) << key;
+    EXPECT_EQ(open_popup()->title(), "&File");
+    open_popup()->close();
+    ASSERT_TRUE(run_until([] { return open_popup() == nullptr; }));
+    EXPECT_NE(window->focusWidget(), GetDlgItem(window, kList)) << "the label took the key";
+  }
+  delete dialog;
+}
 
 TEST_F(DialogTest, APasteThatIsTooLongKeepsWhatFits) {
   exec_answered(new TForm(nullptr, &transfer_, &seen_), [](QWidget* dialog) {

@@ -12,7 +12,8 @@ struct BaseUnits {
   int height = 0;  // character height in pixels
 };
 
-/// The average width of the 52 letters, rounded as Windows does, and the font's height.
+/// The average width of the 52 letters, rounded as Windows does, or half a full-width
+/// character where that is wider; the height of a line of Japanese text and letters.
 BaseUnits base_units(const QFont& font);
 
 /// x * width / 4 and y * height / 8, rounded to the nearest pixel.

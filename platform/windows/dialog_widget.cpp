@@ -2,11 +2,11 @@
 #include "platform/windows/dialog_widget.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -17,6 +17,8 @@
 
 #include "platform/windows/control_widgets.h"
 #include "platform/windows/dialog_units.h"
+#include "platform/windows/static_widget.h"
+#include "platform/windows/text_fit.h"
 #include "platform/windows/text_bridge.h"
 #include "platform/windows/user.h"
 
@@ -25,6 +27,8 @@ namespace {
 
 constexpr int kDefaultTimerCapacity = 16;
 constexpr char kIdProperty[] = "control_id";
+constexpr int kMaxGrowth = 3;       // no text is worth a dialog three times its size
+constexpr int kFrameClearance = 2;  // pixels between a text and a frame's line after it
 
 int& timer_count() {
   static int count = 0;
@@ -64,17 +68,8 @@ bool has_mnemonic(const char* text) {
   return false;
 }
 
-QFrame* make_frame(QWidget* parent, const QColor& color) {
-  auto* frame = new QFrame(parent);
-  frame->setFrameStyle(QFrame::Box | QFrame::Plain);
-  QPalette palette = frame->palette();
-  palette.setColor(QPalette::WindowText, color);
-  frame->setPalette(palette);
-  return frame;
-}
-
 QWidget* make_static(QWidget* parent, const ControlTemplate& c) {
-  auto* label = new QLabel(parent);
+  auto* label = new StaticWidget(parent, (c.style & SS_PATHELLIPSIS) != 0);
   label->setTextFormat(Qt::PlainText);
   Qt::Alignment across = (c.style & SS_CENTER)  ? Qt::AlignHCenter
                          : (c.style & SS_RIGHT) ? Qt::AlignRight
@@ -82,6 +77,12 @@ QWidget* make_static(QWidget* parent, const ControlTemplate& c) {
   label->setAlignment(across | Qt::AlignTop);
   if (c.style & WS_BORDER) label->setFrameStyle(QFrame::Box | QFrame::Plain);
   return label;
+}
+
+QWidget* make_group_box(QWidget* parent) {
+  auto* group = new QGroupBox(parent);
+  pass_mouse_through(group);
+  return group;
 }
 
 QWidget* make_edit(QWidget* parent, const ControlTemplate& c) {
@@ -137,15 +138,14 @@ void DialogWidget::build(const DialogTemplate& templ, const MenuTemplate* menu) 
   if (menu) add_menu(*menu);
   int top = menu_bar_ ? menu_bar_->sizeHint().height() : 0;
 
+  for (const ControlTemplate& c : templ.controls) made_.push_back(make_control(c));
+  set_buddies(templ, made_);
+  group_radio_buttons(templ, made_);
   BaseUnits units = base_units(font);
-  std::vector<QWidget*> made;
-  for (const ControlTemplate& c : templ.controls) {
-    QWidget* w = make_control(c);
-    w->setGeometry(units_to_rect(c.x, c.y, c.cx, c.cy, units).translated(0, top));
-    made.push_back(w);
-  }
-  set_buddies(templ, made);
-  group_radio_buttons(templ, made);
+  place_controls(templ, units, top);
+  BaseUnits fitted = units_for_texts(templ, units);
+  if (fitted.width != units.width || fitted.height != units.height) place_controls(templ, fitted, top);
+  units = fitted;
 
   QRect client = units_to_rect(templ.x, templ.y, templ.cx, templ.cy, units);
   setFixedSize(client.width(), client.height() + top);
@@ -154,8 +154,58 @@ void DialogWidget::build(const DialogTemplate& templ, const MenuTemplate* menu) 
   move(origin + client.topLeft());
 }
 
+void DialogWidget::place_controls(const DialogTemplate& templ, const BaseUnits& units, int top) {
+  for (size_t i = 0; i < made_.size(); ++i) {
+    const ControlTemplate& c = templ.controls[i];
+    made_[i]->setGeometry(units_to_rect(c.x, c.y, c.cx, c.cy, units).translated(0, top));
+  }
+}
+
+namespace {
+
+bool is_frame(ControlKind kind) {
+  return kind == ControlKind::kBlackFrame || kind == ControlKind::kWhiteFrame || kind == ControlKind::kGroupBox;
+}
+
+// The units across that a text starting at `c` may take: its own width, or less where a
+// frame drawn after it (later in the template) would run its line through the text.
+int room_across(const DialogTemplate& templ, size_t index) {
+  const ControlTemplate& c = templ.controls[index];
+  int room = c.cx;
+  for (size_t j = index + 1; j < templ.controls.size(); ++j) {
+    const ControlTemplate& f = templ.controls[j];
+    bool holds_start = is_frame(f.kind) && c.x > f.x && c.x < f.x + f.cx && c.y < f.y + f.cy && f.y < c.y + c.cy;
+    if (holds_start) room = std::min(room, f.x + f.cx - c.x);
+  }
+  return room;
+}
+
+}  // namespace
+
+// A font whose letters are narrow beside its kana, or a style whose radio buttons take much
+// room, would cut texts that the templates give just enough units: the units grow, the whole
+// dialog with them, until every text fits its control and stays clear of the frames over it.
+BaseUnits DialogWidget::units_for_texts(const DialogTemplate& templ, BaseUnits units) const {
+  const BaseUnits start = units;
+  for (size_t i = 0; i < made_.size(); ++i) {
+    const ControlTemplate& c = templ.controls[i];
+    QSize need = size_for_text(made_[i]);
+    if (need.isEmpty() || c.cx <= 0 || c.cy <= 0) continue;
+    int across = room_across(templ, i);
+    int clearance = across < c.cx ? kFrameClearance : 0;
+    while (units_to_x(across, units) - clearance < need.width() && units.width < start.width * kMaxGrowth)
+      ++units.width;
+    while (units_to_y(c.cy, units) < need.height() && units.height < start.height * kMaxGrowth) ++units.height;
+  }
+  return units;
+}
+
 void DialogWidget::add_menu(const MenuTemplate& menu) {
   menu_bar_ = new QMenuBar(this);
+  // Alt and the underlined letter of a menu open it even where a label of the dialog has the
+  // same letter (see set_buddies).
+  for (const MenuItem& item : menu)
+    if (item.text && !item.items.empty()) menu_keys_.push_back(QKeySequence::mnemonic(to_qt(item.text)));
   std::function<void(QWidget*, const MenuTemplate&)> fill = [&](QWidget* into, const MenuTemplate& items) {
     auto* bar = dynamic_cast<QMenuBar*>(into);
     auto* popup = dynamic_cast<QMenu*>(into);
@@ -188,7 +238,7 @@ QWidget* DialogWidget::make_control(const ControlTemplate& c) {
       w = make_frame(this, Qt::white);
       break;
     case ControlKind::kGroupBox:
-      w = new QGroupBox(this);
+      w = make_group_box(this);
       break;
     case ControlKind::kPushButton:
     case ControlKind::kDefPushButton:
@@ -225,11 +275,17 @@ QWidget* DialogWidget::make_control(const ControlTemplate& c) {
   return w;
 }
 
-// The mnemonic of a label moves the focus to the next control after it that can take it.
+// The mnemonic of a label moves the focus to the next control after it that can take it,
+// unless the menu bar has the same letter: the menu takes it, and the label only shows it.
 void DialogWidget::set_buddies(const DialogTemplate& templ, const std::vector<QWidget*>& made) {
   for (size_t i = 0; i < made.size(); ++i) {
     const ControlTemplate& c = templ.controls[i];
     if (c.kind != ControlKind::kStatic || !has_mnemonic(c.text)) continue;
+    QKeySequence key = QKeySequence::mnemonic(to_qt(c.text));
+    if (std::find(menu_keys_.begin(), menu_keys_.end(), key) != menu_keys_.end()) {
+      static_cast<StaticWidget*>(made[i])->show_mnemonic_without_key();
+      continue;
+    }
     for (size_t j = i + 1; j < made.size(); ++j) {
       if (!takes_focus(templ.controls[j].kind)) continue;
       static_cast<QLabel*>(made[i])->setBuddy(made[j]);
@@ -239,16 +295,18 @@ void DialogWidget::set_buddies(const DialogTemplate& templ, const std::vector<QW
 }
 
 // A group runs from a control marked WS_GROUP to the next one; the automatic radio buttons of
-// a group exclude each other.
+// a group exclude each other, and the arrow keys move among its radio buttons.
 void DialogWidget::group_radio_buttons(const DialogTemplate& templ, const std::vector<QWidget*>& made) {
-  QButtonGroup* group = nullptr;
+  std::vector<RadioWidget*> group;
+  auto close_group = [&group] {
+    for (RadioWidget* radio : group) radio->set_group(group);
+    group.clear();
+  };
   for (size_t i = 0; i < made.size(); ++i) {
-    const ControlTemplate& c = templ.controls[i];
-    if (c.style & WS_GROUP) group = nullptr;
-    if (c.kind != ControlKind::kAutoRadioButton) continue;
-    if (!group) group = new QButtonGroup(this);
-    group->addButton(static_cast<QAbstractButton*>(made[i]));
+    if (templ.controls[i].style & WS_GROUP) close_group();
+    if (auto* radio = dynamic_cast<RadioWidget*>(made[i])) group.push_back(radio);
   }
+  close_group();
 }
 
 QWidget* DialogWidget::control(int id) const {
@@ -293,8 +351,13 @@ void DialogWidget::timerEvent(QTimerEvent* event) {
   QDialog::timerEvent(event);
 }
 
+void DialogWidget::open_menu(QAction* popup) {
+  if (!menu_bar_ || !popup || !isEnabled()) return;
+  menu_bar_->setActiveAction(popup);
+}
+
 // Enter presses the focused push button (Qt's own handling) or else the default one, and a
-// dialog without one hears command 1; Escape is command 2.
+// dialog without one hears command 1; Escape is command 2; F10 opens the menu.
 void DialogWidget::keyPressEvent(QKeyEvent* event) {
   Qt::KeyboardModifiers chord = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
   if (!owner_ || chord != Qt::KeyboardModifiers()) {
@@ -311,6 +374,13 @@ void DialogWidget::keyPressEvent(QKeyEvent* event) {
         send(MessageKind::kCommand, IDOK, BN_CLICKED, nullptr);
       else if (default_button_->isVisible() && default_button_->isEnabled())
         default_button_->click();
+      break;
+    case Qt::Key_F10:
+      if (!menu_bar_ || menu_bar_->actions().isEmpty()) {
+        QDialog::keyPressEvent(event);
+        return;
+      }
+      open_menu(menu_bar_->actions().front());
       break;
     default:
       QDialog::keyPressEvent(event);

@@ -3,13 +3,18 @@
 #pragma once
 
 #include <QDialog>
+#include <QKeySequence>
 
 #include <map>
 #include <string_view>
+#include <vector>
 
+#include "platform/windows/dialog_units.h"
 #include "platform/windows/resources.h"
 #include "platform/windows/windows_object.h"
 
+class QAction;
+class QKeyEvent;
 class QMenuBar;
 class QPushButton;
 
@@ -26,6 +31,8 @@ class DialogWidget : public QDialog {
   void detach();
   TWindowsObject* owner() const { return owner_; }
   QWidget* control(int id) const;
+  /// Every control of the template, numbered or not, in template order.
+  const std::vector<QWidget*>& template_controls() const { return made_; }
 
   void send(MessageKind kind, int id, int code, QWidget* control);
 
@@ -44,11 +51,16 @@ class DialogWidget : public QDialog {
   QWidget* make_control(const ControlTemplate& c);
   void set_buddies(const DialogTemplate& templ, const std::vector<QWidget*>& made);
   void group_radio_buttons(const DialogTemplate& templ, const std::vector<QWidget*>& made);
+  void place_controls(const DialogTemplate& templ, const BaseUnits& units, int top);
+  BaseUnits units_for_texts(const DialogTemplate& templ, BaseUnits units) const;
   void add_menu(const MenuTemplate& menu);
+  void open_menu(QAction* popup);
   void stop_timers();
 
   TWindowsObject* owner_;
   std::map<int, QWidget*> controls_;
+  std::vector<QWidget*> made_;
+  std::vector<QKeySequence> menu_keys_;  // of the menu bar's popups, in its order
   std::map<unsigned, int> timers_;  // window timer number -> Qt timer
   QPushButton* default_button_ = nullptr;
   QMenuBar* menu_bar_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/cp932.h"
 #include "platform/cp932_text.h"
 #include "platform/dos_file_system.h"
 #include "platform/dos_names.h"
@@ -61,6 +62,19 @@ void fill(HWND list, const std::string& pattern, unsigned type) {
   }
 }
 
+// The current directory as the host spells its folders, so that a path typed or remembered
+// in lower case ("c:\\snipex\\logs", as LogPath keeps it) shows as the folders are named.
+void take_host_case(char drive) {
+  std::string dir = std::string(1, drive) + ":" + dos::current_dir(drive);
+  std::string host = dos::to_host(dir.c_str());
+  std::string root = dos::drive_root(drive);
+  while (!root.empty() && root.back() == '/') root.pop_back();
+  if (host.size() <= root.size() || host.compare(0, root.size(), root) != 0 || host[root.size()] != '/') return;
+  std::string named = std::string(1, drive) + ":";
+  for (char c : platform::utf8_to_cp932(host.substr(root.size()))) named += c == '/' ? '\\' : c;
+  if (named.size() == dir.size()) dos::change_dir(named.c_str());
+}
+
 std::string current_directory() {
   char drive = dos::current_drive();
   return std::string(1, drive) + ":" + dos::current_dir(drive);
@@ -78,6 +92,7 @@ int DlgDirList(HWND dialog, char* path_spec, int size, int list_id, int static_i
     split.name = kAllFiles;
   }
   if (!enter(split.dir)) return 0;
+  take_host_case(dos::current_drive());
   copy_out(path_spec, size, split.name);
   if (list_id != 0) fill(GetDlgItem(dialog, list_id), split.name, type);
   if (static_id != 0) SetDlgItemText(dialog, static_id, current_directory().c_str());

@@ -113,7 +113,8 @@ TEST_F(DirListTest, AnExistingDirectoryWithoutPatternIsListedWithAllFiles) {
   char spec[80] = "c:\\logs";
   ASSERT_NE(DlgDirList(window_, spec, kDirs, kPath, kDirsAndDrives), 0);
   EXPECT_STREQ(spec, "*.*");
-  EXPECT_EQ(path_text(), "C:\\logs");
+  // Shown as the folder is named, whatever the case it was typed in.
+  EXPECT_EQ(path_text(), "C:\\LOGS");
 }
 
 TEST_F(DirListTest, SelectedEntriesComeBackAsPathsThatListTheirPlace) {

@@ -4,14 +4,77 @@
 
 #include <QDialog>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+#include <vector>
 
 #include "platform/windows/user.h"
 
 namespace win {
+namespace {
+
+constexpr int kGap = 8;               // between a box and the window it keeps clear of
+constexpr int kFrameAllowance = 32;   // a window manager's caption and borders, not yet known
+
+// The other windows of the owner that stay usable meanwhile (a batch's progress dialog), in
+// the order they were made.
+std::vector<QWidget*> companions(QWidget* owner, QWidget* dialog) {
+  std::vector<QWidget*> found;
+  if (!owner) return found;
+  for (QObject* child : owner->children()) {
+    auto* w = qobject_cast<QWidget*>(child);
+    if (w && w != dialog && w->isWindow() && w->isVisible() && w->isEnabled()) found.push_back(w);
+  }
+  return found;
+}
+
+// The window manager keeps a window above the one it is transient for: a click on the
+// companion (its abort button) must not bring it over the dialog that is waiting for an answer.
+void stay_above(QDialog* dialog, QWidget* companion) {
+  dialog->winId();
+  if (QWindow* window = dialog->windowHandle()) window->setTransientParent(companion->windowHandle());
+}
+
+QRect with_frame(const QRect& client) { return client.adjusted(0, -kFrameAllowance, 0, 0); }
+
+}  // namespace
+
+void keep_clear_of_companions(QDialog* dialog) {
+  QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+  std::vector<QWidget*> usable = companions(owner, dialog);
+  if (usable.empty()) return;
+  QWidget* companion = usable.back();
+  QSize size = dialog->size();
+  QRect avoid = with_frame(companion->frameGeometry());
+  QRect centred(owner->frameGeometry().center() - QPoint(size.width() / 2, size.height() / 2), size);
+  if (!with_frame(centred).intersects(avoid)) return;
+  QScreen* screen = companion->screen() ? companion->screen() : QGuiApplication::primaryScreen();
+  QRect desk = screen ? screen->availableGeometry() : QRect();
+  const QPoint candidates[] = {
+      {centred.x(), avoid.bottom() + kGap + kFrameAllowance},
+      {centred.x(), avoid.top() - kGap - size.height()},
+      {avoid.right() + kGap, centred.y()},
+      {avoid.left() - kGap - size.width(), centred.y()},
+  };
+  for (const QPoint& at : candidates) {
+    QRect place(at, size);
+    if (desk.isEmpty() || desk.contains(with_frame(place))) {
+      dialog->move(at);
+      return;
+    }
+  }
+  dialog->move(candidates[0]);
+}
 
 int run_modal(QDialog* dialog) {
   QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
-  if (!owner) dialog->setWindowModality(Qt::ApplicationModal);
+  // Modal to its owner only: the owner is disabled below, and the owner's other windows stay
+  // usable (a QMessageBox would otherwise block the whole program).
+  dialog->setWindowModality(owner ? Qt::NonModal : Qt::ApplicationModal);
+  std::vector<QWidget*> usable = companions(owner, dialog);
+  if (!usable.empty()) stay_above(dialog, usable.back());
   // An owner that was disabled already (a window during a batch) stays as it is afterwards.
   bool owner_was_enabled = owner && IsWindowEnabled(owner);
   if (owner_was_enabled) EnableWindow(owner, false);

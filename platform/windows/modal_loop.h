@@ -9,7 +9,13 @@ namespace win {
 
 /// Shows `dialog`, disables the window of its parent widget (when it was enabled), runs a
 /// nested loop until the dialog is done and gives its result. A dialog without a parent is
-/// modal to the whole program.
+/// modal to the whole program. The owner's other windows stay usable, and the window
+/// manager keeps the dialog above them.
 int run_modal(QDialog* dialog);
+
+/// Moves `dialog` (a box about to show, centred over its owner) below, above or beside the
+/// usable window of its owner that it would cover, so that window's buttons can still be
+/// pressed (the abort button of a batch while the batch asks something).
+void keep_clear_of_companions(QDialog* dialog);
 
 }  // namespace win

@@ -1,4 +1,4 @@
-// The icon painted on a 32 by 32 grid, and scaled down for 16.
+// The icon painted on a 32 by 32 grid, and scaled to every size a desktop asks for.
 #include "platform/windows/program_icon.h"
 
 #include <QPainter>
@@ -68,8 +68,7 @@ QPixmap draw(int size) {
 
 QIcon scissors_icon() {
   QIcon icon;
-  icon.addPixmap(draw(16));
-  icon.addPixmap(draw(kGrid));
+  for (int size : kIconSizes) icon.addPixmap(draw(size));
   return icon;
 }
 

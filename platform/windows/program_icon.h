@@ -5,7 +5,10 @@
 
 namespace win {
 
-/// Images of 16 and 32 pixels; needs the desktop (a QGuiApplication).
+/// The sizes of its images, for window lists, menus and the desktop's icon theme.
+constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
+
+/// Images of every size of kIconSizes; needs the desktop (a QGuiApplication).
 QIcon scissors_icon();
 
 }  // namespace win

@@ -2,10 +2,16 @@
 #include "platform/windows/qt_message_boxes.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShowEvent>
 
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/dos_names.h"
 
 #include "platform/windows/failure.h"
 #include "platform/windows/modal_loop.h"
@@ -17,9 +23,20 @@ namespace {
 
 using platform::MessageBoxRequest;
 
+// The buttons as a Japanese desktop names them, with their mnemonics.
+constexpr char8_t kYes[] = u8"はい(&Y)";
+constexpr char8_t kNo[] = u8"いいえ(&N)";
+constexpr char8_t kCancel[] = u8"キャンセル";
+constexpr char8_t kRetry[] = u8"再試行(&R)";
+constexpr char8_t kOk[] = u8"OK";
+constexpr char8_t kHostPath[] = u8"ホストのパス: ";
+// A window manager's caption holds the program's icon and three buttons beside the text.
+constexpr int kCaptionRoom = 150;
+
 struct Answer {
   QMessageBox::StandardButton button;
   int id;
+  const char8_t* text;
 };
 
 struct ButtonSet {
@@ -29,20 +46,20 @@ struct ButtonSet {
 };
 
 const ButtonSet kButtonSets[] = {
-    {platform::MB_OK, {{QMessageBox::Ok, platform::IDOK}}, platform::IDOK},
+    {platform::MB_OK, {{QMessageBox::Ok, platform::IDOK, kOk}}, platform::IDOK},
     {platform::MB_OKCANCEL,
-     {{QMessageBox::Ok, platform::IDOK}, {QMessageBox::Cancel, platform::IDCANCEL}},
+     {{QMessageBox::Ok, platform::IDOK, kOk}, {QMessageBox::Cancel, platform::IDCANCEL, kCancel}},
      platform::IDCANCEL},
     {platform::MB_YESNO,
-     {{QMessageBox::Yes, platform::IDYES}, {QMessageBox::No, platform::IDNO}},
+     {{QMessageBox::Yes, platform::IDYES, kYes}, {QMessageBox::No, platform::IDNO, kNo}},
      platform::IDNO},
     {platform::MB_YESNOCANCEL,
-     {{QMessageBox::Yes, platform::IDYES},
-      {QMessageBox::No, platform::IDNO},
-      {QMessageBox::Cancel, platform::IDCANCEL}},
+     {{QMessageBox::Yes, platform::IDYES, kYes},
+      {QMessageBox::No, platform::IDNO, kNo},
+      {QMessageBox::Cancel, platform::IDCANCEL, kCancel}},
      platform::IDCANCEL},
     {platform::MB_RETRYCANCEL,
-     {{QMessageBox::Retry, platform::IDRETRY}, {QMessageBox::Cancel, platform::IDCANCEL}},
+     {{QMessageBox::Retry, platform::IDRETRY, kRetry}, {QMessageBox::Cancel, platform::IDCANCEL, kCancel}},
      platform::IDCANCEL},
 };
 
@@ -67,6 +84,60 @@ QMessageBox::Icon icon_of(unsigned style) {
   }
 }
 
+QString utf8(const char8_t* text) { return QString::fromUtf8(reinterpret_cast<const char*>(text)); }
+
+// A box at least as wide as its caption in the window manager's bold title, and placed
+// clear of the owner's windows that stay usable.
+class Box : public QMessageBox {
+ public:
+  Box(Icon icon, const QString& caption, const QString& text, QWidget* parent)
+      : QMessageBox(icon, caption, text, NoButton, parent) {}
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    if (width() < caption_width()) setFixedWidth(caption_width());
+    keep_clear_of_companions(this);
+  }
+
+ private:
+  int caption_width() const {
+    QFont title = font();
+    title.setBold(true);
+    return QFontMetrics(title).horizontalAdvance(windowTitle()) + kCaptionRoom;
+  }
+};
+
+
+// The DOS paths that a text names ("C:\SNIPEX\OUT\A.TXT"): a drive, a colon and a
+// backslash, up to a space, a bracket or a quote; double-byte characters are part of a path.
+std::vector<std::string> dos_paths_in(const std::string& text) {
+  std::vector<std::string> paths;
+  for (size_t i = 0; i + 2 < text.size(); ++i) {
+    if (cp932::is_lead_byte(text[i])) {
+      ++i;
+      continue;
+    }
+    bool starts = cp932::is_letter(text[i]) && text[i + 1] == ':' && text[i + 2] == '\\' &&
+                  (i == 0 || !cp932::is_letter(text[i - 1]));
+    if (!starts) continue;
+    size_t end = i;
+    while (end < text.size() && std::string_view(" \t\r\n()\"'").find(text[end]) == std::string_view::npos)
+      end += cp932::char_size(text, end);
+    paths.push_back(text.substr(i, end - i));
+    i = end - 1;
+  }
+  return paths;
+}
+
+// A box that names a DOS path also tells where it is on this machine.
+QString with_host_paths(const std::string& text) {
+  QString shown = to_qt(text);
+  for (const std::string& path : dos_paths_in(text))
+    shown += "\n\n" + utf8(kHostPath) + QString::fromStdString(dos::to_host(path.c_str()));
+  return shown;
+}
+
 QWidget* owner_widget(platform::WindowHandle owner) {
   TWindowsObject* window = live_window(owner);
   return window ? window->HWindow : nullptr;
@@ -78,10 +149,9 @@ int QtMessageBoxes::show(const MessageBoxRequest& request) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return console_.show(request);
   const ButtonSet& set = buttons_of(request.style);
   QWidget* parent = owner_widget(request.owner);
-  QMessageBox box(icon_of(request.style), to_qt(request.caption), to_qt(request.text), QMessageBox::NoButton,
-                  parent);
+  Box box(icon_of(request.style), to_qt(request.caption), with_host_paths(request.text), parent);
   box.setTextFormat(Qt::PlainText);
-  for (const Answer& answer : set.answers) box.addButton(answer.button);
+  for (const Answer& answer : set.answers) box.addButton(answer.button)->setText(utf8(answer.text));
   box.setDefaultButton(set.answers.front().button);
   for (const Answer& answer : set.answers)
     if (answer.id == set.on_escape) box.setEscapeButton(answer.button);

@@ -4,9 +4,15 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <string>
+
+#include "platform/dos_names.h"
+#include "platform/windows/user.h"
 
 #include "platform/windows/dialog.h"
 #include "platform/windows/qt_testing.h"
@@ -131,6 +137,112 @@ TEST(QtMessageBoxes, ABoxOfTheMainWindowDisablesItForItsTime) {
   EXPECT_EQ(MessageBox(platform::main_window, "text", "caption", platform::MB_OK), platform::IDOK);
   EXPECT_EQ(parent, nullptr);
   platform::main_window = nullptr;
+  flush_deleted();
+  set_resources(nullptr);
+}
+
+QString utf8(const char8_t* text) { return QString::fromUtf8(reinterpret_cast<const char*>(text)); }
+
+TEST(QtMessageBoxes, ButtonsAreNamedInJapaneseAndTakeTheirMnemonics) {
+  QtMessageBoxes qt_boxes;
+  platform::ScopedMessageBoxSeam seam(&qt_boxes);
+  struct Case {
+    unsigned style;
+    std::vector<QString> texts;
+    Qt::Key mnemonic;
+    int answer;
+  };
+  const Case cases[] = {
+      {platform::MB_YESNOCANCEL, {utf8(u8"はい(&Y)"), utf8(u8"いいえ(&N)"), utf8(u8"キャンセル")}, Qt::Key_N, platform::IDNO},
+      {platform::MB_YESNO, {utf8(u8"はい(&Y)"), utf8(u8"いいえ(&N)")}, Qt::Key_Y, platform::IDYES},
+      {platform::MB_RETRYCANCEL, {utf8(u8"再試行(&R)"), utf8(u8"キャンセル")}, Qt::Key_R, platform::IDRETRY},
+      {platform::MB_OKCANCEL, {utf8(u8"OK"), utf8(u8"キャンセル")}, Qt::Key_Escape, platform::IDCANCEL},
+  };
+  for (const Case& c : cases) {
+    std::vector<QString> texts;
+    when_shown([&] {
+      QMessageBox* box = shown<QMessageBox>();
+      ASSERT_NE(box, nullptr);
+      for (QAbstractButton* b : box->buttons()) texts.push_back(b->text());
+      // Through the window, so that shortcuts take part; a key that answers nothing must
+      // not leave the test waiting.
+      QTimer::singleShot(5000, box, [box] { box->done(-1); });
+      QTest::keyClick(box->windowHandle(), c.mnemonic,
+                      c.mnemonic == Qt::Key_Escape ? Qt::NoModifier : Qt::AltModifier);
+    });
+    EXPECT_EQ(MessageBox(nullptr, "text", "caption", c.style), c.answer) << c.style;
+    std::sort(texts.begin(), texts.end());
+    std::vector<QString> expected = c.texts;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(texts, expected) << c.style;
+  }
+}
+
+TEST(QtMessageBoxes, ABoxIsWiderThanItsCaptionAndGivesTheHostPathOfADosPath) {
+  QtMessageBoxes qt_boxes;
+  platform::ScopedMessageBoxSeam seam(&qt_boxes);
+  std::string caption = sjis(u8"設定（出力先ディレクトリ）の確認に失敗したときの長い長い見出し");
+  std::string text = sjis(u8"ファイル(C:\\WINDOWS\\表示.INI mode=r)をオープンできません.");
+  int width = 0, caption_width = 0;
+  QString shown_text;
+  when_shown([&] {
+    QMessageBox* box = shown<QMessageBox>();
+    QFont bold = box->font();
+    bold.setBold(true);
+    caption_width = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+    width = box->width();
+    shown_text = box->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+  MessageBox(nullptr, text.c_str(), caption.c_str(), platform::MB_OK);
+  EXPECT_GT(width, caption_width);
+  std::string host = dos::to_host(sjis(u8"C:\\WINDOWS\\表示.INI").c_str());
+  EXPECT_TRUE(shown_text.startsWith(utf8(u8"ファイル(C:\\WINDOWS\\表示.INI mode=r)"))) << shown_text.toStdString();
+  EXPECT_TRUE(shown_text.endsWith(QString::fromStdString(host))) << shown_text.toStdString();
+}
+
+const DialogTemplate kCompanion = {
+    .caption = "Companion",
+    .x = 0,
+    .y = 0,
+    .cx = 100,
+    .cy = 40,
+    .style = WS_POPUP | WS_VISIBLE | WS_CAPTION,
+    .controls = {{ControlKind::kPushButton, 300, "Stop", 30, 10, 40, 14, WS_TABSTOP}},
+};
+const ResourceTable kWithCompanion = {.dialogs = {{"owner", &kOwner}, {"companion", &kCompanion}}};
+
+// A batch's progress dialog beside a box of the main window: its button still takes a real
+// click, the box stays above it and does not cover it.
+TEST(QtMessageBoxes, TheOwnersOtherWindowsStayUsableAndUncovered) {
+  set_resources(&kWithCompanion);
+  QtMessageBoxes qt_boxes;
+  platform::ScopedMessageBoxSeam seam(&qt_boxes);
+  auto* owner = new TDialog(nullptr, "owner");
+  ASSERT_TRUE(owner->Create());
+  owner->HWindow->show();
+  EnableWindow(owner->HWindow, false);
+  auto* companion = new TDialog(owner, "companion");
+  ASSERT_TRUE(companion->Create());
+  int presses = 0;
+  companion->RespondTo(command(300), [&presses](TMessage&) { ++presses; });
+  QWindow* transient = nullptr;
+  QRect box_place, companion_place;
+  when_shown([&] {
+    QMessageBox* box = shown<QMessageBox>();
+    QWidget* stop = GetDlgItem(companion->HWindow, 300);
+    QTest::mouseClick(companion->HWindow->windowHandle(), Qt::LeftButton, {},
+                      stop->mapTo(companion->HWindow, stop->rect().center()));
+    transient = box->windowHandle()->transientParent();
+    box_place = box->frameGeometry();
+    companion_place = companion->HWindow->frameGeometry();
+    box->button(QMessageBox::Ok)->click();
+  });
+  MessageBox(owner, "text", "caption", platform::MB_OK);
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(transient, companion->HWindow->windowHandle());
+  EXPECT_FALSE(box_place.intersects(companion_place));
+  delete owner;
   flush_deleted();
   set_resources(nullptr);
 }

@@ -27,6 +27,7 @@ constexpr unsigned WS_VSCROLL = 1u << 11;
 // Styles of one kind of control; the same bits mean different things for different kinds.
 constexpr unsigned SS_CENTER = 1u << 16;
 constexpr unsigned SS_RIGHT = 1u << 17;
+constexpr unsigned SS_PATHELLIPSIS = 1u << 18;  // a path too long is shown with "..." for its middle
 constexpr unsigned ES_RIGHT = 1u << 16;
 constexpr unsigned ES_AUTOHSCROLL = 1u << 17;
 constexpr unsigned LBS_NOTIFY = 1u << 16;

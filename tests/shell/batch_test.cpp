@@ -9,6 +9,7 @@
 #include <set>
 
 #include "engine/split_engine.h"
+#include "platform/cp932.h"
 #include "platform/windows/dialog_widget.h"
 #include "platform/windows/user.h"
 #include "shell/batch_flags.h"
@@ -69,6 +70,35 @@ TEST_F(BatchTest, TicksOfUnitStepsSplitALogWhileTheWindowIsDisabled) {
   EXPECT_EQ(listed(), std::vector<std::string>{"A.LOG"});
   // Nothing took a line: the rest, which replaced the log, is the whole log.
   EXPECT_EQ(testing_support::from_crlf(logs("A.LOG")), numbered_lines(120));
+}
+
+TEST_F(BatchTest, TheProgressDialogShowsTheLineNumberOfALogWithoutOutputs) {
+  log("A.LOG", numbered_lines(120));
+  open_main();
+  run_all();
+  tick();
+  EXPECT_EQ(shell_testing::text_in(progress_window(), kInputText), "    50  A.LOG");
+  tick();
+  EXPECT_EQ(shell_testing::text_in(progress_window(), kInputText), "   100  A.LOG");
+  EXPECT_EQ(shell_testing::text_in(progress_window(), kOutputText), "");
+}
+
+TEST_F(BatchTest, TheEndOfABatchListsTheNewFilesAndTellsWhereTheOutputsWent) {
+  setting("LogPath", "c:\\logs\\*.*");
+  setting("Sort", "1");
+  log("A.LOG", "x\n");
+  log("B.LOG", "y\n", 1);
+  open_main();
+  EXPECT_EQ(shell_testing::text_in(window(), kStatusText), "");
+  run_all();
+  tick();
+  tick();
+  ASSERT_TRUE(is_idle());
+  EXPECT_EQ(listed(), (std::vector<std::string>{"A.LOG", "A.bak", "B.LOG", "B.bak"}));
+  EXPECT_EQ(count_text(), sjis(u8"ファイル選択 0 ／ 4"));
+  std::string out_dir = platform::utf8_to_cp932(prefix.host("OUT"));
+  EXPECT_EQ(shell_testing::text_in(window(), kStatusText),
+            sjis(u8"ログ 2 件を分割しました。出力先: ") + out_dir);
 }
 
 TEST_F(BatchTest, AUnitOfZeroStillMakesOneStepATick) {

@@ -1,15 +1,22 @@
 // The whole program as its entry runs it: the second instance, the missing settings file,
-// the ways to end it with the settings written back, and a fatal error in a batch.
+// the ways to end it with the settings written back, a fatal error in a batch, and the
+// questions it answers on the terminal.
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest/QTest>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+
 #include "platform/windows/application.h"
 #include "platform/windows/dialog_widget.h"
 #include "platform/windows/qt_message_boxes.h"
 #include "platform/windows/user.h"
+#include "shell/terminal_answers.h"
 #include "shell/win_main.h"
 #include "tests/engine/split_fixture.h"
 #include "tests/shell/shell_fixture.h"
@@ -120,6 +127,27 @@ TEST_F(ProgramTest, AFatalErrorInATickEndsWithStatus1AndLeavesTheLogAsItWas) {
 }
 
 // The Retry and Cancel box of the desktop.
+TEST(TerminalAnswers, HelpAndVersionAnswerWithoutMakingAPrefixAnythingElseNamesTheSettings) {
+  testing_support::TempPrefix scratch;
+  std::string prefix = scratch.root() + "/never-made";
+  setenv("SNIPEX_PREFIX", prefix.c_str(), 1);
+  for (auto [option, says] : {std::pair{"--help", "Usage: snipex [SETTINGS-FILE]"}, std::pair{"--version", "snipex "}}) {
+    char name[] = "snipex";
+    std::string arg = option;
+    char* argv[] = {name, arg.data(), nullptr};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(snipex_main(2, argv), 0) << option;
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind(says, 0), 0u) << option;
+  }
+  EXPECT_FALSE(std::filesystem::exists(prefix));
+  unsetenv("SNIPEX_PREFIX");
+  char name[] = "snipex", ini[] = "my.ini", help[] = "--help", more[] = "x";
+  char* settings[] = {name, ini, nullptr};
+  char* help_and_more[] = {name, help, more, nullptr};
+  EXPECT_FALSE(answer_on_terminal(2, settings));
+  EXPECT_FALSE(answer_on_terminal(3, help_and_more));
+}
+
 TEST(RetryCancelBox, RetryAndCancelGiveTheirAnswersAndEscapeCancels) {
   win::QtMessageBoxes boxes;
   for (auto [button, answer] : {std::pair{QMessageBox::Retry, platform::IDRETRY},

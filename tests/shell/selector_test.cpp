@@ -21,14 +21,14 @@ TEST_F(SelectorTest, TheRememberedPlaceIsListedAtTheStartInItsOrder) {
   prefix.make_dir(prefix.host("LOGS/SUB"));
   open_main();
   EXPECT_EQ(listed(), (Names{"NEW.LOG", "OLD.LOG"}));
-  // The directory as the remembered path spells it.
-  EXPECT_EQ(dir_text(), "C:\\logs");
+  // The directory as its folders are named, not as the remembered path spells it.
+  EXPECT_EQ(dir_text(), "C:\\LOGS");
   EXPECT_EQ(pattern_text(), "*.log");
   EXPECT_TRUE(shell_testing::checked_in(window(), kSortByDateRadio));
   EXPECT_FALSE(shell_testing::checked_in(window(), kSortByNameRadio));
   EXPECT_EQ(win::GetFocus(), control(kPatternEdit));
   EXPECT_EQ(count_text(), sjis(u8"ファイル選択 0 ／ 2"));
-  EXPECT_EQ(dos::current_dir('C'), "\\logs");
+  EXPECT_EQ(dos::current_dir('C'), "\\LOGS");
   // Listing the remembered place again changes no setting.
   EXPECT_EQ(settings.changed, 0);
 }
@@ -87,7 +87,7 @@ TEST_F(SelectorTest, AMissingDriveOrDirectoryListsTheWindowsDrivesCurrentDirecto
     SCOPED_TRACE(c.typed);
     type_pattern(c.typed);
     key(Qt::Key_Tab);
-    EXPECT_EQ(dir_text(), "C:\\logs");
+    EXPECT_EQ(dir_text(), "C:\\LOGS");
     EXPECT_EQ(pattern_text(), c.pattern);
     EXPECT_EQ(listed(), c.names);
     type_pattern("*.log");
@@ -161,7 +161,7 @@ TEST_F(SelectorTest, DoubleClickingTheDirectoryListMovesWithTheSamePattern) {
   QPoint at = dirs->visualItemRect(parent[0]).center();
   QTest::mouseClick(dirs->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(dirs->viewport(), Qt::LeftButton, {}, at);
-  EXPECT_EQ(dir_text(), "C:\\logs");
+  EXPECT_EQ(dir_text(), "C:\\LOGS");
   EXPECT_EQ(listed(), (Names{"TOP.LOG"}));
   EXPECT_STREQ(settings.LogPath, "c:\\logs\\*.log");
 }

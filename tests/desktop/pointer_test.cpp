@@ -1,0 +1,315 @@
+// The desktop program as a user meets it: the real snipex under Xvfb with a window manager,
+// driven by pointer and key events that go through the X server. Every control that takes
+// input is clicked at its centre and must answer; a batch is stopped with the mouse through
+// the abort dialog; the abort button is pressed while the backup question is open. The
+// program reports where its windows and controls are (SNIPEX_WINDOW_REPORT); every wait is
+// a poll of that report with a deadline.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <X11/keysym.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/desktop/window_report.h"
+#include "tests/desktop/x_session.h"
+#include "tests/testing/temp_prefix.h"
+
+namespace {
+
+using desktop_testing::Control;
+using desktop_testing::Point;
+using desktop_testing::Rect;
+using desktop_testing::Report;
+using desktop_testing::Window;
+
+constexpr int kPatienceMs = 20000;  // a bound for a program that went wrong, not a measurement
+constexpr int kPollMs = 20;
+
+// Numbers and texts of the program's templates.
+enum : int {
+  kOk = 1, kCancel = 2, kAbortButton = 300, kAfterLog = 301, kImmediately = 302, kSelectAll = 303,
+  kDeselectAll = 305, kDirectoryList = 307, kFileList = 309, kStatusText = 327, kPattern = 319,
+  kByDate = 322, kByName = 323, kKeepLog = 313, kBackupLog = 314, kReplaceLog = 315,
+};
+const std::string kMain = "Snipex";
+const std::string kProgress = "Snipex実行状況";
+const std::string kAbort = "中断";
+const std::string kSettings = "設定";
+const std::string kBackupCaption = "Snipex実行";
+
+long long now_ms() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+std::string lines(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+class PointerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(x_.error(), "");
+    for (const char* dir : {"LOGS", "OUT", "SCR"}) prefix_.make_dir(prefix_.host(dir));
+    prefix_.write(prefix_.host("SCR/T.SCR"), "\r\n");
+    report_path_ = prefix_.root() + "/windows.report";
+  }
+  void TearDown() override {
+    if (program_ > 0 && desktop_testing::exit_status_if_ended(program_) < 0) {
+      kill(program_, SIGKILL);
+      waitpid(program_, nullptr, 0);
+    }
+  }
+
+  void log(const std::string& name, const std::string& text) { prefix_.write(prefix_.host("LOGS/" + name), text); }
+  std::string logs(const std::string& name) { return prefix_.read(prefix_.host("LOGS/" + name)); }
+
+  void start(int interval, int unit) {
+    prefix_.write(prefix_.root() + "/drive_c/windows/snipex.ini",
+                  "[Snipex]\r\nLogDisp=1\r\nOutDir=C:\\OUT\\\r\nScript=C:\\SCR\\T.SCR\r\nEditor=Z:\\bin\\true\r\n"
+                  "Browser=Z:\\bin\\true\r\nInterval=" + std::to_string(interval) + "\r\nUnit=" + std::to_string(unit) +
+                  "\r\nLogPath=c:\\logs\\*.log\r\nSort=1\r\n");
+    program_ = desktop_testing::spawn({SNIPEX_PROGRAM},
+                                      {"DISPLAY=" + x_.display_name(), "SNIPEX_PREFIX=" + prefix_.root(),
+                                       "SNIPEX_WINDOW_REPORT=" + report_path_, "QT_QPA_PLATFORM=xcb",
+                                       "XDG_RUNTIME_DIR=" + prefix_.root(),
+                                       "LSAN_OPTIONS=suppressions=" SNIPEX_LEAK_SUPPRESSIONS});
+    ASSERT_GT(program_, 0);
+    ASSERT_TRUE(wait_for("the main window listing the logs", [](const Report& r) {
+      const Window* main = r.window(kMain);
+      return main && main->active && main->control(kFileList) && !main->control(kFileList)->entries.empty();
+    }));
+  }
+
+  // Polls the report until `done` holds of it; false, with the reason, once the deadline has
+  // passed or the program has ended.
+  bool wait_for(const std::string& what, const std::function<bool(const Report&)>& done) {
+    long long deadline = now_ms() + kPatienceMs;
+    while (now_ms() < deadline) {
+      if (desktop_testing::read_report(report_path_, report_) && done(report_)) return true;
+      int status = desktop_testing::exit_status_if_ended(program_);
+      if (status >= 0) {
+        program_ = -1;
+        ADD_FAILURE() << "the program ended (status " << status << ") while waiting for " << what;
+        return false;
+      }
+      timespec t{0, kPollMs * 1000000L};
+      nanosleep(&t, nullptr);
+    }
+    ADD_FAILURE() << "gave up waiting for " << what;
+    return false;
+  }
+
+  bool read_report_now() { return desktop_testing::read_report(report_path_, report_); }
+  const Window& window(const std::string& title, const std::string& kind = "dialog") {
+    const Window* w = report_.window(title, kind);
+    static const Window none;
+    EXPECT_NE(w, nullptr) << title;
+    return w ? *w : none;
+  }
+  Point centre_of(const std::string& title, int id) {
+    const Control* c = window(title).control(id);
+    EXPECT_NE(c, nullptr) << title << " " << id;
+    return c ? c->place.centre() : Point{};
+  }
+  void click(const std::string& title, int id) { x_.click(centre_of(title, id)); }
+
+  static bool state_is(const Report& r, const std::string& title, int id, int state) {
+    const Window* w = r.window(title);
+    const Control* c = w ? w->control(id) : nullptr;
+    return c && c->state == state;
+  }
+  static bool focus_on(const Report& r, const std::string& title, int id) {
+    const Window* w = r.window(title);
+    const Control* c = w ? w->control(id) : nullptr;
+    return c && c->focused;
+  }
+  static bool shown(const Report& r, const std::string& title, const std::string& kind = "dialog") {
+    return r.window(title, kind) != nullptr;
+  }
+  // Shown and given the focus by the window manager, which has placed it by then: its
+  // controls are where the report says.
+  static bool settled(const Report& r, const std::string& title, const std::string& kind = "dialog") {
+    const Window* w = r.window(title, kind);
+    return w && w->active;
+  }
+
+  // Clicks each radio button in turn and sees it checked and the others of `group` cleared.
+  void click_radios(const std::string& title, const std::vector<int>& group, const std::vector<int>& order) {
+    for (int id : order) {
+      click(title, id);
+      ASSERT_TRUE(wait_for(title + ": radio " + std::to_string(id) + " checked alone", [&](const Report& r) {
+        for (int other : group)
+          if (!state_is(r, title, other, other == id ? 1 : 0)) return false;
+        return true;
+      }));
+    }
+  }
+  void click_edits(const std::string& title, const std::vector<int>& edits) {
+    for (int id : edits) {
+      click(title, id);
+      ASSERT_TRUE(wait_for(title + ": edit " + std::to_string(id) + " takes the focus",
+                           [&](const Report& r) { return focus_on(r, title, id); }));
+    }
+  }
+  // The menu item `item` of the popup that Alt and `letter` open, clicked.
+  void pick_menu(unsigned long letter, const std::string& item) {
+    x_.key(letter, {XK_Alt_L});
+    ASSERT_TRUE(wait_for("the menu holding " + item, [&](const Report& r) {
+      const Window* menu = r.of_kind("menu");
+      return menu && menu->entry(item) && r.window(kMain)->active;
+    }));
+    x_.click(report_.of_kind("menu")->entry(item)->place.centre());
+  }
+
+  // Escape in the main window ends the program.
+  void end_program() {
+    click_edits(kMain, {kPattern});
+    x_.key(XK_Escape);
+    long long deadline = now_ms() + kPatienceMs;
+    int status = -1;
+    while ((status = desktop_testing::exit_status_if_ended(program_)) < 0 && now_ms() < deadline) {
+      timespec t{0, kPollMs * 1000000L};
+      nanosleep(&t, nullptr);
+    }
+    EXPECT_EQ(status, 0) << "Escape did not end the program";
+    if (status >= 0) program_ = -1;
+  }
+
+  desktop_testing::XSession x_;
+  testing_support::TempPrefix prefix_;
+  std::string report_path_;
+  pid_t program_ = -1;
+  Report report_;
+};
+
+TEST_F(PointerTest, EveryControlOfTheMainWindowAndTheSettingsDialogAnswersAClickAtItsCentre) {
+  log("A.LOG", lines(3));
+  log("B.LOG", lines(3));
+  start(200, 1);
+  // The lists and the edit take the focus where they are clicked.
+  click_edits(kMain, {kFileList, kDirectoryList, kPattern});
+  click_radios(kMain, {kByDate, kByName}, {kByName, kByDate});
+  click(kMain, kSelectAll);
+  ASSERT_TRUE(wait_for("全て選択 selects every log", [](const Report& r) { return state_is(r, kMain, kFileList, 2); }));
+  click(kMain, kDeselectAll);
+  ASSERT_TRUE(wait_for("全て解除 clears the selection", [](const Report& r) { return state_is(r, kMain, kFileList, 0); }));
+  // A click on an entry toggles it.
+  x_.click(window(kMain).control(kFileList)->entries.at(1).place.centre());
+  ASSERT_TRUE(wait_for("a click selects B.LOG", [](const Report& r) { return state_is(r, kMain, kFileList, 1); }));
+
+  // The keyboard: Tab reaches both sort buttons; F10 and Alt+F open the menu, not the label
+  // ファイル(&F) of the file list.
+  click_edits(kMain, {kPattern});
+  for (int id : {kFileList, kByDate, kByName}) {
+    x_.key(XK_Tab);
+    ASSERT_TRUE(wait_for("Tab to control " + std::to_string(id), [id](const Report& r) { return focus_on(r, kMain, id); }));
+  }
+  for (auto [key, modifiers] : {std::pair{XK_F10, std::vector<unsigned long>{}}, std::pair{XK_f, std::vector<unsigned long>{XK_Alt_L}}}) {
+    x_.key(key, modifiers);
+    ASSERT_TRUE(wait_for("the ファイル menu", [](const Report& r) {
+      const Window* menu = r.of_kind("menu");
+      return menu && menu->title == "ﾌｧｲﾙ(&F)";
+    }));
+    x_.key(XK_Escape);
+    ASSERT_TRUE(wait_for("the menu closed", [](const Report& r) { return r.of_kind("menu") == nullptr; }));
+  }
+
+  // The settings dialog, cancelled, then confirmed.
+  pick_menu(XK_o, "設定(&S)...");
+  ASSERT_TRUE(wait_for("the settings dialog", [](const Report& r) { return settled(r, kSettings); }));
+  click_radios(kSettings, {kKeepLog, kBackupLog, kReplaceLog}, {kKeepLog, kReplaceLog, kBackupLog});
+  click_edits(kSettings, {317, 324, 325, 304, 312, 326});
+  click(kSettings, kCancel);
+  ASSERT_TRUE(wait_for("取消 closes the settings", [](const Report& r) { return !shown(r, kSettings); }));
+  pick_menu(XK_o, "設定(&S)...");
+  ASSERT_TRUE(wait_for("the settings dialog again", [](const Report& r) { return settled(r, kSettings); }));
+  click_radios(kSettings, {kKeepLog, kBackupLog, kReplaceLog}, {kReplaceLog, kBackupLog});
+  click(kSettings, kOk);
+  ASSERT_TRUE(wait_for("了解 closes the settings", [](const Report& r) { return !shown(r, kSettings); }));
+  end_program();
+}
+
+TEST_F(PointerTest, ABatchIsStoppedWithTheMouseThroughTheAbortDialog) {
+  log("A.LOG", lines(3));
+  log("C.LOG", lines(300));
+  start(200, 1);
+  const std::string before = logs("C.LOG");
+  x_.click(window(kMain).control(kFileList)->entries.at(1).place.centre());
+  ASSERT_TRUE(wait_for("C.LOG selected", [](const Report& r) { return state_is(r, kMain, kFileList, 1); }));
+  click(kMain, kOk);
+  ASSERT_TRUE(wait_for("the progress dialog over a disabled main window", [](const Report& r) {
+    return settled(r, kProgress) && !r.window(kMain)->enabled;
+  }));
+  click(kProgress, kAbortButton);
+  ASSERT_TRUE(wait_for("the abort dialog", [](const Report& r) { return settled(r, kAbort); }));
+  click_radios(kAbort, {kImmediately, kAfterLog}, {kAfterLog});
+  // A click on 中 断 meanwhile leaves the abort dialog in front: once a later click on the
+  // abort dialog has been answered, the window manager has dealt with the first one too.
+  click(kProgress, kAbortButton);
+  click_radios(kAbort, {kImmediately, kAfterLog}, {kImmediately});
+  unsigned long abort_frame = x_.frame_of(window(kAbort).xid), progress_frame = x_.frame_of(window(kProgress).xid);
+  std::vector<unsigned long> order = x_.stacking();
+  auto abort_at = std::find(order.begin(), order.end(), abort_frame);
+  auto progress_at = std::find(order.begin(), order.end(), progress_frame);
+  ASSERT_NE(abort_at, order.end());
+  ASSERT_NE(progress_at, order.end());
+  EXPECT_GT(abort_at, progress_at) << "the progress dialog came in front of the abort dialog";
+  // 処理継続 goes on; the next 中 断 and 終了 stop at once.
+  click(kAbort, kCancel);
+  ASSERT_TRUE(wait_for("the batch going on", [](const Report& r) { return !shown(r, kAbort) && shown(r, kProgress); }));
+  click(kProgress, kAbortButton);
+  ASSERT_TRUE(wait_for("the abort dialog again", [](const Report& r) { return settled(r, kAbort); }));
+  click(kAbort, kOk);
+  ASSERT_TRUE(wait_for("the end of the batch", [](const Report& r) {
+    return !shown(r, kProgress) && !shown(r, kAbort) && r.window(kMain)->enabled;
+  }));
+  EXPECT_EQ(logs("C.LOG"), before);
+  EXPECT_FALSE(prefix_.exists(prefix_.host("LOGS/C.bak")));
+  EXPECT_EQ(window(kMain).controls.back().text.rfind("中断しました。", 0), 0u) << window(kMain).controls.back().text;
+  end_program();
+}
+
+TEST_F(PointerTest, TheAbortButtonIsPressedWhileTheBackupQuestionIsOpen) {
+  log("A.LOG", lines(3));
+  log("B.LOG", lines(300));
+  prefix_.write(prefix_.host("LOGS/B.BAK"), "old");
+  start(100, 1);
+  const std::string before = logs("B.LOG");
+  click(kMain, kSelectAll);
+  ASSERT_TRUE(wait_for("both logs selected", [](const Report& r) { return state_is(r, kMain, kFileList, 2); }));
+  click(kMain, kOk);
+  ASSERT_TRUE(wait_for("the backup question of B.LOG beside the progress dialog", [](const Report& r) {
+    return settled(r, kBackupCaption, "box") && shown(r, kProgress);
+  }));
+  Rect abort_button = window(kProgress).control(kAbortButton)->place;
+  Rect box = x_.frame_rect(window(kBackupCaption, "box").xid);
+  EXPECT_FALSE(box.intersects(abort_button)) << "the box covers 中 断";
+  x_.click(abort_button.centre());
+  // The window manager gives the progress dialog the focus for the click: it went through.
+  ASSERT_TRUE(wait_for("the click on 中 断 taken", [](const Report& r) { return settled(r, kProgress); }));
+  ASSERT_TRUE(read_report_now());
+  const Control* yes = window(kBackupCaption, "box").button("はい(&Y)");
+  ASSERT_NE(yes, nullptr);
+  x_.click(yes->place.centre());
+  ASSERT_TRUE(wait_for("the abort dialog at the next step after Yes", [](const Report& r) { return settled(r, kAbort); }));
+  click(kAbort, kOk);
+  ASSERT_TRUE(wait_for("the end of the batch", [](const Report& r) {
+    return !shown(r, kProgress) && !shown(r, kAbort) && r.window(kMain)->enabled;
+  }));
+  EXPECT_TRUE(prefix_.exists(prefix_.host("LOGS/A.bak")));
+  EXPECT_EQ(logs("B.LOG"), before);
+  EXPECT_EQ(logs("B.BAK"), "old");
+  end_program();
+}
+
+}  // namespace

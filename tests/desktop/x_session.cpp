@@ -1,0 +1,206 @@
+#include "tests/desktop/x_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <X11/Xatom.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstring>
+
+extern char** environ;
+
+namespace desktop_testing {
+namespace {
+
+constexpr int kServerStartMs = 20000;  // bounds for a machine that is slow, not measurements
+constexpr int kManagerStartMs = 20000;
+constexpr int kStopMs = 5000;
+constexpr int kPollMs = 20;
+
+long long now_ms() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+void pause_ms(int ms) {
+  timespec t{ms / 1000, (ms % 1000) * 1000000L};
+  nanosleep(&t, nullptr);
+}
+
+// Reads the display number that Xvfb writes to `fd` once it listens.
+std::string read_display_number(int fd, long long deadline) {
+  std::string number;
+  while (now_ms() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, kPollMs) <= 0) continue;
+    char c;
+    ssize_t n = read(fd, &c, 1);
+    if (n <= 0) return {};
+    if (c == '\n') return number;
+    number += c;
+  }
+  return {};
+}
+
+}  // namespace
+
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+  std::vector<std::string> env_text(environment);
+  for (char** e = environ; *e; ++e) env_text.emplace_back(*e);
+  std::vector<char*> args, env;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& e : env_text) env.push_back(const_cast<char*>(e.c_str()));
+  args.push_back(nullptr);
+  env.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), env.data()) != 0) return -1;
+  return pid;
+}
+
+int exit_status_if_ended(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, WNOHANG) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+XSession::XSession() {
+  if (!start_server()) return;
+  display_ = XOpenDisplay(name_.c_str());
+  if (!display_) {
+    error_ = "cannot open the display " + name_;
+    return;
+  }
+  int event, error, major, minor;
+  if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) {
+    error_ = "the X server has no XTest";
+    return;
+  }
+  start_window_manager();
+}
+
+XSession::~XSession() {
+  if (display_) XCloseDisplay(display_);
+  stop(window_manager_);
+  stop(server_);
+}
+
+bool XSession::start_server() {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) {
+    error_ = "no pipe";
+    return false;
+  }
+  // The write end goes to Xvfb under its own number; the test keeps only the read end.
+  fcntl(pipe_fds[0], F_SETFD, FD_CLOEXEC);
+  server_ = spawn({"Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-screen", "0", "1280x1024x24", "-nolisten",
+                   "tcp"},
+                  {});
+  close(pipe_fds[1]);
+  std::string number = server_ > 0 ? read_display_number(pipe_fds[0], now_ms() + kServerStartMs) : "";
+  close(pipe_fds[0]);
+  if (number.empty()) {
+    error_ = "Xvfb did not start (is the package xvfb installed?)";
+    return false;
+  }
+  name_ = ":" + number;
+  return true;
+}
+
+bool XSession::window_manager_running() const {
+  Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type;
+  int format;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  int got = XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW, &type, &format,
+                               &items, &after, &data);
+  if (data) XFree(data);
+  return got == Success && items == 1;
+}
+
+bool XSession::start_window_manager() {
+  window_manager_ = spawn({"openbox", "--sm-disable"}, {"DISPLAY=" + name_});
+  long long deadline = now_ms() + kManagerStartMs;
+  while (window_manager_ > 0 && now_ms() < deadline) {
+    if (window_manager_running()) return true;
+    if (exit_status_if_ended(window_manager_) >= 0) break;
+    pause_ms(kPollMs);
+  }
+  error_ = "openbox did not start (is the package openbox installed?)";
+  return false;
+}
+
+void XSession::stop(pid_t& pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  long long deadline = now_ms() + kStopMs;
+  while (exit_status_if_ended(pid) < 0) {
+    if (now_ms() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      break;
+    }
+    pause_ms(kPollMs);
+  }
+  pid = -1;
+}
+
+void XSession::click(Point at) {
+  XTestFakeMotionEvent(display_, -1, at.x, at.y, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  XSync(display_, False);
+}
+
+void XSession::key(unsigned long keysym, const std::vector<unsigned long>& modifiers) {
+  for (unsigned long m : modifiers) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, m), True, CurrentTime);
+  KeyCode code = XKeysymToKeycode(display_, keysym);
+  XTestFakeKeyEvent(display_, code, True, CurrentTime);
+  XTestFakeKeyEvent(display_, code, False, CurrentTime);
+  for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m)
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *m), False, CurrentTime);
+  XSync(display_, False);
+}
+
+std::vector<unsigned long> XSession::stacking() const {
+  Window root, parent, *children = nullptr;
+  unsigned int count = 0;
+  std::vector<unsigned long> order;
+  if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return order;
+  for (unsigned int i = 0; i < count; ++i) order.push_back(children[i]);
+  if (children) XFree(children);
+  return order;
+}
+
+unsigned long XSession::frame_of(unsigned long xid) const {
+  Window w = xid;
+  Window root_window = DefaultRootWindow(display_);
+  for (int depth = 0; depth < 16; ++depth) {
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, w, &root, &parent, &children, &count)) return 0;
+    if (children) XFree(children);
+    if (parent == root_window) return w;
+    w = parent;
+  }
+  return 0;
+}
+
+Rect XSession::frame_rect(unsigned long xid) const {
+  Window frame = frame_of(xid);
+  Window root;
+  int x = 0, y = 0;
+  unsigned int w = 0, h = 0, border = 0, depth = 0;
+  if (!frame || !XGetGeometry(display_, frame, &root, &x, &y, &w, &h, &border, &depth)) return {};
+  return {x, y, static_cast<int>(w + 2 * border), static_cast<int>(h + 2 * border)};
+}
+
+}  // namespace desktop_testing

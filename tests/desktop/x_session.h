@@ -1,0 +1,67 @@
+// A desktop of its own for a test: Xvfb on a free display (it names the display itself,
+// through -displayfd, so tests running side by side never meet), the openbox window
+// manager on it, and real pointer and key events sent through the X server (XTest).
+#pragma once
+
+#include <sys/types.h>
+
+#include <X11/Xlib.h>
+
+#include <string>
+#include <vector>
+
+namespace desktop_testing {
+
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  Point centre() const { return {x + w / 2, y + h / 2}; }
+  bool intersects(const Rect& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+};
+
+class XSession {
+ public:
+  XSession();
+  ~XSession();
+  XSession(const XSession&) = delete;
+  XSession& operator=(const XSession&) = delete;
+
+  /// Empty when the desktop is up; else what failed.
+  const std::string& error() const { return error_; }
+  /// ":N", for the DISPLAY of the programs the test starts.
+  const std::string& display_name() const { return name_; }
+
+  /// Moves the pointer to `at` and clicks the left button there.
+  void click(Point at);
+  /// Presses and releases the key of `keysym`, with the modifier keys held around it.
+  void key(unsigned long keysym, const std::vector<unsigned long>& modifiers = {});
+  /// The top-level windows (the window manager's frames) from the bottom to the top.
+  std::vector<unsigned long> stacking() const;
+  /// The top-level window (frame) that holds the client window `xid`; 0 when none does.
+  unsigned long frame_of(unsigned long xid) const;
+  /// Where the frame of client window `xid` is on the screen, its caption and borders included.
+  Rect frame_rect(unsigned long xid) const;
+
+ private:
+  bool start_server();
+  bool start_window_manager();
+  bool window_manager_running() const;
+  void stop(pid_t& pid);
+
+  std::string error_;
+  std::string name_;
+  pid_t server_ = -1;
+  pid_t window_manager_ = -1;
+  Display* display_ = nullptr;
+};
+
+/// Starts `argv` with `environment` added to this process's; -1 when it cannot be started.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment);
+/// The exit status of `pid` once it has ended, else -1 (it is not waited for).
+int exit_status_if_ended(pid_t pid);
+
+}  // namespace desktop_testing
