@@ -72,7 +72,7 @@ TEST(ParseOptions, ArgumentListsAndWhatTheyGive) {
        true, "dry trace=t.txt report=r.json journals=0 [A.LOG]"},
       {"--undo without LOGs", {"--undo", "-o", "out", "-q"}, true, "o=out quiet undo"},
       {"a LOG with --undo", {"--undo", "A.LOG"}, false, "--undo takes no LOG"},
-      {"a script with --undo", {"--undo", "-s", "a.scr"}, false, "--undo takes only --out-dir, --settings and --quiet"},
+      {"a script with --undo", {"--undo", "-s", "a.scr"}, false, "--undo takes only --out-dir, --settings, --no-wait and --quiet"},
       {"--journals of three digits", {"--journals=100", "A.LOG"}, false, "--journals takes a number from 0 to 99"},
   };
   for (const Case& c : cases) {

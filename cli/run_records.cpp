@@ -44,10 +44,9 @@ RunRecords::~RunRecords() {
 }
 
 void RunRecords::log_starting(const std::string& dos_path, const std::string& name, const std::string& host_path,
-                              int disposition, const char* rest_path) {
+                              int disposition) {
   summary_.log_starting(dos_path, name, host_path, disposition);
   if (trace_) trace_->log_starting(name);
-  if (journal_) journal_->log_starting(rest_path);
 }
 
 void RunRecords::log_began(const char* log_path) {

@@ -26,9 +26,9 @@ class RunRecords {
   journal::RunSummary& summary() { return summary_; }
   bool journaled() const { return journal_ != nullptr; }
 
-  /// Before start_log: the log (DOS path, 8.3 name, host path) and the rest file it may make.
+  /// Before start_log: the log (DOS path, 8.3 name, host path).
   void log_starting(const std::string& dos_path, const std::string& name, const std::string& host_path,
-                    int disposition, const char* rest_path);
+                    int disposition);
   /// start_log has taken the log.
   void log_began(const char* log_path);
 

@@ -29,6 +29,14 @@ void RunObservers::index_rewritten(const IndexRewrite& rewrite) {
   for (RunObserver* o : observers_) o->index_rewritten(rewrite);
 }
 
+void RunObservers::rest_creating(const char* path) {
+  for (RunObserver* o : observers_) o->rest_creating(path);
+}
+
+void RunObservers::rest_taken(const char* path) {
+  for (RunObserver* o : observers_) o->rest_taken(path);
+}
+
 void RunObservers::log_disposing(const LogDisposal& disposal) {
   for (RunObserver* o : observers_) o->log_disposing(disposal);
 }

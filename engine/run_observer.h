@@ -54,6 +54,10 @@ class RunObserver {
   virtual void output_closing(const char* /*path*/, long long /*lines*/, long long /*bytes*/) {}
   virtual void index_rewriting(const IndexRewrite& /*rewrite*/) {}
   virtual void index_rewritten(const IndexRewrite& /*rewrite*/) {}
+  /// The rest file `path` is about to be made under a name that no file holds; `rest_taken`
+  /// when another program made a file of that name first, which is then not the run's.
+  virtual void rest_creating(const char* /*path*/) {}
+  virtual void rest_taken(const char* /*path*/) {}
   virtual void log_disposing(const LogDisposal& /*disposal*/) {}
   /// The log is done with: `completed` 1 when it was read to its end and disposed of, 0 when
   /// it was abandoned and left as it was.
@@ -73,6 +77,8 @@ class RunObservers : public RunObserver {
   void output_closing(const char* path, long long lines, long long bytes) override;
   void index_rewriting(const IndexRewrite& rewrite) override;
   void index_rewritten(const IndexRewrite& rewrite) override;
+  void rest_creating(const char* path) override;
+  void rest_taken(const char* path) override;
   void log_disposing(const LogDisposal& disposal) override;
   void log_finished(int completed) override;
 

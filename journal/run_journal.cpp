@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -152,18 +153,26 @@ void RunJournal::keep(const std::string& host) {
   if (::link(host.c_str(), link.c_str()) != 0) write_record("unkept", escape(host));
 }
 
-void RunJournal::log_starting(const char* rest_path) {
-  std::string rest = host_of(rest_path);
-  note(rest);
-  if (!old_.count(rest)) return;
-  keep(rest);  // a rest left by a killed run, which start_log empties
-  sync();
-}
-
 void RunJournal::log_began(const char* log_path) {
   std::string log = host_of(log_path);
   FileState state = state_of(log);
   write_record("log", escape(log) + " " + state_fields(state) + " " + std::to_string(log_print(log, state.size)));
+}
+
+// The rest's name is one that no file holds: it is new.
+void RunJournal::rest_creating(const char* path) { note(host_of(path)); }
+
+// Another program's file, made under the name since it was looked at: marked as needing
+// nothing from an undo, and forgotten.
+void RunJournal::rest_taken(const char* path) {
+  std::string host = host_of(path);
+  auto at = std::find(order_.begin(), order_.end(), host);
+  if (at == order_.end()) return;
+  write_record("undone", escape(host));
+  before_.erase(before_.begin() + (at - order_.begin()));
+  order_.erase(at);
+  noted_.erase(host);
+  old_.erase(host);
 }
 
 void RunJournal::output_opening(const char* path) { note(host_of(path)); }

@@ -36,13 +36,13 @@ class RunJournal : public RunObserver {
   RunJournal(const RunJournal&) = delete;
   RunJournal& operator=(const RunJournal&) = delete;
 
-  /// Before start_log: the rest file it may make (DOS path).
-  void log_starting(const char* rest_path);
   /// After start_log has taken the log (DOS path), as it is before anything is split.
   void log_began(const char* log_path);
 
   void output_opening(const char* path) override;
   void index_rewriting(const IndexRewrite& rewrite) override;
+  void rest_creating(const char* path) override;
+  void rest_taken(const char* path) override;
   void log_disposing(const LogDisposal& disposal) override;
 
   /// The run is over: how it left every file is written and synced. When it ended well the

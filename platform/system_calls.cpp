@@ -3,6 +3,7 @@
 #include "platform/system_calls.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -53,6 +54,16 @@ ssize_t write(int fd, const void* data, size_t size) {
 int rename(const char* old_path, const char* new_path) {
   if (int error = refusal(Call::kRename, old_path, -1)) return refused<int>(error);
   return ::rename(old_path, new_path);
+}
+
+int renameat2(const char* old_path, const char* new_path, unsigned flags) {
+  if (int error = refusal(Call::kRename, old_path, -1)) return refused<int>(error);
+  return ::renameat2(AT_FDCWD, old_path, AT_FDCWD, new_path, flags);
+}
+
+int link(const char* old_path, const char* new_path) {
+  if (int error = refusal(Call::kLink, old_path, -1)) return refused<int>(error);
+  return ::link(old_path, new_path);
 }
 
 int unlink(const char* path) {

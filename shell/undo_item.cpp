@@ -3,6 +3,7 @@
 #include <ctime>
 #include <string>
 
+#include "engine/run_guard.h"
 #include "journal/undo.h"
 #include "platform/cp932.h"
 #include "platform/dos_names.h"
@@ -62,6 +63,9 @@ void TMainDialog::undo_last_run(win::TMessage&) {
   }
   std::string question = format_text(kUndoQuestion, local_time(started).c_str(), settings.OutDir);
   if (show(question, platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES) return;
+  // The window must not hang: a folder that a run is splitting into is left for later.
+  dos::FileLock folder;
+  if (!lock_output_folder(folder, settings.OutDir, false)) return;
   journal::UndoResult result = journal::undo_last_run(out_dir);
   bool undone = result.outcome == journal::UndoResult::kUndone;
   show(outcome_text(result), platform::MB_OK | (undone ? platform::MB_ICONINFORMATION : platform::MB_ICONEXCLAMATION));
