@@ -27,6 +27,7 @@
 #include "engine/split_engine.h"
 #include "journal/earlier_splits.h"
 #include "journal/undo.h"
+#include "journal/undo_lock.h"
 #include "platform/cp932.h"
 #include "platform/dos_file_system.h"
 #include "platform/dos_names.h"
@@ -289,7 +290,7 @@ int undo(const SplitOptions& options) {
   if (!error.empty()) return bad_usage(error);
   if (!options.quiet) dos::set_lock_wait_notice(say_waiting);
   dos::FileLock folder;
-  if (!lock_output_folder(folder, settings.OutDir, !options.no_wait))
+  if (!journal::lock_for_undo(settings.OutDir, folder, !options.no_wait))
     return interrupts ? status_after(stop_signal) : kNotSplit;
   return undo_command(dos::to_host(settings.OutDir), options.quiet);
 }

@@ -11,6 +11,7 @@
 
 #include "journal/file_state.h"
 #include "journal/journal_file.h"
+#include "journal/undo_lock.h"
 #include "platform/dos_names.h"
 #include "platform/system_calls.h"
 #include "support/fatal_error.h"
@@ -88,6 +89,7 @@ bool RunJournal::create() {
     if (fd_ < 0 && errno != EEXIST) break;
   }
   if (fd_ < 0) return false;
+  hold_journal(fd_);
   shown_ += (shown_.empty() || shown_.back() != '\\' ? "\\" : "") + path_.substr(path_.find_last_of('/') + 1);
   std::string head = std::string(kMagic) + " " + std::to_string(kFormat) + " " + token_ + " " +
                      std::to_string(time(nullptr)) + "\n";

@@ -3,8 +3,8 @@
 #include <ctime>
 #include <string>
 
-#include "engine/run_guard.h"
 #include "journal/undo.h"
+#include "journal/undo_lock.h"
 #include "platform/cp932.h"
 #include "platform/dos_names.h"
 #include "platform/message_box.h"
@@ -65,7 +65,7 @@ void TMainDialog::undo_last_run(win::TMessage&) {
   if (show(question, platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES) return;
   // The window must not hang: a folder that a run is splitting into is left for later.
   dos::FileLock folder;
-  if (!lock_output_folder(folder, settings.OutDir, false)) return;
+  if (!journal::lock_for_undo(settings.OutDir, folder, false)) return;
   journal::UndoResult result = journal::undo_last_run(out_dir);
   bool undone = result.outcome == journal::UndoResult::kUndone;
   show(outcome_text(result), platform::MB_OK | (undone ? platform::MB_ICONINFORMATION : platform::MB_ICONEXCLAMATION));

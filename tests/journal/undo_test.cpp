@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "tests/journal/case_folder.h"
+#include "tests/safety/paused_run.h"
 #include "tests/testing/call_faults.h"
 #include "tests/testing/temp_prefix.h"
 
@@ -214,6 +215,35 @@ TEST_F(Undo, AJournalThatCannotBeWrittenStopsTheRunAndWhatItDidIsTakenBack) {
     EXPECT_EQ(tree_changes(before, tree()), "");
   }
   EXPECT_GT(stopped, 3);
+}
+
+// A second run is held inside its log, the output folder locked, at its look at the output it
+// appends to: an undo then waits for it and takes it back whole, or with --no-wait changes
+// nothing at all. The second run keeps the first one's journal, so the folder comes back as
+// the first run left it.
+TEST_F(Undo, WaitsForARunIntoTheFolderOrWithNoWaitChangesNothing) {
+  const UndoCase& c = kCases[0];
+  reset(c.files);
+  std::string scratch = prefix.root() + "/scratch";
+  prefix.make_dir(scratch);
+  ASSERT_EQ(run(c).status, 0);
+  TreeListing after_first = tree();
+  testing_support::PausedRun second("open@/work/out/alpha.TXT",
+                                    {"-q", "-y", "-s", "t.scr", "-o", "out", "-d", "0", "--journals=2", "logs/A.LOG"}, work,
+                                    prefix.root(), scratch, "run");
+  ASSERT_NE(second.wait_paused(), "");
+  TreeListing held = tree();
+  Outcome refused = split({"--undo", "--no-wait", "-o", "out"});
+  EXPECT_EQ(refused.status, 3) << refused.err;
+  EXPECT_NE(refused.err.find(reinterpret_cast<const char*>(u8"他のSnipexが使用中です")), std::string::npos)
+      << refused.err;
+  EXPECT_EQ(tree_changes(held, tree()), "");
+  pid_t undo = testing_support::start_split({"--undo", "-o", "out"}, work, prefix.root(), scratch, "undo");
+  EXPECT_TRUE(testing_support::waits_for_a_lock(undo));
+  EXPECT_EQ(second.finish().status, 0);
+  testing_support::ProgramResult undone = testing_support::wait_split(undo, scratch, "undo");
+  EXPECT_EQ(undone.status, 0) << undone.err;
+  EXPECT_EQ(tree_changes(after_first, tree()), "");
 }
 
 // The shim stops the program just before its Nth call that changes a file, for N = 1, 2, ...
