@@ -13,7 +13,8 @@
 //   after PATH - | DEV INO SIZE MTIME  the file as the run left it
 //   end                                the run is over; every file has its after line
 //   undoing                            an undo found everything as the run left it and began
-//   undone PATH                        the undo has put the file back
+//   undone PATH                        the undo has put the file back (or, from the run: a rest
+//                                      name that another program took first, not the run's)
 //
 // Paths are host paths with every byte below 0x21, 0x7F and % written as %XX. MTIME is in
 // nanoseconds. A record names a file by its first new, old or other line.
