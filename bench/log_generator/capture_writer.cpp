@@ -28,8 +28,11 @@ constexpr const char* kBannerRule = "===========================================
 constexpr const char* kNextPrompt = "次の発言 (N:次 R:返信 E:終了) > ";
 constexpr int kFollowedBoards = 5;        // the boards that the reader of the lists kind reads
 
-constexpr CaptureWriter::Reader kArchiveReader{false, 3, 10, 5, 40, 1, false};
-constexpr CaptureWriter::Reader kListsReader{true, 1, 3, 5, 25, 4, true};
+constexpr CaptureWriter::Reader kArchiveReader{false, 3, 10, 5, 40, 40, 55, 8, false};
+// A board opens every 160 sessions, as often per megabyte as in the archive kind, and one
+// closes as soon as there are more than at the start: the list keeps its length however long
+// the log, and so does the cost of merging it.
+constexpr CaptureWriter::Reader kListsReader{true, 1, 3, 5, 25, 160, 100, kStartBoards, true};
 
 const char* pick(Rng& rng, words::List list) { return list[rng.below(static_cast<int>(list.size()))]; }
 
@@ -125,13 +128,12 @@ void CaptureWriter::update_boards() {
       ++it;
     }
   }
-  const int scale = reader_.board_change_scale;
-  if (sessions_ % (40 * scale) == 0 && boards_.back().number < kLastBoard) {
+  if (sessions_ % reader_.open_board_every == 0 && boards_.back().number < kLastBoard) {
     const char* name = words::board_names[static_cast<std::size_t>(next_board_name_) % words::board_names.size()];
     ++next_board_name_;
     boards_.push_back({boards_.back().number + 1, name, 0, 0, 0, false});
   }
-  if (sessions_ % (55 * scale) == 0 && boards_.size() > 8) {
+  if (sessions_ % reader_.close_board_every == 0 && boards_.size() > reader_.fewest_boards) {
     Board& board = boards_[static_cast<std::size_t>(rng_.below(static_cast<int>(boards_.size()) - 1))];
     if (board.closing_in == 0 && !board.followed) board.closing_in = 3;
   }

@@ -8,7 +8,7 @@
 // evenings and reads 3 to 10 boards of all of them, 5 to 40 messages each: some 120 KB a
 // session. The second (`LogKind::lists`) starts every session from the board list and reads
 // 1 to 3 of the 5 boards it follows, 5 to 25 messages each: some 30 KB a session, so that
-// its logs hold four times as many board lists per megabyte.
+// its logs hold four times as many board lists per megabyte, each as long as the first.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +34,9 @@ class CaptureWriter {
     bool every_list;       // the board list at every session, not at nine in ten
     int reads_low, reads_high;
     int unread_low, unread_high;
-    int board_change_scale;  // boards open and close this many times more rarely
+    int open_board_every;   // sessions between a new board and the next
+    int close_board_every;  // sessions between the closing of a board and the next
+    std::size_t fewest_boards;  // no board closes while there are no more than this
     bool followed_only;      // reads only the boards it follows
   };
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,12 +14,12 @@
 namespace loggen {
 namespace {
 
-std::string generate(std::uint64_t seed, int sessions) {
+std::string generate(std::uint64_t seed, int sessions, LogKind kind = LogKind::archive) {
   std::FILE* file = std::tmpfile();
   EXPECT_NE(file, nullptr);
   {
     TextSink sink(file);
-    CaptureWriter writer(seed, sink);
+    CaptureWriter writer(seed, sink, kind);
     for (int i = 0; i < sessions; ++i) writer.session();
   }
   std::string bytes;
@@ -73,26 +75,47 @@ TEST_F(CaptureWriterTest, LinesAreWholeCp932TextEndingInCrLf) {
   EXPECT_LT(long_lines * 100, static_cast<int>(lines.size()));
 }
 
-// The index update of the benchmark script relies on each board list counting down.
-TEST_F(CaptureWriterTest, BoardListsCountDownInTheFirstThreeColumns) {
-  std::vector<std::string> lines = lines_of(generate(3, 200));
-  const std::string heading = "=== 電子会議室一覧";
-  const std::string end = "=== 以上 ===";
-  int lists = 0;
+const std::string kListHeading = "=== 電子会議室一覧";
+const std::string kListEnd = "=== 以上 ===";
+
+// The lengths of the board lists, checking that each counts down in its first three columns,
+// which the index updates of the benchmark's scripts rely on.
+std::vector<int> board_lists(const std::vector<std::string>& lines) {
+  std::vector<int> lengths;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (!lines[i].starts_with(heading)) continue;
-    ++lists;
-    int previous = 1000;
-    for (++i; i < lines.size() && lines[i] != end; ++i) {
+    if (!lines[i].starts_with(kListHeading)) continue;
+    int previous = 1000, boards = 0;
+    for (++i; i < lines.size() && lines[i] != kListEnd; ++i) {
       if (lines[i].starts_with("   ")) continue;  // a note under the board before
       int number = std::stoi(lines[i].substr(0, 3));
       EXPECT_LT(number, previous) << "line " << i + 1;
       EXPECT_LT(lines[i].size(), 80u) << "line " << i + 1;
       previous = number;
+      ++boards;
     }
-    ASSERT_LT(i, lines.size()) << "a board list without its end line";
+    EXPECT_LT(i, lines.size()) << "a board list without its end line";
+    lengths.push_back(boards);
   }
-  EXPECT_GT(lists, 100);
+  return lengths;
+}
+
+TEST_F(CaptureWriterTest, BoardListsCountDownInTheFirstThreeColumns) {
+  EXPECT_GT(board_lists(lines_of(generate(3, 200))).size(), 100u);
+}
+
+// A list at every session, as long at the end as at the start; only the 5 followed boards read.
+TEST_F(CaptureWriterTest, TheListsKindStartsEverySessionFromAListOfSteadyLength) {
+  const int sessions = 2000;
+  std::vector<std::string> lines = lines_of(generate(3, sessions, LogKind::lists));
+  std::vector<int> lengths = board_lists(lines);
+  ASSERT_EQ(lengths.size(), static_cast<std::size_t>(sessions));
+  EXPECT_EQ(lengths.front(), 18);
+  for (int boards : lengths) EXPECT_LE(boards, 20);
+  std::set<std::string> read;
+  for (const std::string& line : lines)
+    if (line.starts_with("【") && std::isdigit(static_cast<unsigned char>(line[2])))  // not 【お知らせ】
+      read.insert(line.substr(0, line.find("】")));
+  EXPECT_EQ(read.size(), 5u);
 }
 
 TEST_F(CaptureWriterTest, EverySessionEndsWithTheLostCarrier) {

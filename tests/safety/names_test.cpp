@@ -1,12 +1,13 @@
 // Names and paths that lead a run astray, end to end through snipex-split on real files: backup
 // extensions that climb out, outputs that are the log's own files, host names that read
 // otherwise as DOS paths, bytes that are no characters, symbolic links in the output folder,
-// and folders changed under files kept open. Every case checks the whole prefix around the
-// run: nothing outside its output and log folders changed, and every line of the log whole in
-// exactly one place.
+// and folders changed under files kept open. A case that changes the folders at a moment of
+// the run runs the command in a child of the test, its calls arranged through the seam of
+// platform/system_calls.h; the others run the program itself. Every case checks the whole
+// prefix around the run: nothing outside its output and log folders changed, and every line of
+// the log whole in exactly one place.
 #include <gtest/gtest.h>
 #include <pty.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
