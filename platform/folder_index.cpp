@@ -320,7 +320,11 @@ Folder* build(Indexes& s, const std::string& dir) {
   return built;
 }
 
+// A folder whose way is watched still is the one its path leads to while its index stands:
+// any change that could lead the path elsewhere has dropped the index. Others are looked at.
 Folder* current_index(Indexes& s, const std::string& dir) {
+  for (Folder& f : s.folders)
+    if (f.way_watched && f.path == dir) return &f;
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
   for (size_t i = 0; i < s.folders.size(); ++i) {
