@@ -3,6 +3,7 @@
 #include "platform/system_calls.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -60,6 +61,13 @@ ssize_t write(int fd, const void* data, size_t size) {
 int rename(const char* old_path, const char* new_path) {
   if (int error = refusal(Call::kRename, old_path, -1)) return refused<int>(error);
   int result = ::rename(old_path, new_path);
+  dos::names_changed_here();
+  return result;
+}
+
+int rename_noreplace(const char* old_path, const char* new_path) {
+  if (int error = refusal(Call::kRename, old_path, -1)) return refused<int>(error);
+  int result = ::renameat2(AT_FDCWD, old_path, AT_FDCWD, new_path, RENAME_NOREPLACE);
   dos::names_changed_here();
   return result;
 }

@@ -37,6 +37,8 @@ ssize_t read(int fd, void* buffer, size_t size);
 ssize_t pread(int fd, void* buffer, size_t size, off_t offset);
 ssize_t write(int fd, const void* data, size_t size);
 int rename(const char* old_path, const char* new_path);
+/// renameat2 with RENAME_NOREPLACE: EEXIST when `new_path` names something.
+int rename_noreplace(const char* old_path, const char* new_path);
 int unlink(const char* path);
 int syncfs(int fd);
 int close(int fd);
