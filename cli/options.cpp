@@ -19,6 +19,8 @@ const char kUsage[] =
     "                       as NAME.bak; 2 log replaced by the rest (default 0; LogDisp only from\n"
     "                       a --settings file)\n"
     "  -y, --yes            run over an existing NAME.bak without asking\n"
+    "      --no-wait        do not wait for another run that holds a log or the output\n"
+    "                       directory: that log is not split (exit status 3)\n"
     "      --settings=FILE  read these settings (a snipex.ini) instead of the Windows directory's\n"
     "      --check          check the script and the scripts its LOADSCR commands load, without\n"
     "                       splitting anything; every problem as FILE:LINE: message\n"
@@ -31,7 +33,8 @@ const char kUsage[] =
     "\n"
     "Paths are host paths; a path written C:\\... is a DOS path of the prefix ($SNIPEX_PREFIX,\n"
     "default ~/.snipex). Exit status: 0 every log split (--check: no problem found), 1 a fatal\n"
-    "error (--check: problems found), 2 bad usage, 3 a log was not split.\n"
+    "error (--check: problems found), 2 bad usage, 3 a log was not split; after SIGTERM, SIGHUP\n"
+    "or SIGPIPE 128 and the signal's number.\n"
     "The script language: man 5 snipex-script, or docs/script-language.md.\n";
 
 namespace {
@@ -72,6 +75,7 @@ const OptionRow kOptions[] = {
     {"out-dir", 'o', true, [](SplitOptions& o, const char* v) { return o.out_dir = v, std::string(); }},
     {"disp", 'd', true, set_disp},
     {"yes", 'y', false, [](SplitOptions& o, const char*) { return o.yes = true, std::string(); }},
+    {"no-wait", 0, false, [](SplitOptions& o, const char*) { return o.no_wait = true, std::string(); }},
     {"settings", 0, true, [](SplitOptions& o, const char* v) { return o.settings_file = v, std::string(); }},
     {"check", 0, false, [](SplitOptions& o, const char*) { return o.check = true, std::string(); }},
     {"quiet", 'q', false, [](SplitOptions& o, const char*) { return o.quiet = true, std::string(); }},

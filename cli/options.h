@@ -11,6 +11,7 @@ struct SplitOptions {
   std::optional<int> disp;    // the LogDisp value for this run
   std::string settings_file;  // a snipex.ini to read instead of the Windows directory's
   bool yes = false;
+  bool no_wait = false;       // refuse a log or output folder that another run holds
   bool quiet = false;
   bool help = false;
   bool version = false;

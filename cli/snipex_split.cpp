@@ -22,7 +22,9 @@
 #include "platform/cp932.h"
 #include "platform/dos_file_system.h"
 #include "platform/dos_names.h"
+#include "platform/file_lock.h"
 #include "platform/message_box.h"
+#include "platform/scratch_file.h"
 #include "platform/terminal_text.h"
 #include "support/fatal_error.h"
 #include "support/text.h"
@@ -33,13 +35,38 @@ enum Status { kSplit = 0, kFatal = 1, kBadUsage = 2, kNotSplit = 3 };
 constexpr int kProblemsFound = 1;  // the status of --check when it found a problem
 constexpr const char kBackupExt[] = "bak";
 
-volatile std::sig_atomic_t interrupts = 0;
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
-// The first Ctrl-C stops at once as the abort dialog does; the second ends the program
-// where it stands, leaving the log as it is.
-void on_interrupt(int) {
+volatile std::sig_atomic_t interrupts = 0;
+volatile std::sig_atomic_t stop_signal = 0;  // the first signal that came
+
+// Ctrl-C is a user's "not now", told as a log not split; the others come from whatever runs
+// the program and are told the way a shell tells a death by that signal.
+int status_after(int signal_number) { return signal_number == SIGINT ? kNotSplit : 128 + signal_number; }
+
+// The first signal stops at once as the abort dialog does; the second ends the program where
+// it stands, leaving the log as it is and taking away the rest being written beside it (and an
+// index being merged).
+void on_stop_signal(int signal_number) {
+  if (!stop_signal) stop_signal = signal_number;
   interrupts = interrupts + 1;
-  if (interrupts >= 2) _exit(kNotSplit);
+  if (interrupts < 2) return;
+  dos::remove_scratch_files();
+  _exit(status_after(stop_signal));
+}
+
+// No SA_RESTART: a wait for another run's lock ends at the signal.
+void catch_stop_signals() {
+  struct sigaction action {};
+  action.sa_handler = on_stop_signal;
+  sigemptyset(&action.sa_mask);
+  for (int s : kStopSignals) sigaddset(&action.sa_mask, s);
+  for (int s : kStopSignals) sigaction(s, &action, nullptr);
+}
+
+void say_waiting(const std::string& host_path) {
+  std::cerr << kProgramName << ": waiting for another run to finish with " << platform::escape_controls(host_path)
+            << std::endl;
 }
 
 struct LogJob {
@@ -93,7 +120,7 @@ std::string place_log(const std::string& path, LogJob& job) {
   return {};
 }
 
-std::string check_log(const std::string& path, const char* temp_name, LogJob& job) {
+std::string check_log(const std::string& path, LogJob& job) {
   job.shown = path;
   job.host = path;
   std::string error = place_log(path, job);
@@ -103,9 +130,6 @@ std::string check_log(const std::string& path, const char* temp_name, LogJob& jo
   if (!is_regular_file(job.host)) return path + ": no such log file";
   std::string dos = job.dir + (job.dir.back() == '\\' ? "" : "\\") + job.name;
   if (!names_same_file(job.host, dos)) return path + ": the name reads as another file in DOS form";
-  std::string temp = job.dir + (job.dir.back() == '\\' ? "" : "\\") + temp_name;
-  if (dos::exists(temp.c_str()))
-    return path + ": its folder holds " + temp_name + ", the rest of an earlier run; move it away first";
   return {};
 }
 
@@ -128,12 +152,13 @@ void tell_disposition(const LogJob& job, int disposition) {
 
 enum class LogResult { kSplit, kNotStarted, kAborted };
 
-// The log is stepped as the desktop program's batch steps it, Ctrl-C taken for its abort.
+// The log is stepped as the desktop program's batch steps it, a stop signal taken for its abort.
 LogResult split_log(SplitEngine& engine, const LogJob& job, ProgressLine& progress) {
   if (!engine.log.set_dir(job.dir.c_str())) return LogResult::kNotStarted;  // check_log refused it
   dos::set_current_drive(job.dir[0]);
   dos::change_dir(job.dir.c_str());
-  if (!engine.start_log(job.name.c_str())) return LogResult::kNotStarted;
+  if (interrupts) return LogResult::kAborted;
+  if (!engine.start_log(job.name.c_str())) return interrupts ? LogResult::kAborted : LogResult::kNotStarted;
   AbortMode mode = AbortMode::kRunNormally;
   for (;;) {
     if (interrupts && mode == AbortMode::kRunNormally) mode = AbortMode::kStopAtOnce;
@@ -167,10 +192,12 @@ int split_all(const SplitOptions& options, SplitEngine& engine, const std::vecto
       if (!options.quiet) tell_disposition(job, engine.settings.LogDisp);
       continue;
     }
-    if (result == LogResult::kAborted)
+    status = kNotSplit;
+    if (result == LogResult::kAborted) {
       std::cerr << kProgramName << ": interrupted: " << platform::escape_controls(job.host)
                 << " was left as it was\n";
-    status = kNotSplit;
+      status = status_after(stop_signal);
+    }
     break;
   }
   platform::progress_dialog = nullptr;
@@ -184,9 +211,11 @@ int run(const SplitOptions& options) {
   if (!error.empty()) return bad_usage(error);
   std::vector<LogJob> jobs(options.logs.size());
   for (size_t i = 0; i < jobs.size(); ++i) {
-    error = check_log(options.logs[i], e.log.temp_name, jobs[i]);
+    error = check_log(options.logs[i], jobs[i]);
     if (!error.empty()) return bad_usage(error);
   }
+  e.guard.wait_for_others = !options.no_wait;
+  if (!options.quiet) dos::set_lock_wait_notice(say_waiting);
   ScriptNames names = script_names(options, settings);
   ConsoleScriptReport report(names);
   e.scripts.set_report(&report);
@@ -223,9 +252,7 @@ int snipex_split_main(int argc, char** argv) {
   boxes.set_yes_answer(options.yes);
   platform::ScopedMessageBoxSeam seam(&boxes);
   dos::use_prefix(dos::default_prefix());
-  struct sigaction action {};
-  action.sa_handler = on_interrupt;
-  sigaction(SIGINT, &action, nullptr);
+  catch_stop_signals();
   try {
     return options.check ? check(options) : run(options);
   } catch (const support::FatalError& fatal) {

@@ -2,6 +2,7 @@
 #include "engine/split_run.h"
 
 #include <cstring>
+#include <utility>
 
 #include "engine/index_update.h"
 #include "engine/line_buffer.h"
@@ -43,6 +44,8 @@ File* SplitRun::open_output(const char* path, bool& existed) {
 }
 
 void SplitRun::start_rest(const std::string& path) { rest.create(path); }
+
+void SplitRun::start_rest(OpenFile file, const std::string& path) { rest.take(std::move(file), path); }
 
 // The rest is written as it comes, so a full disk is noticed at the next block written, not
 // only when the log has been read to its end.

@@ -31,6 +31,8 @@ class SplitRun {
   File* open_output(const char* path, bool& existed);
   /// Begins the rest of the log: the temporary file `path`, created or emptied.
   void start_rest(const std::string& path);
+  /// The same with the temporary file `file` just made at `path`.
+  void start_rest(OpenFile file, const std::string& path);
   /// The file that takes every line no output takes while it is open; none with disposition 0.
   File* rest_output() const { return rest.file(); }
   /// Sends the current line of the log, with the continuation pieces of an over-long line, to

@@ -2,6 +2,7 @@
 #include "platform/dos_file_system.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,7 +40,7 @@ bool rename_file(const char* old_path, const char* new_path) {
   if (from == to) return sys::rename(from.c_str(), to.c_str()) == 0;
   // DOS never renames over a file. `to` is the name that the new path finds, ignoring case,
   // when it finds one, so the rename itself tells whether something is there.
-  if (sys::rename_noreplace(from.c_str(), to.c_str()) == 0) return true;
+  if (sys::renameat2(from.c_str(), to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   if (exists(new_path)) {  // a file system without the flag
     errno = EEXIST;
@@ -76,23 +77,26 @@ bool is_directory(const char* dos_path) {
   return stat(to_host(dos_path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+void fill_unique_name(char* six, long n) {
+  char letters[5];
+  for (int i = 4; i >= 0; --i) {
+    letters[i] = static_cast<char>('A' + n % 26);
+    n /= 26;
+  }
+  six[0] = letters[0];
+  six[1] = letters[1];
+  six[2] = '.';
+  six[3] = letters[2];
+  six[4] = letters[3];
+  six[5] = letters[4];
+}
+
 bool make_unique_name(char* tmpl) {
   size_t len = strlen(tmpl);
   if (len < 6 || strcmp(tmpl + len - 6, "XXXXXX") != 0) return false;
   char* x = tmpl + len - 6;
-  for (long n = 0; n < 26L * 26 * 26 * 26 * 26; ++n) {
-    long rest = n;
-    char letters[5];
-    for (int i = 4; i >= 0; --i) {
-      letters[i] = static_cast<char>('A' + rest % 26);
-      rest /= 26;
-    }
-    x[0] = letters[0];
-    x[1] = letters[1];
-    x[2] = '.';
-    x[3] = letters[2];
-    x[4] = letters[3];
-    x[5] = letters[4];
+  for (long n = 0; n < kUniqueNames; ++n) {
+    fill_unique_name(x, n);
     if (!exists(tmpl)) return true;
   }
   memcpy(x, "XXXXXX", 6);

@@ -21,6 +21,11 @@ bool is_directory(const char* dos_path);
 /// is passed over; false when a file system reports a write that did not reach the disk.
 bool sync_file_systems(const char* dos_dir, const char* other_dos_dir);
 
+/// How many unique names a template gives, and the n-th of them (from 0) written over the six
+/// bytes at `six`: two capitals, a dot and three capitals, counting from A, the last position
+/// fastest.
+constexpr long kUniqueNames = 26L * 26 * 26 * 26 * 26;
+void fill_unique_name(char* six, long n);
 /// Replaces the six X at the end of `tmpl` with two capitals, a dot and three capitals,
 /// the first combination (counting from A, last position fastest) for which no file exists
 /// in the current directory. False when the template does not end in XXXXXX or no name is free.

@@ -65,9 +65,16 @@ int rename(const char* old_path, const char* new_path) {
   return result;
 }
 
-int rename_noreplace(const char* old_path, const char* new_path) {
+int renameat2(const char* old_path, const char* new_path, unsigned flags) {
   if (int error = refusal(Call::kRename, old_path, -1)) return refused<int>(error);
-  int result = ::renameat2(AT_FDCWD, old_path, AT_FDCWD, new_path, RENAME_NOREPLACE);
+  int result = ::renameat2(AT_FDCWD, old_path, AT_FDCWD, new_path, flags);
+  dos::names_changed_here();
+  return result;
+}
+
+int link(const char* old_path, const char* new_path) {
+  if (int error = refusal(Call::kLink, old_path, -1)) return refused<int>(error);
+  int result = ::link(old_path, new_path);
   dos::names_changed_here();
   return result;
 }

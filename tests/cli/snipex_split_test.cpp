@@ -94,9 +94,6 @@ TEST_F(SnipexSplit, ReadsTheSettingsOfThePrefixOrOfAGivenFile) {
 
 TEST_F(SnipexSplit, BadUsageRunsNothing) {
   prefix.write(work + "/logs/LONGNAME1.LOG", "x\r\n");
-  prefix.write(work + "/logs/temp$AA.AAA", "an earlier rest\r\n");
-  prefix.write(work + "/logs2/B.LOG", "x\r\n");
-  prefix.write(work + "/logs2/temp$AA.AAA", "an earlier rest\r\n");
   struct Case {
     std::vector<std::string> args;
     const char* message;
@@ -112,10 +109,8 @@ TEST_F(SnipexSplit, BadUsageRunsNothing) {
       {{"-s", "t.scr", "-o", "out", "logs/LONGNAME1.LOG"}, "not an 8.3 file name"},
       {{"-s", "t.scr", "-o", "out", "logs/MISSING.LOG"}, "no such log file"},
       {{"-s", "t.scr", "-o", "out", "C:\\" + std::string(80, 'D') + "\\A.LOG"}, "the path is too long"},
-      {{"-s", "t.scr", "-o", "out", "logs/A.LOG", "logs2/B.LOG"}, "temp$AA.AAA"},
       {{"--settings=none.ini", "logs/A.LOG"}, "no such settings file"},
   };
-  std::remove((work + "/logs/temp$AA.AAA").c_str());
   for (const Case& c : cases) {
     ProgramResult r = run(c.args);
     EXPECT_EQ(r.status, 2) << c.message;

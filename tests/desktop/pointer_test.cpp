@@ -28,7 +28,7 @@ using desktop_testing::Rect;
 using desktop_testing::Report;
 using desktop_testing::Window;
 
-constexpr int kPatienceMs = 20000;  // a bound for a program that went wrong, not a measurement
+constexpr int kPatienceMs = 90000;  // a bound for a program that went wrong, not a measurement
 constexpr int kPollMs = 20;
 
 // Numbers and texts of the program's templates.

@@ -1,6 +1,9 @@
 // The timed batch run in the real windows: ticks, the progress and abort dialogs, the backup
 // question, the limits, and the same outputs as snipex-split gives.
 #include <QtTest/QTest>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -199,6 +202,37 @@ TEST_F(BatchTest, NoToTheBackupQuestionOfTheFirstLogStartsNothing) {
   EXPECT_TRUE(is_idle());
   EXPECT_EQ(count_text(), sjis(u8"ファイル選択 2 ／ 2"));
   EXPECT_EQ(log_dir(), "A.BAK A.LOG B.LOG");
+}
+
+// The window must not hang waiting for another run (snipex-split, or a desktop program of
+// another prefix): it says so, and nothing starts.
+TEST_F(BatchTest, ALogOrOutputFolderThatAnotherRunHoldsStartsNothing) {
+  struct Case {
+    const char* held;  // on drive C:
+    const char8_t* text;
+  };
+  const Case cases[] = {
+      {"LOGS/A.LOG", u8"A.LOGは、他のSnipexが分割中です。"},
+      {"OUT", u8"出力ディレクトリC:\\OUT\\は、\n他のSnipexが使用中です。"},
+  };
+  script("\n");
+  setting("LogDisp", "2");
+  log("A.LOG", "x\n");
+  open_main();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held);
+    prefix.boxes().clear();
+    int other_run = open(prefix.host(c.held).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(other_run, LOCK_EX), 0);
+    run_all();
+    close(other_run);
+    ASSERT_EQ(prefix.boxes().boxes().size(), 1u);
+    EXPECT_EQ(prefix.boxes().boxes()[0].text, sjis(c.text));
+    EXPECT_EQ(prefix.boxes().boxes()[0].caption, sjis(u8"Snipex実行"));
+    EXPECT_TRUE(is_idle());
+    EXPECT_EQ(log_dir(), "A.LOG");
+    EXPECT_EQ(testing_support::from_crlf(logs("A.LOG")), "x\n");
+  }
 }
 
 TEST_F(BatchTest, NoToTheBackupQuestionOfTheSecondLogEndsTheBatchAfterTheFirst) {
