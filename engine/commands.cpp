@@ -5,6 +5,7 @@
 
 #include "engine/split_engine.h"
 #include "engine/output_name.h"
+#include "platform/folder_index.h"
 #include "platform/progress.h"
 #include "script/matcher.h"
 #include "support/fatal_error.h"
@@ -200,5 +201,6 @@ File* run_blocks(SplitEngine& e, File* current_output, int& keep, AbortMode mode
   }
   if (e.observer) tell_choice(e, matched ? b : -1);
   if (!matched) return current_output;
+  dos::NoticeBatch notices;  // the block's OPENs read what changed once
   return BlockCommands(e, current_output, keep, mode).run();
 }

@@ -245,7 +245,7 @@ void IndexUpdate::write_back() {
   if (backup.empty()) {
     delete_file(path_.c_str());
   } else {
-    if (file_exists(backup.c_str())) delete_file(backup.c_str());
+    delete_file_if_there(backup.c_str());
     rename_file(path_.c_str(), backup.c_str());
   }
   merged.keep();

@@ -2,6 +2,7 @@
 #include "platform/dos_file_system.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,23 +32,23 @@ bool remove_file(const char* dos_path) {
   if (WriteSink* sink = write_sink()) return sink->remove(dos_path);
   std::string host = to_host(dos_path);
   forget_kept_file(host);
-  struct stat st;
-  if (lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    errno = EISDIR;
-    return false;
-  }
-  return sys::unlink(host.c_str()) == 0;
+  return sys::unlink(host.c_str()) == 0;  // EISDIR for a folder
 }
 
 bool rename_file(const char* old_path, const char* new_path) {
   if (WriteSink* sink = write_sink()) return sink->rename(old_path, new_path);
   std::string from = to_host(old_path);
   std::string to = to_host(new_path);
-  if (exists(new_path) && from != to) {  // DOS never renames over a file
+  forget_kept_file(from);
+  if (from == to) return sys::rename(from.c_str(), to.c_str()) == 0;
+  // DOS never renames over a file. `to` is the name that the new path finds, ignoring case,
+  // when it finds one, so the rename itself tells whether something is there.
+  if (sys::renameat2(from.c_str(), to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (exists(new_path)) {  // a file system without the flag
     errno = EEXIST;
     return false;
   }
-  forget_kept_file(from);
   return sys::rename(from.c_str(), to.c_str()) == 0;
 }
 

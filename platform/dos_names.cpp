@@ -33,6 +33,10 @@ struct NameSpace {
   char current = 'C';
   /// Host folders found by exact names, by drive root and DOS components (see resolve_folder).
   std::unordered_map<std::string, std::string> folders;
+  /// Whether the prefix has a link for Z:, once asked: every path on Z: would otherwise cost a
+  /// stat of the link, which is nearly always missing. Asked again after a change of prefix or
+  /// of the drive table.
+  enum class ZLink { kUnknown, kFolder, kNone } z_link = ZLink::kUnknown;
 };
 
 NameSpace& space() {
@@ -155,14 +159,23 @@ Match match_component(const std::string& dir, const std::string& comp) {
 // The folder under which the paths of a drive resolve: its root where it has one, else the place
 // of its link (a path on a missing drive names nothing that exists). Only Z: needs a look at
 // the prefix, being the host root unless a link says otherwise.
+std::string link_of(const NameSpace& s, int drive_index) {
+  return s.prefix + "/dosdevices/" + static_cast<char>('a' + drive_index) + ":";
+}
+
+bool z_has_link(NameSpace& s) {
+  if (s.z_link == NameSpace::ZLink::kUnknown)
+    s.z_link = is_directory(link_of(s, 'Z' - 'A')) ? NameSpace::ZLink::kFolder : NameSpace::ZLink::kNone;
+  return s.z_link == NameSpace::ZLink::kFolder;
+}
+
 std::string root_for_paths(char drive) {
   int i = drive - 'A';
   NameSpace& s = space();
   if (!s.mapped[i].empty()) return s.mapped[i];
   if (i == 'C' - 'A') return s.prefix + "/drive_c";
-  std::string link = s.prefix + "/dosdevices/" + static_cast<char>('a' + i) + ":";
-  if (i == 'Z' - 'A' && !is_directory(link)) return "/";
-  return link;
+  if (i == 'Z' - 'A' && !z_has_link(s)) return "/";
+  return link_of(s, i);
 }
 
 std::string folder_key(const std::string& root, const std::vector<std::string>& parts, size_t count) {
@@ -253,6 +266,7 @@ void use_prefix(const std::string& host_dir) {
   kept_write_failure();
   s.prefix = host_dir;
   s.folders.clear();
+  s.z_link = NameSpace::ZLink::kUnknown;
   for (std::string& m : s.mapped) m.clear();
   s.current_dirs.fill("\\");
   s.current = 'C';
@@ -269,6 +283,7 @@ bool map_drive(char letter, const std::string& host_dir) {
   s.mapped[i] = host_dir;
   s.current_dirs[i].assign(1, '\\');  // not = "\\": g++ 12 at -O3 warns of a restrict overlap
   s.folders.clear();
+  s.z_link = NameSpace::ZLink::kUnknown;
   return true;
 }
 
@@ -284,9 +299,9 @@ std::string drive_root(char letter) {
   NameSpace& s = space();
   if (!s.mapped[i].empty()) return s.mapped[i];
   if (i == 'C' - 'A') return s.prefix + "/drive_c";
-  std::string link = s.prefix + "/dosdevices/" + static_cast<char>('a' + i) + ":";
+  if (i == 'Z' - 'A') return z_has_link(s) ? link_of(s, i) : "/";
+  std::string link = link_of(s, i);
   if (is_directory(link)) return link;
-  if (i == 'Z' - 'A') return "/";
   return {};
 }
 

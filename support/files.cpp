@@ -123,6 +123,14 @@ void delete_file(const char* path) {
   if (!deleted) fatal_error(kDeleteFailed);
 }
 
+// The unlink tells whether the file was there; no look of its own first.
+void delete_file_if_there(const char* path) {
+  bool deleted = dos::remove_file(path);
+  int error = errno;
+  report_kept_write_failure();
+  if (!deleted && error != ENOENT) fatal_error(kDeleteFailed);
+}
+
 void rename_ext(const char* path, const char* ext) {
   char copy[kPathSize];
   if (!copy_text(copy, sizeof copy, path)) fatal_error(kRenameFailed);
