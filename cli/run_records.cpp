@@ -19,7 +19,8 @@ constexpr int kFatal = 1;
 
 RunRecords::RunRecords(const SplitOptions& options, const char* out_dir, std::string& error)
     : options_(options), out_dir_(out_dir) {
-  observers_.add(&summary_);
+  // The account is a lookup per OPEN and a count per line: kept only where it is shown.
+  if (!options.quiet || options.dry_run || !options.report_file.empty()) observers_.add(&summary_);
   if (!options.trace_file.empty()) {
     trace_ = std::make_unique<TraceWriter>(options.trace_file, error);
     if (!error.empty()) return;

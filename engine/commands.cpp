@@ -199,7 +199,7 @@ File* run_blocks(SplitEngine& e, File* current_output, int& keep, AbortMode mode
     e.scripts.select_block(b);
     if ((matched = block_matches(e))) break;
   }
-  if (e.observer) tell_choice(e, matched ? b : -1);
+  if (e.observer && e.observer->follows_lines()) tell_choice(e, matched ? b : -1);
   if (!matched) return current_output;
   dos::NoticeBatch notices;  // the block's OPENs read what changed once
   return BlockCommands(e, current_output, keep, mode).run();

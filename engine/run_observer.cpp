@@ -1,12 +1,17 @@
 // Handing the calls of a split on to several observers.
 #include "engine/run_observer.h"
 
+void RunObservers::add(RunObserver* observer) {
+  observers_.push_back(observer);
+  if (observer->follows_lines()) line_followers_.push_back(observer);
+}
+
 void RunObservers::block_chosen(const BlockPlace* place, long long line) {
-  for (RunObserver* o : observers_) o->block_chosen(place, line);
+  for (RunObserver* o : line_followers_) o->block_chosen(place, line);
 }
 
 void RunObservers::line_routed(long long line, const char* output) {
-  for (RunObserver* o : observers_) o->line_routed(line, output);
+  for (RunObserver* o : line_followers_) o->line_routed(line, output);
 }
 
 void RunObservers::output_opening(const char* path) {
@@ -18,7 +23,7 @@ void RunObservers::output_opened(const char* path, const File& file, bool existe
 }
 
 void RunObservers::output_closing(const char* path, long long lines, long long bytes) {
-  for (RunObserver* o : observers_) o->output_closing(path, lines, bytes);
+  for (RunObserver* o : line_followers_) o->output_closing(path, lines, bytes);
 }
 
 void RunObservers::index_rewriting(const IndexRewrite& rewrite) {

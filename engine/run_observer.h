@@ -40,6 +40,10 @@ struct LogDisposal {
 class RunObserver {
  public:
   virtual ~RunObserver() = default;
+  /// True for an observer that is told of every line (block_chosen, line_routed) and of what
+  /// each output gets (output_closing): those calls cost a run a little per line, so the
+  /// engine makes them only where someone follows them.
+  virtual bool follows_lines() const { return false; }
   /// The block that the script chose for the current line (`line`, counting from 1), or none.
   virtual void block_chosen(const BlockPlace* /*place*/, long long /*line*/) {}
   /// The log line `line` goes to the open output `output` (its 8.3 name) or, as nullptr, to
@@ -67,8 +71,9 @@ class RunObserver {
 /// Hands every call on to several observers, in the order they were added.
 class RunObservers : public RunObserver {
  public:
-  void add(RunObserver* observer) { observers_.push_back(observer); }
+  void add(RunObserver* observer);
   bool empty() const { return observers_.empty(); }
+  bool follows_lines() const override { return !line_followers_.empty(); }
 
   void block_chosen(const BlockPlace* place, long long line) override;
   void line_routed(long long line, const char* output) override;
@@ -84,4 +89,5 @@ class RunObservers : public RunObserver {
 
  private:
   std::vector<RunObserver*> observers_;
+  std::vector<RunObserver*> line_followers_;  // of them, those that follow every line
 };

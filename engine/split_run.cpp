@@ -63,7 +63,7 @@ void SplitRun::send(File* destination, const char* text, int length) {
 void SplitRun::write_line(File* destination) {
   const char* text = log_.line(0);
   if (!text) return;
-  if (observer_) observer_->line_routed(log_.line_count, destination == rest_output() ? nullptr : log_.out_name);
+  if (observer_ && observer_->follows_lines()) observer_->line_routed(log_.line_count, destination == rest_output() ? nullptr : log_.out_name);
   int length = log_.line_length(0);
   // The pieces of an over-long line travel with it, wherever it goes, so that they are never
   // matched as lines of their own.
@@ -84,7 +84,7 @@ void SplitRun::close_output(File* file) {
   }
   char path[kPathSize];
   output_path(path, settings_.OutDir, log_.out_name);
-  if (observer_) tell_closing(path);
+  if (observer_ && observer_->follows_lines()) tell_closing(path);
   output_.write_all(file, "%s");
   output_.clear();
   for (int i = 0; i < log_.space; ++i) file->put_char('\n');

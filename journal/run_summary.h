@@ -73,6 +73,7 @@ class RunSummary : public RunObserver {
   /// A dry run answered Yes for the user to the question `text` (code page 932).
   void log_asked(const std::string& text) { current().asked.push_back(text); }
 
+  bool follows_lines() const override { return true; }
   void line_routed(long long line, const char* output) override;
   void output_opened(const char* path, const File& file, bool existed) override;
   void output_closing(const char* path, long long lines, long long bytes) override;
