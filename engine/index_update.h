@@ -7,6 +7,7 @@
 
 #include "engine/line_buffer.h"
 #include "engine/log_files.h"
+#include "platform/dos_names.h"
 #include "support/files.h"
 
 class RunObserver;
@@ -56,14 +57,14 @@ class IndexUpdate {
 
  private:
   void cut_argument(const char* argument);
-  void follow_link_and_refuse_log_files();
+  void follow_link_and_refuse_log_files(dos::PinnedNames& names);
   int read_next();
   int collect_heading();
   int merge_entries();
   void drop_superseded(int64_t limit);
-  void write_back();
+  void write_back(dos::PinnedNames& names);
   void count_written();
-  std::string backup_path() const;  // empty when no backup is made
+  std::string backup_path(dos::PinnedNames& names) const;  // empty when no backup is made
   int64_t column_number(const char* line, size_t length) const;
   int64_t current_number() const { return column_number(index_line_.data(), index_line_.size()); }
   bool current_is_key() const;
@@ -81,6 +82,7 @@ class IndexUpdate {
   int last_column_ = 0;
   const char* backup_ext_ = nullptr;
   std::string path_;
+  std::string host_path_;  // of path_, once the link is followed
   const char* refusal_ = nullptr;
   const LogFiles* log_files_;
   std::string backup_;  // where the old file goes, empty for none; made once the link is followed

@@ -37,6 +37,8 @@ struct NameSpace {
   /// stat of the link, which is nearly always missing. Asked again after a change of prefix or
   /// of the drive table.
   enum class ZLink { kUnknown, kFolder, kNone } z_link = ZLink::kUnknown;
+  /// Host paths by DOS path as given, while a PinnedNames lives.
+  std::unordered_map<std::string, std::string> pinned;
 };
 
 NameSpace& space() {
@@ -228,7 +230,7 @@ struct Resolved {
   Existence existence;  // what the lookups on the way found out about `host`
 };
 
-Resolved resolve(const char* dos_path) {
+Resolved resolve_unpinned(const char* dos_path) {
   Parsed p = parse(dos_path);
   std::string root = root_for_paths(p.drive);
   if (p.parts.empty()) return {root, Existence::kUnknown};
@@ -251,7 +253,26 @@ Resolved resolve(const char* dos_path) {
   return {join_host(folder, last.name), last.exact ? Existence::kExists : Existence::kUnknown};
 }
 
+Resolved resolve(const char* dos_path) {
+  const std::unordered_map<std::string, std::string>& pinned = space().pinned;
+  if (!pinned.empty())
+    if (auto it = pinned.find(dos_path); it != pinned.end()) return {it->second, Existence::kUnknown};
+  return resolve_unpinned(dos_path);
+}
+
 }  // namespace
+
+PinnedNames::~PinnedNames() { space().pinned.clear(); }
+
+std::string PinnedNames::pin(const std::string& dos_path) {
+  std::string host = to_host(dos_path.c_str());
+  space().pinned[dos_path] = host;
+  return host;
+}
+
+void PinnedNames::pin_as(const std::string& dos_path, const std::string& host_path) {
+  space().pinned[dos_path] = host_path;
+}
 
 std::string default_prefix() {
   if (const char* p = std::getenv("SNIPEX_PREFIX"); p && *p) return p;
@@ -266,6 +287,7 @@ void use_prefix(const std::string& host_dir) {
   kept_write_failure();
   s.prefix = host_dir;
   s.folders.clear();
+  s.pinned.clear();
   s.z_link = NameSpace::ZLink::kUnknown;
   for (std::string& m : s.mapped) m.clear();
   s.current_dirs.fill("\\");
@@ -283,6 +305,7 @@ bool map_drive(char letter, const std::string& host_dir) {
   s.mapped[i] = host_dir;
   s.current_dirs[i].assign(1, '\\');  // not = "\\": g++ 12 at -O3 warns of a restrict overlap
   s.folders.clear();
+  s.pinned.clear();
   s.z_link = NameSpace::ZLink::kUnknown;
   return true;
 }
