@@ -4,6 +4,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 const char kProgramName[] = "snipex-split";
@@ -11,6 +12,7 @@ const char kProgramName[] = "snipex-split";
 const char kUsage[] =
     "Usage: snipex-split [OPTION]... LOG...\n"
     "  or:  snipex-split --check [-s SCRIPT]\n"
+    "  or:  snipex-split --undo [--no-wait] [-o DIR]\n"
     "Split logs by a Snipex script into output files, or check a script.\n"
     "\n"
     "  -s, --script=FILE    the script (default: the Script setting)\n"
@@ -19,19 +21,30 @@ const char kUsage[] =
     "                       as NAME.bak; 2 log replaced by the rest (default 0; LogDisp only from\n"
     "                       a --settings file)\n"
     "  -y, --yes            run over an existing NAME.bak without asking\n"
+    "      --no-wait        do not wait for another run that holds a log or the output\n"
+    "                       directory: that log is not split (exit status 3)\n"
     "      --settings=FILE  read these settings (a snipex.ini) instead of the Windows directory's\n"
     "      --check          check the script and the scripts its LOADSCR commands load, without\n"
     "                       splitting anything; every problem as FILE:LINE: message\n"
     "      --script-encoding=utf-8\n"
     "                       the scripts are UTF-8 (a script that begins with a byte order mark\n"
     "                       is taken as UTF-8 without it); the default is cp932\n"
-    "  -q, --quiet          no progress display, no word on what became of each log\n"
+    "  -q, --quiet          no progress display, no word on what became of each log and no\n"
+    "                       summary at the end\n"
+    "  -n, --dry-run        change no file: print what the split would do, file by file\n"
+    "      --trace=FILE     write to FILE, for every log line, the block that took it and where\n"
+    "                       it went\n"
+    "      --report=FILE    write what the run did (or would do) to FILE as JSON\n"
+    "      --undo           take back the last run into the output folder, from its journal\n"
+    "      --journals=N     keep the journals of the last N runs for --undo (default 1; 0: this\n"
+    "                       run writes none and cannot be undone)\n"
     "  -h, --help           show this help\n"
     "      --version        show the version\n"
     "\n"
     "Paths are host paths; a path written C:\\... is a DOS path of the prefix ($SNIPEX_PREFIX,\n"
     "default ~/.snipex). Exit status: 0 every log split (--check: no problem found), 1 a fatal\n"
-    "error (--check: problems found), 2 bad usage, 3 a log was not split.\n"
+    "error (--check: problems found), 2 bad usage, 3 a log was not split; after SIGTERM, SIGHUP\n"
+    "or SIGPIPE 128 and the signal's number.\n"
     "The script language: man 5 snipex-script, or docs/script-language.md.\n";
 
 namespace {
@@ -50,6 +63,14 @@ constexpr int kLongOnly = 0x100;  // getopt_long's value of a long-only option: 
 std::string set_disp(SplitOptions& o, const char* value) {
   if (std::strlen(value) != 1 || value[0] < '0' || value[0] > '2') return "--disp takes 0, 1 or 2";
   o.disp = value[0] - '0';
+  return {};
+}
+
+std::string set_journals(SplitOptions& o, const char* value) {
+  size_t length = std::strlen(value);
+  if (length == 0 || length > 2 || std::strspn(value, "0123456789") != length)
+    return "--journals takes a number from 0 to 99";
+  o.journals = std::atoi(value);
   return {};
 }
 
@@ -72,8 +93,14 @@ const OptionRow kOptions[] = {
     {"out-dir", 'o', true, [](SplitOptions& o, const char* v) { return o.out_dir = v, std::string(); }},
     {"disp", 'd', true, set_disp},
     {"yes", 'y', false, [](SplitOptions& o, const char*) { return o.yes = true, std::string(); }},
+    {"no-wait", 0, false, [](SplitOptions& o, const char*) { return o.no_wait = true, std::string(); }},
     {"settings", 0, true, [](SplitOptions& o, const char* v) { return o.settings_file = v, std::string(); }},
     {"check", 0, false, [](SplitOptions& o, const char*) { return o.check = true, std::string(); }},
+    {"dry-run", 'n', false, [](SplitOptions& o, const char*) { return o.dry_run = true, std::string(); }},
+    {"trace", 0, true, [](SplitOptions& o, const char* v) { return o.trace_file = v, std::string(); }},
+    {"report", 0, true, [](SplitOptions& o, const char* v) { return o.report_file = v, std::string(); }},
+    {"undo", 0, false, [](SplitOptions& o, const char*) { return o.undo = true, std::string(); }},
+    {"journals", 0, true, set_journals},
     {"quiet", 'q', false, [](SplitOptions& o, const char*) { return o.quiet = true, std::string(); }},
     {"help", 'h', false, [](SplitOptions& o, const char*) { return o.help = true, std::string(); }},
     {"version", 0, false, [](SplitOptions& o, const char*) { return o.version = true, std::string(); }},
@@ -117,8 +144,17 @@ const OptionRow* row_of(int value, int long_index) {
   return nullptr;
 }
 
+// --undo takes back what a run did: it splits nothing and has nothing to preview or trace.
+std::string check_undo(const SplitOptions& o) {
+  if (!o.logs.empty()) return "--undo takes no LOG";
+  if (o.check || o.dry_run || !o.trace_file.empty() || !o.report_file.empty() || o.disp || !o.script.empty())
+    return "--undo takes only --out-dir, --settings, --no-wait and --quiet";
+  return {};
+}
+
 std::string check_logs(const SplitOptions& o) {
   if (o.help || o.version) return {};
+  if (o.undo) return check_undo(o);
   if (o.check && !o.logs.empty()) return "--check takes no LOG";
   if (!o.check && o.logs.empty()) return "no LOG given";
   return {};

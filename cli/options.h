@@ -11,11 +11,18 @@ struct SplitOptions {
   std::optional<int> disp;    // the LogDisp value for this run
   std::string settings_file;  // a snipex.ini to read instead of the Windows directory's
   bool yes = false;
+  bool no_wait = false;       // refuse a log or output folder that another run holds
   bool quiet = false;
   bool help = false;
   bool version = false;
   bool check = false;         // check the script instead of splitting logs
   bool utf8_scripts = false;  // every script is UTF-8, not only one with a byte order mark
+  // Before and after a run.
+  bool dry_run = false;         // split nothing: print what a split would do
+  std::string trace_file;       // where every line went, and why
+  std::string report_file;      // the account of the run as JSON
+  bool undo = false;            // take the last run into the output folder back
+  std::optional<int> journals;  // journals kept after a run that ends well; 0: none written
   std::vector<std::string> logs;
 };
 

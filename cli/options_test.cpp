@@ -22,6 +22,11 @@ std::string summary(const SplitOptions& o) {
   if (o.utf8_scripts) add("utf8");
   if (o.help) add("help");
   if (o.version) add("version");
+  if (o.dry_run) add("dry");
+  if (!o.trace_file.empty()) add("trace=" + o.trace_file);
+  if (!o.report_file.empty()) add("report=" + o.report_file);
+  if (o.undo) add("undo");
+  if (o.journals) add("journals=" + std::to_string(*o.journals));
   for (const std::string& log : o.logs) add("[" + log + "]");
   return s;
 }
@@ -63,6 +68,12 @@ TEST(ParseOptions, ArgumentListsAndWhatTheyGive) {
       {"an unknown encoding", {"--script-encoding=latin1", "A.LOG"}, false, "--script-encoding takes utf-8 or cp932"},
       {"no LOG", {"-s", "a.scr"}, false, "no LOG given"},
       {"a LOG with --check", {"--check", "A.LOG"}, false, "--check takes no LOG"},
+      {"the options before and after a run", {"-n", "--trace=t.txt", "--report", "r.json", "--journals=0", "A.LOG"},
+       true, "dry trace=t.txt report=r.json journals=0 [A.LOG]"},
+      {"--undo without LOGs", {"--undo", "-o", "out", "-q"}, true, "o=out quiet undo"},
+      {"a LOG with --undo", {"--undo", "A.LOG"}, false, "--undo takes no LOG"},
+      {"a script with --undo", {"--undo", "-s", "a.scr"}, false, "--undo takes only --out-dir, --settings, --no-wait and --quiet"},
+      {"--journals of three digits", {"--journals=100", "A.LOG"}, false, "--journals takes a number from 0 to 99"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -7,23 +7,35 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/dos_paths.h"
+#include "cli/dry_run_boxes.h"
 #include "cli/options.h"
 #include "cli/progress_line.h"
+#include "cli/run_records.h"
 #include "cli/script_check.h"
 #include "cli/script_messages.h"
 #include "cli/snipex_split.h"
 #include "cli/split_settings.h"
+#include "cli/undo_command.h"
 #include "engine/run_driver.h"
+#include "engine/run_guard.h"
 #include "engine/split_engine.h"
+#include "journal/earlier_splits.h"
+#include "journal/undo.h"
+#include "journal/undo_lock.h"
 #include "platform/cp932.h"
 #include "platform/dos_file_system.h"
 #include "platform/dos_names.h"
+#include "platform/file_lock.h"
 #include "platform/message_box.h"
+#include "platform/scratch_file.h"
 #include "platform/terminal_text.h"
+#include "platform/write_sink.h"
 #include "support/fatal_error.h"
 #include "support/text.h"
 
@@ -33,13 +45,38 @@ enum Status { kSplit = 0, kFatal = 1, kBadUsage = 2, kNotSplit = 3 };
 constexpr int kProblemsFound = 1;  // the status of --check when it found a problem
 constexpr const char kBackupExt[] = "bak";
 
-volatile std::sig_atomic_t interrupts = 0;
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
-// The first Ctrl-C stops at once as the abort dialog does; the second ends the program
-// where it stands, leaving the log as it is.
-void on_interrupt(int) {
+volatile std::sig_atomic_t interrupts = 0;
+volatile std::sig_atomic_t stop_signal = 0;  // the first signal that came
+
+// Ctrl-C is a user's "not now", told as a log not split; the others come from whatever runs
+// the program and are told the way a shell tells a death by that signal.
+int status_after(int signal_number) { return signal_number == SIGINT ? kNotSplit : 128 + signal_number; }
+
+// The first signal stops at once as the abort dialog does; the second ends the program where
+// it stands, leaving the log as it is and taking away the rest being written beside it (and an
+// index being merged).
+void on_stop_signal(int signal_number) {
+  if (!stop_signal) stop_signal = signal_number;
   interrupts = interrupts + 1;
-  if (interrupts >= 2) _exit(kNotSplit);
+  if (interrupts < 2) return;
+  dos::remove_scratch_files();
+  _exit(status_after(stop_signal));
+}
+
+// No SA_RESTART: a wait for another run's lock ends at the signal.
+void catch_stop_signals() {
+  struct sigaction action {};
+  action.sa_handler = on_stop_signal;
+  sigemptyset(&action.sa_mask);
+  for (int s : kStopSignals) sigaddset(&action.sa_mask, s);
+  for (int s : kStopSignals) sigaction(s, &action, nullptr);
+}
+
+void say_waiting(const std::string& host_path) {
+  std::cerr << kProgramName << ": waiting for another run to finish with " << platform::escape_controls(host_path)
+            << std::endl;
 }
 
 struct LogJob {
@@ -93,7 +130,7 @@ std::string place_log(const std::string& path, LogJob& job) {
   return {};
 }
 
-std::string check_log(const std::string& path, const char* temp_name, LogJob& job) {
+std::string check_log(const std::string& path, LogJob& job) {
   job.shown = path;
   job.host = path;
   std::string error = place_log(path, job);
@@ -103,9 +140,6 @@ std::string check_log(const std::string& path, const char* temp_name, LogJob& jo
   if (!is_regular_file(job.host)) return path + ": no such log file";
   std::string dos = job.dir + (job.dir.back() == '\\' ? "" : "\\") + job.name;
   if (!names_same_file(job.host, dos)) return path + ": the name reads as another file in DOS form";
-  std::string temp = job.dir + (job.dir.back() == '\\' ? "" : "\\") + temp_name;
-  if (dos::exists(temp.c_str()))
-    return path + ": its folder holds " + temp_name + ", the rest of an earlier run; move it away first";
   return {};
 }
 
@@ -128,12 +162,29 @@ void tell_disposition(const LogJob& job, int disposition) {
 
 enum class LogResult { kSplit, kNotStarted, kAborted };
 
-// The log is stepped as the desktop program's batch steps it, Ctrl-C taken for its abort.
-LogResult split_log(SplitEngine& engine, const LogJob& job, ProgressLine& progress) {
+// A split that the journal shows as made already would double every output; the question is
+// asked as the backup question is, once the script has loaded (start_log then finds it loaded).
+bool start(SplitEngine& engine, const LogJob& job, RunRecords& records) {
+  std::string log = engine.log.full_path(job.name.c_str());
+  records.log_starting(log, job.name, dos::to_host(log.c_str()), engine.settings.LogDisp);
+  bool go = engine.scripts.load(engine.settings.Script) == 0 &&
+            journal::may_split_again(dos::to_host(engine.settings.OutDir), job.host, job.name.c_str()) &&
+            engine.start_log(job.name.c_str());
+  if (!go) {
+    records.summary().log_not_started();
+    return false;
+  }
+  records.log_began(engine.log.full_path(job.name.c_str()));
+  return true;
+}
+
+// The log is stepped as the desktop program's batch steps it, a stop signal taken for its abort.
+LogResult split_log(SplitEngine& engine, const LogJob& job, ProgressLine& progress, RunRecords& records) {
   if (!engine.log.set_dir(job.dir.c_str())) return LogResult::kNotStarted;  // check_log refused it
   dos::set_current_drive(job.dir[0]);
   dos::change_dir(job.dir.c_str());
-  if (!engine.start_log(job.name.c_str())) return LogResult::kNotStarted;
+  if (interrupts) return LogResult::kAborted;
+  if (!start(engine, job, records)) return interrupts ? LogResult::kAborted : LogResult::kNotStarted;
   AbortMode mode = AbortMode::kRunNormally;
   for (;;) {
     if (interrupts && mode == AbortMode::kRunNormally) mode = AbortMode::kStopAtOnce;
@@ -155,43 +206,93 @@ ScriptNames script_names(const SplitOptions& options, const Settings& settings) 
 
 // A fatal error unwinds through here: the engine goes with it, closing what the failed log
 // held and throwing its partial rest away; the log itself stays as it was.
-int split_all(const SplitOptions& options, SplitEngine& engine, const std::vector<LogJob>& jobs) {
+int split_all(const SplitOptions& options, SplitEngine& engine, const std::vector<LogJob>& jobs,
+              RunRecords& records) {
   ProgressLine progress(!options.quiet && isatty(STDERR_FILENO));
   // Without a line to draw the engine need not even write its progress texts.
   platform::progress_dialog = progress.enabled() ? &progress : nullptr;
   int status = kSplit;
   for (const LogJob& job : jobs) {
-    LogResult result = split_log(engine, job, progress);
+    LogResult result = split_log(engine, job, progress, records);
     progress.clear();
     if (result == LogResult::kSplit) {
       if (!options.quiet) tell_disposition(job, engine.settings.LogDisp);
       continue;
     }
-    if (result == LogResult::kAborted)
+    status = kNotSplit;
+    if (result == LogResult::kAborted) {
       std::cerr << kProgramName << ": interrupted: " << platform::escape_controls(job.host)
                 << " was left as it was\n";
-    status = kNotSplit;
+      status = status_after(stop_signal);
+    }
     break;
   }
   platform::progress_dialog = nullptr;
   return status;
 }
 
-int run(const SplitOptions& options) {
-  Settings settings;
+// A run beside an undo stopped part way would mix what it writes with what is taken back.
+std::string check_no_undo_pending(const Settings& settings) {
+  if (!journal::undo_pending(dos::to_host(settings.OutDir))) return {};
+  return platform::cp932_to_utf8(settings.OutDir) + ": an --undo there was stopped part way; run --undo again first";
+}
+
+int split_logs(const SplitOptions& options, Settings& settings, std::optional<dos::WriteSink>& sink,
+               std::unique_ptr<RunRecords>& records) {
   SplitEngine e(settings);
   std::string error = prepare_settings(options, settings, false);
+  if (error.empty()) error = check_no_undo_pending(settings);
   if (!error.empty()) return bad_usage(error);
   std::vector<LogJob> jobs(options.logs.size());
   for (size_t i = 0; i < jobs.size(); ++i) {
-    error = check_log(options.logs[i], e.log.temp_name, jobs[i]);
+    error = check_log(options.logs[i], jobs[i]);
     if (!error.empty()) return bad_usage(error);
   }
+  // A dry run writes nothing from here on: the files it would change are changed in memory.
+  if (options.dry_run) sink.emplace();
+  records = std::make_unique<RunRecords>(options, settings.OutDir, error);
+  if (!error.empty()) return bad_usage(error);
+  DryRunBoxes questions(platform::message_box_seam(), records->summary());
+  std::optional<platform::ScopedMessageBoxSeam> answered;
+  if (options.dry_run) answered.emplace(&questions);
+  e.guard.wait_for_others = !options.no_wait;
+  if (!options.quiet) dos::set_lock_wait_notice(say_waiting);
   ScriptNames names = script_names(options, settings);
   ConsoleScriptReport report(names);
   e.scripts.set_report(&report);
   e.scripts.set_utf8_scripts(options.utf8_scripts);
-  return split_all(options, e, jobs);
+  e.observer = records->observer();
+  return split_all(options, e, jobs, *records);
+}
+
+// The records of the run are written once the engine has gone, so that they see every file
+// as the run leaves it, a log abandoned after a fatal error included.
+int run(const SplitOptions& options) {
+  Settings settings;
+  std::optional<dos::WriteSink> sink;
+  std::unique_ptr<RunRecords> records;
+  int status;
+  try {
+    status = split_logs(options, settings, sink, records);
+  } catch (const support::FatalError& fatal) {
+    if (records) {
+      records->summary().log_failed();
+      records->end(fatal.status);
+    }
+    throw;
+  }
+  return records ? records->end(status) : status;
+}
+
+int undo(const SplitOptions& options) {
+  Settings settings;
+  std::string error = prepare_out_dir(options, settings);
+  if (!error.empty()) return bad_usage(error);
+  if (!options.quiet) dos::set_lock_wait_notice(say_waiting);
+  dos::FileLock folder;
+  if (!journal::lock_for_undo(settings.OutDir, folder, !options.no_wait))
+    return interrupts ? status_after(stop_signal) : kNotSplit;
+  return undo_command(dos::to_host(settings.OutDir), options.quiet);
 }
 
 int check(const SplitOptions& options) {
@@ -223,10 +324,9 @@ int snipex_split_main(int argc, char** argv) {
   boxes.set_yes_answer(options.yes);
   platform::ScopedMessageBoxSeam seam(&boxes);
   dos::use_prefix(dos::default_prefix());
-  struct sigaction action {};
-  action.sa_handler = on_interrupt;
-  sigaction(SIGINT, &action, nullptr);
+  catch_stop_signals();
   try {
+    if (options.undo) return undo(options);
     return options.check ? check(options) : run(options);
   } catch (const support::FatalError& fatal) {
     platform::progress_dialog = nullptr;

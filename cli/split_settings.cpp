@@ -99,15 +99,19 @@ std::string apply_options(const SplitOptions& options, Settings& settings) {
   return {};
 }
 
+std::string check_out_dir(const Settings& settings) {
+  if (!settings.OutDir[0]) return "no output folder: give --out-dir or an OutDir setting";
+  if (!dos::is_directory(settings.OutDir))
+    return platform::cp932_to_utf8(settings.OutDir) + ": no such output folder";
+  return {};
+}
+
 std::string check_places(const Settings& settings, bool for_check) {
   if (!settings.Script[0]) return "no script: give --script or a Script setting";
   if (!is_regular_file(dos::to_host(settings.Script)))
     return platform::cp932_to_utf8(settings.Script) + ": no such script";
   if (for_check) return {};
-  if (!settings.OutDir[0]) return "no output folder: give --out-dir or an OutDir setting";
-  if (!dos::is_directory(settings.OutDir))
-    return platform::cp932_to_utf8(settings.OutDir) + ": no such output folder";
-  return {};
+  return check_out_dir(settings);
 }
 
 }  // namespace
@@ -116,5 +120,12 @@ std::string prepare_settings(const SplitOptions& options, Settings& settings, bo
   std::string error = read_settings(options, settings);
   if (error.empty()) error = apply_options(options, settings);
   if (error.empty()) error = check_places(settings, for_check);
+  return error;
+}
+
+std::string prepare_out_dir(const SplitOptions& options, Settings& settings) {
+  std::string error = read_settings(options, settings);
+  if (error.empty()) error = apply_options(options, settings);
+  if (error.empty()) error = check_out_dir(settings);
   return error;
 }

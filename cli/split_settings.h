@@ -10,3 +10,5 @@
 /// Reads the settings the options call for into `settings` and puts the options over them.
 /// Returns the message of bad usage, or empty. `for_check` asks for a script only.
 std::string prepare_settings(const SplitOptions& options, Settings& settings, bool for_check);
+/// The same for --undo, which needs only the output folder.
+std::string prepare_out_dir(const SplitOptions& options, Settings& settings);

@@ -5,6 +5,7 @@
 
 #include "engine/split_engine.h"
 #include "engine/output_name.h"
+#include "platform/folder_index.h"
 #include "platform/progress.h"
 #include "script/matcher.h"
 #include "support/fatal_error.h"
@@ -124,8 +125,10 @@ class BlockCommands {
     char path[kPathSize];
     output_path(path, e_.settings.OutDir, e_.log.out_name);
     bool existed = false;
+    if (e_.observer) e_.observer->output_opening(path);
     current_ = e_.run.open_output(path, existed);
     e_.run.new_output = existed ? 0 : 1;
+    if (e_.observer) e_.observer->output_opened(path, *current_, existed);
   }
 
   void skip(const char* arg) {
@@ -171,6 +174,13 @@ bool block_matches(SplitEngine& e) {
   return true;
 }
 
+// Before the block's commands run: a LOADSCR among them replaces the script it came from.
+void tell_choice(SplitEngine& e, int block) {
+  if (block < 0) return e.observer->block_chosen(nullptr, e.log.line_count);
+  BlockPlace place{e.scripts.loaded_path(), e.scripts.line_of(block)};
+  e.observer->block_chosen(&place, e.log.line_count);
+}
+
 }  // namespace
 
 // Only the blocks whose first pattern text can take the line's first byte are tried; the
@@ -184,11 +194,13 @@ File* run_blocks(SplitEngine& e, File* current_output, int& keep, AbortMode mode
   bool matched = false;
   int b = e.scripts.next_candidate(first, -1);
   if (b >= 0) e.vars.set_line(line);
-  for (; !matched && b >= 0; b = e.scripts.next_candidate(first, b)) {
+  for (; b >= 0; b = e.scripts.next_candidate(first, b)) {
     if (!e.scripts.may_match_start(b, line)) continue;
     e.scripts.select_block(b);
-    matched = block_matches(e);
+    if ((matched = block_matches(e))) break;
   }
+  if (e.observer && e.observer->follows_lines()) tell_choice(e, matched ? b : -1);
   if (!matched) return current_output;
+  dos::NoticeBatch notices;  // the block's OPENs read what changed once
   return BlockCommands(e, current_output, keep, mode).run();
 }

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 
+#include "engine/run_observer.h"
 #include "platform/dos_file_system.h"
 #include "platform/dos_names.h"
 #include "platform/folder_links.h"
@@ -66,10 +67,15 @@ int read_number(const char* text) {
   return static_cast<int>(cp932::read_signed(text, INT_MAX, cp932::Overflow::kStays));
 }
 
-// A free name in the folder of `path`, from the template.
-std::string temp_path_beside(const std::string& path) {
-  std::string temp = path.substr(0, cp932::name_start(path, true)) + kTempTemplate;
+// A free name in the folder of `path`, from the template, pinned in the host folder of
+// `host_path` (the host path of `path`): it names no file, so it keeps the case given.
+std::string temp_path_beside(const std::string& path, const std::string& host_path, dos::PinnedNames& names) {
+  size_t name_start = cp932::name_start(path, true);
+  std::string temp = path.substr(0, name_start) + kTempTemplate;
   if (!dos::make_unique_name(temp.data())) fatal_error(format_text(kOpenFailed, temp.c_str(), "w").c_str());
+  size_t slash = host_path.find_last_of('/');
+  if (slash != std::string::npos && name_start > 0)
+    names.pin_as(temp, host_path.substr(0, slash + 1) + temp.substr(name_start));
   return temp;
 }
 
@@ -79,8 +85,8 @@ bool is_blank(const std::string& line) {
 
 }  // namespace
 
-IndexUpdate::IndexUpdate(const char* path, const char* argument, const LogFiles* log_files)
-    : argument_text_(argument), path_(path), log_files_(log_files) {
+IndexUpdate::IndexUpdate(const char* path, const char* argument, const LogFiles* log_files, RunObserver* observer)
+    : argument_text_(argument), path_(path), log_files_(log_files), observer_(observer) {
   argument_[0] = 0;
   cut_argument(argument);
 }
@@ -124,7 +130,9 @@ void IndexUpdate::run() {
                          platform::MB_OK | platform::MB_ICONEXCLAMATION);
     return;
   }
-  follow_link_and_refuse_log_files();
+  // Each step of the rewrite names the index, its backup or the merged file again.
+  dos::PinnedNames names;
+  follow_link_and_refuse_log_files(names);
   index_file_ = open_file(path_.c_str(), "r");
   if (!read_next()) {  // an empty file stays as it is, without a backup
     index_file_.close();
@@ -135,19 +143,21 @@ void IndexUpdate::run() {
   // Merged from part of the file, the index would lose the rest of it.
   if (index_file_->read_failed()) fatal_error(format_text(kReadError, path_.c_str()).c_str());
   index_file_.close();
-  write_back();
+  write_back(names);
 }
 
 // An index that is a link inside its folder is updated where the link leads, and the link
 // stays; the merged file would otherwise take the link's place. One that leads elsewhere is
 // refused, as its output was. The index was looked at as the output it is, where the link (made
 // since, say) did not lead; the backup is replaced: neither may be a file of the log.
-void IndexUpdate::follow_link_and_refuse_log_files() {
+void IndexUpdate::follow_link_and_refuse_log_files(dos::PinnedNames& names) {
+  host_path_ = names.pin(path_);
   std::string target = dos::follow_link_inside(path_.c_str());
   if (target.empty()) fatal_error(format_text(kLinkRefused, path_.c_str()).c_str());
   bool followed = target != path_;
   path_ = target;
-  backup_ = backup_path();
+  if (followed) host_path_ = names.pin(path_);
+  backup_ = backup_path(names);
   if (!log_files_) return;
   if (followed) log_files_->refuse(path_.c_str());
   if (!backup_.empty()) log_files_->refuse(backup_.c_str());
@@ -226,34 +236,50 @@ void IndexUpdate::drop_superseded(int64_t limit) {
 // the disk: written over the old file, a full disk would lose the index and the earlier
 // output it holds. Until the old file has left its name the merged one is only a copy, which
 // a failure throws away; after that it is kept whatever happens.
-void IndexUpdate::write_back() {
+void IndexUpdate::write_back(dos::PinnedNames& names) {
+  std::string merged_path = temp_path_beside(path_, host_path_, names);
+  const std::string& backup = backup_;
+  IndexRewrite rewrite{path_.c_str(), backup.c_str(), merged_path.c_str(), *this};
+  if (observer_) observer_->index_rewriting(rewrite);
   TempFile merged;
-  merged.create(temp_path_beside(path_));
+  merged.create(merged_path);
   heading_.write_all(merged.file(), kWriteFormat);
   entries_.write_all(merged.file(), kWriteFormat);
   if (key_seen_) {
     merged.file()->write_text(key_);
     merged.file()->write_text("\n");
   }
+  if (observer_) count_written();
   if (!merged.close()) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
-  const std::string& backup = backup_;
   if (backup.empty()) {
     delete_file(path_.c_str());
   } else {
-    if (file_exists(backup.c_str())) delete_file(backup.c_str());
+    delete_file_if_there(backup.c_str());
     rename_file(path_.c_str(), backup.c_str());
   }
   merged.keep();
   rename_file(merged.path().c_str(), path_.c_str());
+  if (observer_) observer_->index_rewritten(rewrite);
 }
 
-std::string IndexUpdate::backup_path() const {
+// Each line is written with its newline as CR LF.
+void IndexUpdate::count_written() {
+  auto count = [this](const char*, size_t length) {
+    ++written_lines_;
+    written_bytes_ += static_cast<long long>(length) + 2;
+  };
+  heading_.for_each_line(count);
+  entries_.for_each_line(count);
+  if (key_seen_) count(key_, std::strlen(key_));
+}
+
+std::string IndexUpdate::backup_path(dos::PinnedNames& names) const {
   if (!backup_ext_) return {};
   std::string backup = path_;
   backup.resize(std::max(backup.size() + 1, static_cast<size_t>(kPathSize)), '\0');
   change_ext(backup.data(), backup_ext_);
   backup.resize(std::strlen(backup.c_str()));
   // A backup extension that is the file's own asks for no backup: the file is just replaced.
-  if (dos::to_host(backup.c_str()) == dos::to_host(path_.c_str())) return {};
+  if (names.pin(backup) == host_path_) return {};
   return backup;
 }

@@ -7,7 +7,10 @@
 
 #include "engine/line_buffer.h"
 #include "engine/log_files.h"
+#include "platform/dos_names.h"
 #include "support/files.h"
+
+class RunObserver;
 
 constexpr const char kUpdateErrorCaption[] = "スクリプトエラー";
 constexpr const char kUpdateArgumentTooLong[] = "UPDATE の引数(%s)が長すぎます.";
@@ -23,8 +26,9 @@ class IndexUpdate {
   static constexpr int kArgumentSize = 81;  // 80 bytes of argument and the zero byte
 
   /// `log_files`, when given, are the files of the log being split, which the update must not
-  /// touch.
-  IndexUpdate(const char* path, const char* argument, const LogFiles* log_files = nullptr);
+  /// touch; `observer`, when given, is told of the rewrite before and after it.
+  IndexUpdate(const char* path, const char* argument, const LogFiles* log_files = nullptr,
+              RunObserver* observer = nullptr);
   IndexUpdate(const IndexUpdate&) = delete;
   IndexUpdate& operator=(const IndexUpdate&) = delete;
 
@@ -38,15 +42,29 @@ class IndexUpdate {
   /// box and the file is not touched.
   void run();
 
+  /// The entry number of an index line under this argument's columns: -1 for a line without
+  /// one (heading, blank or key line), 0 for a continuation line.
+  int64_t number_of(const std::string& line) const { return column_number(line.data(), line.size()); }
+  /// After `run`: calls `visit(text, length)` for every entry and continuation line merged.
+  template <typename Visit>
+  void for_each_entry(Visit visit) const {
+    entries_.for_each_line(visit);
+  }
+  /// After `run`: the lines and bytes of the file as it was written back (0 when it was not);
+  /// counted only for an observer.
+  long long written_lines() const { return written_lines_; }
+  long long written_bytes() const { return written_bytes_; }
+
  private:
   void cut_argument(const char* argument);
-  void follow_link_and_refuse_log_files();
+  void follow_link_and_refuse_log_files(dos::PinnedNames& names);
   int read_next();
   int collect_heading();
   int merge_entries();
   void drop_superseded(int64_t limit);
-  void write_back();
-  std::string backup_path() const;  // empty when no backup is made
+  void write_back(dos::PinnedNames& names);
+  void count_written();
+  std::string backup_path(dos::PinnedNames& names) const;  // empty when no backup is made
   int64_t column_number(const char* line, size_t length) const;
   int64_t current_number() const { return column_number(index_line_.data(), index_line_.size()); }
   bool current_is_key() const;
@@ -64,7 +82,11 @@ class IndexUpdate {
   int last_column_ = 0;
   const char* backup_ext_ = nullptr;
   std::string path_;
+  std::string host_path_;  // of path_, once the link is followed
   const char* refusal_ = nullptr;
   const LogFiles* log_files_;
   std::string backup_;  // where the old file goes, empty for none; made once the link is followed
+  RunObserver* observer_;
+  long long written_lines_ = 0;
+  long long written_bytes_ = 0;
 };

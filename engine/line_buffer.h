@@ -34,6 +34,11 @@ class LineBuffer {
   /// line and every other byte is written as it is ("%s", "%s\n").
   void write_all(File* file, const char* format) const;
   bool empty() const { return next_of(head_) == nullptr; }
+  /// Calls `visit(text, length)` for every line, first to last.
+  template <typename Visit>
+  void for_each_line(Visit visit) const {
+    for (const Node* n = next_of(head_); n; n = next_of(n)) visit(text_of(n), length_of(n));
+  }
 
  private:
   // A node is a run of bytes: the link to the next node, the length, the text and a zero

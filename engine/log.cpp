@@ -3,6 +3,7 @@
 // log is read from the file exactly once, into the slot that then holds it.
 #include "engine/log.h"
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -10,10 +11,7 @@
 #include "support/fatal_error.h"
 #include "support/format.h"
 
-LOG::LOG() {
-  std::strcpy(temp_name, kTempTemplate);
-  if (!dos::make_unique_name(temp_name)) fatal_error(kNoTempName);
-}
+LOG::LOG() { std::strcpy(temp_name, kTempTemplate); }
 
 // A cut directory would name another folder.
 bool LOG::set_dir(const char* log_dir) {
@@ -37,6 +35,14 @@ void LOG::open(const char* log_name) {
   slot_[cur_].length = 0;
   slot_[cur_].text[0] = 0;
   line_count = 0;
+}
+
+OpenFile LOG::create_rest(dos::UniqueNameWatch* watch) {
+  std::strcpy(temp_name, kTempTemplate);
+  File* rest = File::create_unique(dir_, temp_name, watch);
+  if (rest) return OpenFile(rest);
+  if (errno == EEXIST) fatal_error(kNoTempName);
+  fatal_error(format_text(kOpenFailed, full_path(temp_name), "w").c_str());
 }
 
 void LOG::close() {

@@ -19,7 +19,6 @@ class LOG {
   static constexpr int kMaxAhead = kSlots - 1;
   static constexpr int kPieceSize = 256;     // one read: at most 255 bytes and the zero byte
 
-  /// Makes `temp_name` unique in the current directory; fatal when no name is free.
   LOG();
   LOG(const LOG&) = delete;
   LOG& operator=(const LOG&) = delete;
@@ -33,6 +32,12 @@ class LOG {
   void open(const char* name);
   /// Empties every slot and closes the log.
   void close();
+  /// Creates the file that takes the rest of the log, in `dir`, under the first name from
+  /// "temp$XXXXXX" that no entry there holds, and puts that name in `temp_name`. The name is
+  /// made where and when the file is: another run, in this folder or on another log of it,
+  /// never takes the same one. Fatal when no name is free or the file cannot be made. `watch`
+  /// hears of each name tried.
+  OpenFile create_rest(dos::UniqueNameWatch* watch = nullptr);
 
   /// Makes the next line current and returns it, nullptr at the end of the log. Counts every
   /// call in `line_count`.
@@ -66,6 +71,7 @@ class LOG {
   File* log_file() { return file_.get(); }
 
   char name[kNameSize] = {};
+  /// The rest's name, made by create_rest; the template until then.
   char temp_name[kNameSize] = {};
   /// `next` calls since `open`: the number of the current line. 64 bits wide, so that the
   /// count shown for a log of many gigabytes stays right.

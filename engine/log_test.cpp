@@ -236,7 +236,7 @@ TEST_F(LogTest, AMissingLogIsFatalWithItsPathAndMode) {
   EXPECT_FATAL(prefix, reader.open("NONE.LOG"), format_text(kOpenFailed, "C:\\LOGS\\NONE.LOG", "r"));
 }
 
-TEST_F(LogTest, TempNameIsTheFirstFreeNameInTheCurrentDirectory) {
+TEST_F(LogTest, TheRestIsMadeUnderTheFirstFreeNameInTheLogFolder) {
   struct Case {
     const char* title;
     std::vector<std::string> existing;  // paths on C:
@@ -245,19 +245,25 @@ TEST_F(LogTest, TempNameIsTheFirstFreeNameInTheCurrentDirectory) {
   };
   const Case cases[] = {
       {"nothing there", {}, "C:\\", "temp$AA.AAA"},
-      {"first two taken", {"temp$AA.AAA", "temp$AA.AAB"}, "C:\\", "temp$AA.AAC"},
-      {"taken elsewhere only", {"temp$AA.AAA"}, "C:\\LOGS", "temp$AA.AAA"},
+      {"first two taken", {"LOGS\\temp$AA.AAA", "LOGS\\temp$AA.AAB"}, "C:\\", "temp$AA.AAC"},
+      {"taken in the current directory only", {"temp$AA.AAA"}, "C:\\", "temp$AA.AAA"},
       {"taken in the log folder", {"LOGS\\temp$AA.AAA"}, "C:\\LOGS", "temp$AA.AAB"},
+      {"taken ignoring case", {"LOGS\\TEMP$aa.aaa"}, "C:\\", "temp$AA.AAB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     TempPrefix fresh;
     fresh.make_dir(fresh.host("LOGS"));
-    for (const std::string& p : c.existing) fresh.write(fresh.host(p), "");
+    for (const std::string& p : c.existing) fresh.write(fresh.host(p), "an earlier rest");
     ASSERT_TRUE(dos::change_dir(c.current_dir));
     LOG made;
+    EXPECT_STREQ(made.temp_name, "temp$XXXXXX");
+    ASSERT_TRUE(made.set_dir("C:\\LOGS"));
+    OpenFile rest = made.create_rest();
     EXPECT_STREQ(made.temp_name, c.temp_name);
     EXPECT_EQ(made.space, 0);
+    rest.close();
+    for (const std::string& p : c.existing) EXPECT_EQ(fresh.read(fresh.host(p)), "an earlier rest");
   }
 }
 

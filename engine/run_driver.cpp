@@ -2,12 +2,17 @@
 // disposition of the log at its end.
 #include "engine/run_driver.h"
 
+#include <utility>
+
 #include "engine/commands.h"
+#include "engine/run_guard.h"
 #include "engine/split_engine.h"
 #include "platform/dos_file_system.h"
+#include "platform/dos_names.h"
 #include "platform/kept_files.h"
 #include "platform/message_box.h"
 #include "platform/progress.h"
+#include "platform/write_sink.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
 #include "support/paths.h"
@@ -16,13 +21,15 @@
 namespace {
 
 constexpr const char kBackupExists[] = "  %sのバックアップ・ファイルが\n既に存在します。構わず実行しますか？";
-constexpr const char kRunCaption[] = "Snipex実行";
 constexpr const char kStartProgress[] = " %5d  %s";
 constexpr const char kDoneProgress[] = " 終了   %s";
 constexpr const char kDateVariable[] = "%02d,$%s";
 constexpr const char kBackupExt[] = "bak";
+constexpr const char kRestAsideExt[] = "rst";  // the rest of a log that changed while it was split
 
 enum Disposition { kKeepLog = 0, kBackupLog = 1, kReplaceLog = 2 };
+
+bool changes_log(int disposition) { return disposition == kBackupLog || disposition == kReplaceLog; }
 
 void show_progress(int id, const std::string& text) {
   if (platform::progress_dialog) platform::progress_dialog->set_text(id, text.c_str());
@@ -78,11 +85,67 @@ void sync_before_deleting(SplitEngine& e) {
     fatal_error(format_text(kWriteFailed, temp_path(e.log).c_str()).c_str());
 }
 
-void dispose(SplitEngine& e, int disposition) {
-  if (disposition != kBackupLog && disposition != kReplaceLog) return;
-  if (disposition == kReplaceLog) sync_before_deleting(e);
+// The old backup goes; the new one takes the name that the backup's path gives now, or, where
+// another file still answers to that path ignoring case, the very name just freed.
+std::string make_room_for_backup(LOG& log) {
+  std::string backup = backup_path(log, log.name);
+  std::string freed;
+  if (file_exists(backup.c_str())) {
+    freed = dos::to_host(backup.c_str());
+    delete_file(backup.c_str());
+  }
+  return !freed.empty() && dos::exists(backup.c_str()) ? freed : dos::to_host(backup.c_str());
+}
+
+// The log is left as it is; its rest, all that no output took of what was read, goes beside it
+// under a name that says whose rest it is, unless that name is taken.
+[[noreturn]] void keep_rest_aside(SplitEngine& e) {
+  std::string rest = e.run.rest.path();
+  char aside[kPathSize];
+  copy_text(aside, sizeof aside, log_path(e.log).c_str());
+  change_ext(aside, kRestAsideExt);
+  std::string kept = rest;
+  if (!dos::exists(aside) && dos::rename_no_replace(dos::to_host(rest.c_str()), dos::to_host(aside))) kept = aside;
+  e.run.rest.keep();
+  fatal_error(format_text(kLogChanged, log_path(e.log).c_str(), kept.c_str()).c_str());
+}
+
+void check_reading_ended(SplitEngine& e, dos::ReadEnd end) {
+  if (end == dos::ReadEnd::kTextAfterMark) fatal_error(format_text(kTextAfterEndMark, log_path(e.log).c_str()).c_str());
+  if (end == dos::ReadEnd::kGrown) keep_rest_aside(e);
+}
+
+void after_replacement(SplitEngine& e, const dos::Replacement& r) {
+  switch (r.outcome) {
+    case dos::Replacement::kReplaced:
+      return;
+    case dos::Replacement::kChanged:
+      keep_rest_aside(e);
+    case dos::Replacement::kOwnerNotKept:
+      fatal_error(format_text(kOwnerNotKept, e.log.name).c_str());
+    case dos::Replacement::kFailed:
+      fatal_error(kRenameFailed);
+    case dos::Replacement::kOldKept:
+      std::string kept = dos::from_host(r.kept_at);
+      fatal_error(
+          format_text(kOldLogKept, log_path(e.log).c_str(), kept.empty() ? r.kept_at.c_str() : kept.c_str()).c_str());
+  }
+}
+
+// The watcher hears of it once nothing can refuse it any more and before any file changes,
+// so that the journal keeps what is about to go: the old backup and the log.
+void tell_disposing(SplitEngine& e, int disposition) {
+  if (!e.observer) return;
   std::string log = log_path(e.log);
-  const std::string& temp = e.run.rest.path();
+  std::string backup = disposition == kBackupLog ? backup_path(e.log, e.log.name) : std::string();
+  const std::string& rest = e.run.rest.path();
+  e.observer->log_disposing({log.c_str(), backup.c_str(), rest.c_str(), disposition});
+}
+
+// A dry run's files are changed only in memory, where no other program can reach them: the
+// names are simply moved there.
+void dispose_in_sink(SplitEngine& e, int disposition) {
+  std::string log = log_path(e.log);
   if (disposition == kBackupLog) {
     std::string backup = backup_path(e.log, e.log.name);
     if (file_exists(backup.c_str())) delete_file(backup.c_str());
@@ -90,22 +153,86 @@ void dispose(SplitEngine& e, int disposition) {
   } else {
     delete_file(log.c_str());
   }
-  // The log has left its name: whatever happens now, the rest stays where it is.
   e.run.rest.keep();
-  rename_file(temp.c_str(), log.c_str());
+  rename_file(e.run.rest.path().c_str(), log.c_str());
+}
+
+// The rest takes the log's place only while the log is still the file that was read; the
+// old backup goes only once that is known. The log's lines then stay somewhere whatever
+// happens: in the log, the backup, the rest or an output.
+void dispose(SplitEngine& e, int disposition) {
+  if (!changes_log(disposition)) return;
+  if (disposition == kReplaceLog) sync_before_deleting(e);
+  if (!e.guard.log.still_same()) keep_rest_aside(e);
+  tell_disposing(e, disposition);
+  if (dos::write_sink()) return dispose_in_sink(e, disposition);
+  std::string backup = disposition == kBackupLog ? make_room_for_backup(e.log) : std::string();
+  std::string keep_as = dos::to_host(backup_path(e.log, e.log.name).c_str());
+  std::string rest = dos::to_host(e.run.rest.path().c_str());
+  dos::Replacement r = e.guard.log.replace(rest, backup, keep_as);
+  // Once the log has left its name, whatever happens now, the rest stays where it is.
+  if (r.outcome == dos::Replacement::kReplaced || r.outcome == dos::Replacement::kOldKept) e.run.rest.keep();
+  after_replacement(e, r);
+}
+
+// The watchers hear of each name of the rest before its file is made: a journal records it
+// first, so that a run killed at any moment is taken back whole.
+class RestNames : public dos::UniqueNameWatch {
+ public:
+  explicit RestNames(RunObserver* observer) : observer_(observer) {}
+  void creating(const char* path) override {
+    if (observer_) observer_->rest_creating(path);
+  }
+  void taken(const char* path) override {
+    if (observer_) observer_->rest_taken(path);
+  }
+
+ private:
+  RunObserver* observer_;
+};
+
+// The rest is made beside the log, with the log's owner, group and mode from the start: a run
+// that could not give them to the new log would replace a log of someone else's.
+bool open_rest(SplitEngine& e) {
+  if (e.settings.LogDisp == kKeepLog) return true;
+  RestNames names(e.observer);
+  OpenFile rest = e.log.create_rest(&names);  // which names temp_name
+  e.run.start_rest(std::move(rest), temp_path(e.log));
+  if (!changes_log(e.settings.LogDisp) || e.guard.log.give_owner(e.run.rest_output()->descriptor())) return true;
+  e.run.rest.discard();
+  platform::MessageBox(platform::main_window, format_text(kOwnerNotKept, e.log.name).c_str(), kRunCaption,
+                       platform::MB_OK | platform::MB_ICONEXCLAMATION);
+  return false;
+}
+
+// Disposition 1 makes NAME.bak of the log: a log whose backup name is its own is not split.
+bool may_split(SplitEngine& e, const char* name) {
+  if (e.settings.LogDisp != kBackupLog) return true;
+  std::string backup = backup_path(e.log, name);
+  unsigned icon = platform::MB_ICONEXCLAMATION;
+  if (backup_is_the_log(e, backup.c_str())) {
+    platform::MessageBox(platform::main_window, format_text(kBackupIsLog, name).c_str(), kRunCaption,
+                         platform::MB_OK | icon);
+    return false;
+  }
+  if (!file_exists(backup.c_str())) return true;
+  int answer = platform::MessageBox(platform::main_window, format_text(kBackupExists, name).c_str(), kRunCaption,
+                                    platform::MB_YESNO | icon);
+  return answer != platform::IDNO;
 }
 
 }  // namespace
 
+// The locks come before the backup question, so that the answer is about the backup as it is
+// once no other run can change it.
 int SplitEngine::start_log(const char* name) {
   if (scripts.load(settings.Script) != 0) return 0;
-  if (settings.LogDisp == kBackupLog && file_exists(backup_path(log, name).c_str())) {
-    int answer = platform::MessageBox(platform::main_window, format_text(kBackupExists, name).c_str(),
-                                      kRunCaption, platform::MB_YESNO | platform::MB_ICONEXCLAMATION);
-    if (answer == platform::IDNO) return 0;
+  if (!open_guarded_log(*this, name, changes_log(settings.LogDisp))) return 0;
+  if (!may_split(*this, name) || !open_rest(*this)) {
+    log.close();
+    release_guard(*this);
+    return 0;
   }
-  log.open(name);
-  if (settings.LogDisp != kKeepLog) run.start_rest(temp_path(log));
   run.log_files.take(log_path(log), run.rest_output() ? temp_path(log) : "", backup_path(log, name), settings.OutDir);
   run.current_output = run.rest_output();
   vars.clear();
@@ -128,6 +255,8 @@ void SplitEngine::finish_log(bool completed) {
   // A read error reads as the end of the log: the rest then lacks the lines after it, and
   // must not take the log's place.
   bool read_whole = !log.log_file() || !log.log_file()->read_failed();
+  dos::ReadEnd end = dos::ReadEnd::kWhole;
+  if (completed && changes_log(settings.LogDisp) && log.log_file()) end = guard.log.end_reading(*log.log_file());
   log.close();
   run.close_output(run.current_output);
   run.current_output = nullptr;
@@ -136,12 +265,16 @@ void SplitEngine::finish_log(bool completed) {
   if (had_rest) close_rest(run.rest, stamp);
   if (completed) {
     if (!read_whole) fatal_error(format_text(kReadError, log_path(log).c_str()).c_str());
+    check_reading_ended(*this, end);
     dispose(*this, settings.LogDisp);
     show_progress(platform::kProgressInput, format_text(kDoneProgress, log.name));
-  } else if (had_rest && (settings.LogDisp == kBackupLog || settings.LogDisp == kReplaceLog)) {
+  } else if (had_rest && changes_log(settings.LogDisp)) {
     run.rest.discard();
   }
   // A rest that no disposition took stays beside the log under its temporary name.
   run.rest.keep();
   run.log_files.clear();
+  if (observer) observer->log_finished(completed ? 1 : 0);
+  // Last: until the watchers have heard, no other run may change the files of this one.
+  release_guard(*this);
 }

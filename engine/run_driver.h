@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+/// The caption of the boxes that start_log shows.
+constexpr const char kRunCaption[] = "Snipex実行";
+
 /// How a batch goes on; every step is given it.
 enum class AbortMode : int16_t {
   kRunNormally = 0,   // every log to its end, then the next

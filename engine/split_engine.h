@@ -4,14 +4,15 @@
 #include "engine/line_buffer.h"
 #include "engine/log.h"
 #include "engine/run_driver.h"
+#include "engine/run_guard.h"
+#include "engine/run_observer.h"
 #include "engine/split_run.h"
 #include "script/script_store.h"
 #include "script/var.h"
 #include "support/settings.h"
 
 /// LOG, the ScriptStore, VAR, the output LineBuffer and the run's routing state, made in that
-/// order (LOG makes its temporary name, the ScriptStore takes its two areas) and destroyed the
-/// other way; the Settings belong to the front end, which reads and writes them.
+/// order (the ScriptStore takes its two areas) and destroyed the other way; the Settings belong to the front end, which reads and writes them.
 ///
 /// The files of a log are handles that the engine's parts hold, so an engine that goes while
 /// a log is split (a fatal error unwinding to the front end) abandons that log: everything is
@@ -31,6 +32,11 @@ class SplitEngine {
   void finish_log(bool completed);
 
   Settings& settings;
+  /// Told what the run does as it does it (trace, account, journal); none for a plain run.
+  RunObserver* observer = nullptr;
+  /// The locks of the log being split: made first and gone last, so that they are held until
+  /// everything of an abandoned log is closed and deleted.
+  RunGuard guard;
   LOG log;
   ScriptStore scripts;
   VAR vars;

@@ -2,11 +2,13 @@
 #include "engine/split_run.h"
 
 #include <cstring>
+#include <utility>
 
 #include "engine/index_update.h"
 #include "engine/line_buffer.h"
 #include "engine/log.h"
 #include "engine/output_name.h"
+#include "engine/run_observer.h"
 #include "platform/kept_files.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
@@ -20,8 +22,8 @@ constexpr const char kUpdateWord[] = "UPDATE ";
 
 }  // namespace
 
-SplitRun::SplitRun(LOG& log, LineBuffer& output, const Settings& settings)
-    : log_(log), output_(output), settings_(settings) {}
+SplitRun::SplitRun(LOG& log, LineBuffer& output, const Settings& settings, RunObserver* const& observer)
+    : log_(log), output_(output), settings_(settings), observer_(observer) {}
 
 // What the files kept open still hold must reach them; the files held here close themselves
 // after this. A second failure would add nothing to the one that ended the run.
@@ -44,6 +46,8 @@ File* SplitRun::open_output(const char* path, bool& existed) {
 
 void SplitRun::start_rest(const std::string& path) { rest.create(path); }
 
+void SplitRun::start_rest(OpenFile file, const std::string& path) { rest.take(std::move(file), path); }
+
 // The rest is written as it comes, so a full disk is noticed at the next block written, not
 // only when the log has been read to its end.
 void SplitRun::send(File* destination, const char* text, int length) {
@@ -59,6 +63,7 @@ void SplitRun::send(File* destination, const char* text, int length) {
 void SplitRun::write_line(File* destination) {
   const char* text = log_.line(0);
   if (!text) return;
+  if (observer_ && observer_->follows_lines()) observer_->line_routed(log_.line_count, destination == rest_output() ? nullptr : log_.out_name);
   int length = log_.line_length(0);
   // The pieces of an over-long line travel with it, wherever it goes, so that they are never
   // matched as lines of their own.
@@ -79,15 +84,33 @@ void SplitRun::close_output(File* file) {
   }
   char path[kPathSize];
   output_path(path, settings_.OutDir, log_.out_name);
+  if (observer_ && observer_->follows_lines()) tell_closing(path);
   output_.write_all(file, "%s");
   output_.clear();
   for (int i = 0; i < log_.space; ++i) file->put_char('\n');
   if (!output_file.close()) fatal_error(format_text(kWriteFailed, path).c_str());
   if (match_prefix(kUpdateWord, pending_update)) {
-    IndexUpdate update(path, pending_update + std::strlen(kUpdateWord), &log_files);
+    IndexUpdate update(path, pending_update + std::strlen(kUpdateWord), &log_files, observer_);
     update.run();
     pending_update[0] = 0;
   }
   log_.out_name[0] = 0;
   log_.space = 0;
+}
+
+// Each newline reaches the file as CR LF.
+void SplitRun::tell_closing(const char* path) {
+  long long lines = 0, bytes = 0;
+  output_.for_each_line([&](const char* text, size_t length) {
+    bytes += static_cast<long long>(length);
+    const char* end = text + length;
+    for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p)
+      ++lines;
+  });
+  bytes += lines;
+  if (log_.space > 0) {
+    lines += log_.space;
+    bytes += 2 * log_.space;
+  }
+  observer_->output_closing(path, lines, bytes);
 }

@@ -9,6 +9,7 @@
 
 class LOG;
 class LineBuffer;
+class RunObserver;
 class Settings;
 
 /// The routing state of a run and the two operations that move lines and close outputs. It
@@ -18,7 +19,8 @@ class SplitRun {
  public:
   static constexpr int kPendingSize = 256;
 
-  SplitRun(LOG& log, LineBuffer& output, const Settings& settings);
+  /// `observer` is the engine's, which the front end may set at any time.
+  SplitRun(LOG& log, LineBuffer& output, const Settings& settings, RunObserver* const& observer);
   /// A run that goes before its log is finished (a fatal error unwinding it, or the program
   /// ending while it ran) is abandoned: the files kept open are written out and every file is
   /// closed; the rest, being only a copy of part of the log, goes. Nothing is told.
@@ -31,6 +33,8 @@ class SplitRun {
   File* open_output(const char* path, bool& existed);
   /// Begins the rest of the log: the temporary file `path`, created or emptied.
   void start_rest(const std::string& path);
+  /// The same with the temporary file `file` just made at `path`.
+  void start_rest(OpenFile file, const std::string& path);
   /// The file that takes every line no output takes while it is open; none with disposition 0.
   File* rest_output() const { return rest.file(); }
   /// Sends the current line of the log, with the continuation pieces of an over-long line, to
@@ -59,8 +63,10 @@ class SplitRun {
 
  private:
   void send(File* destination, const char* text, int length);
+  void tell_closing(const char* path);
 
   LOG& log_;
   LineBuffer& output_;
   const Settings& settings_;
+  RunObserver* const& observer_;
 };

@@ -14,6 +14,7 @@
 #include "platform/dos_time.h"
 #include "platform/folder_links.h"
 #include "platform/kept_files.h"
+#include "platform/write_sink.h"
 #include "platform/system_calls.h"
 
 namespace dos {
@@ -24,17 +25,37 @@ namespace sys = platform::sys;
 constexpr size_t kBufferSize = 1 << 16;
 constexpr char kEndOfFile = 0x1A;
 
+// A block that stops part way (a full disk, a file size limit) is taken back out, so that
+// the file ends where the last whole block did: at a line end, not in the middle of a line
+// that a later run would glue its first line to.
 bool write_fully(int fd, const char* data, size_t length) {
-  while (length > 0) {
-    ssize_t n = sys::write(fd, data, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
+  size_t done = 0;
+  while (done < length) {
+    ssize_t n = sys::write(fd, data + done, length - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      off_t at = done > 0 ? lseek(fd, 0, SEEK_CUR) : -1;
+      if (at >= static_cast<off_t>(done)) (void)ftruncate(fd, at - static_cast<off_t>(done));
       return false;
     }
-    data += n;
-    length -= static_cast<size_t>(n);
+    done += static_cast<size_t>(n);
   }
   return true;
+}
+
+// The bytes of a block up to and including its last line end; all of them when it holds none.
+size_t whole_lines(const char* data, size_t length) {
+  const void* nl = memrchr(data, '\n', length);
+  return nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) + 1 : length;
+}
+
+// Out of descriptors, a kept file gives up its own: keeping files open saves time, and must
+// never cost an open.
+int open_host(const std::string& host, int flags, mode_t mode = 0) {
+  for (;;) {
+    int fd = sys::open(host.c_str(), flags | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EMFILE || !let_go_oldest_kept_file()) return fd;
+  }
 }
 
 // What an appending open learns of a file that was there: which file it is, and where its
@@ -85,6 +106,8 @@ DosFile::~DosFile() {
 }
 
 DosFile* DosFile::open(const char* dos_path, const char* mode, bool* existed) {
+  DosFile* in_memory = nullptr;
+  if (WriteSink* sink = write_sink(); sink && sink->open(dos_path, mode, existed, in_memory)) return in_memory;
   if (mode[0] == 'a') return open_for_appending(dos_path, existed);
   std::string host = to_host(dos_path);
   if (!names_a_file(host)) {
@@ -105,7 +128,7 @@ DosFile* DosFile::open(const char* dos_path, const char* mode, bool* existed) {
   }
   if (existed) *existed = exists(dos_path);
   forget_kept_file(host);  // what it kept must be in the file before it is read or emptied
-  int fd = sys::open(host.c_str(), flags | O_CLOEXEC, 0666);
+  int fd = open_host(host, flags, 0666);
   if (fd < 0) return nullptr;
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -114,6 +137,32 @@ DosFile* DosFile::open(const char* dos_path, const char* mode, bool* existed) {
     return nullptr;
   }
   return new DosFile(fd, std::move(host), mode[0] != 'r');
+}
+
+DosFile* DosFile::create_unique(const char* dos_dir, char* tmpl, UniqueNameWatch* watch) {
+  size_t length = strlen(tmpl);
+  if (length < 6 || strcmp(tmpl + length - 6, "XXXXXX") != 0) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  std::string dir(dos_dir);
+  if (dir.empty() || dir.back() != '\\') dir += '\\';
+  char* x = tmpl + length - 6;
+  for (long n = 0; n < kUniqueNames; ++n) {
+    fill_unique_name(x, n);
+    std::string path = dir + tmpl;
+    if (exists(path.c_str())) continue;
+    if (watch) watch->creating(path.c_str());
+    if (write_sink()) return open(path.c_str(), "w", nullptr);  // a dry run's file, in memory
+    std::string host = to_host(path.c_str());
+    int fd = open_host(host, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0) return new DosFile(fd, std::move(host), true);
+    if (errno != EEXIST) return nullptr;  // the name tried stays, for the message
+    if (watch) watch->taken(path.c_str());
+  }                                       // EEXIST: made by another program since the look
+  memcpy(x, "XXXXXX", 6);
+  errno = EEXIST;
+  return nullptr;
 }
 
 // The file is opened without creating it first, so that one system call tells whether it
@@ -139,11 +188,11 @@ DosFile* DosFile::open_for_appending(const char* dos_path, bool* existed) {
   int fd = -1;
   bool was_there = false;
   while (fd < 0) {
-    fd = sys::open(host.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    fd = open_host(host, O_RDWR | O_APPEND | O_NOFOLLOW);
     was_there = fd >= 0;
     if (fd < 0 && errno == ELOOP) return open_through_link(host, existed);
     if (fd >= 0 || errno != ENOENT) break;
-    fd = sys::open(host.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = open_host(host, O_RDWR | O_APPEND | O_CREAT | O_EXCL, 0666);
     if (fd < 0 && errno != EEXIST) break;  // EEXIST: made by another program meanwhile
   }
   if (fd < 0) return nullptr;
@@ -166,7 +215,7 @@ DosFile* DosFile::open_through_link(const std::string& link, bool* existed) {
     return nullptr;
   }
   forget_kept_file(target);  // what it kept must come before what is written now
-  int fd = sys::open(target.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+  int fd = open_host(target, O_RDWR | O_APPEND | O_NOFOLLOW);
   FoundFile found;
   if (fd < 0 || !ready_for_appending(fd, found)) return nullptr;
   if (existed) *existed = true;
@@ -213,8 +262,10 @@ size_t DosFile::read_block() {
   size_t length = static_cast<size_t>(n);
   if (void* mark = memchr(buffer_, kEndOfFile, length)) {
     length = static_cast<size_t>(static_cast<char*>(mark) - buffer_);
+    end_mark_at_ = taken_ + static_cast<long long>(length);
     eof_ = true;
   }
+  taken_ += n;
   char* out = static_cast<char*>(memchr(buffer_, '\r', length));
   if (!out) return length;
   const char* in = out + 1;
@@ -263,7 +314,7 @@ void DosFile::write(const char* data, size_t length) {
     const char* nl = static_cast<const char*>(memchr(data, '\n', length));
     size_t piece = nl ? static_cast<size_t>(nl - data) : length;
     while (piece > 0) {
-      if (end_ == kBufferSize) flush_writes();
+      if (end_ == kBufferSize) make_room(1);
       size_t room = kBufferSize - end_;
       size_t take = piece < room ? piece : room;
       memcpy(buffer_ + end_, data, take);
@@ -273,7 +324,7 @@ void DosFile::write(const char* data, size_t length) {
       length -= take;
     }
     if (nl) {
-      if (end_ + 2 > kBufferSize) flush_writes();
+      if (end_ + 2 > kBufferSize) make_room(2);
       buffer_[end_++] = '\r';
       buffer_[end_++] = '\n';
       ++data;
@@ -286,10 +337,23 @@ void DosFile::write_text(const char* text) { write(text, strlen(text)); }
 
 void DosFile::put_char(char c) { write(&c, 1); }
 
-bool DosFile::flush_writes() {
-  if (end_ > 0 && end_mark_ >= 0) drop_end_mark();
-  if (end_ > 0 && !write_failed_ && !write_fully(fd_, buffer_, end_)) write_failed_ = true;
-  end_ = 0;
+bool DosFile::flush_writes() { return write_out(end_); }
+
+// A full buffer goes out up to its last line end; the line begun stays for the next block.
+// Only a line longer than the buffer is written in pieces.
+void DosFile::make_room(size_t bytes) {
+  write_out(whole_lines(buffer_, end_));
+  if (kBufferSize - end_ < bytes) write_out(end_);
+}
+
+// Writes the first `length` waiting bytes and keeps the rest waiting; after a failure nothing
+// more is written.
+bool DosFile::write_out(size_t length) {
+  if (length > 0 && end_mark_ >= 0) drop_end_mark();
+  if (length > 0 && !write_failed_ && !write_fully(fd_, buffer_, length)) write_failed_ = true;
+  size_t left = write_failed_ ? 0 : end_ - length;
+  if (left > 0) memmove(buffer_, buffer_ + length, left);
+  end_ = left;
   return !write_failed_;
 }
 

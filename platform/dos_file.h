@@ -1,6 +1,9 @@
 // Text-mode files as the DOS runtime has them, read and written through large buffers.
 //
 // Reading drops every CR and ends the file at the first 0x1A; writing turns LF into CR LF.
+// Written blocks end at a line end, so that a program reading the file, or another one
+// appending to it, never meets half a line; a block that cannot be written whole is taken
+// back out of the file.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +22,17 @@ struct FileId {
   bool operator==(const FileId&) const = default;
 };
 
+class WriteSink;
+
+/// Told by create_unique of each name just before it makes the file, and of a name that
+/// another program took first, so that a journal can record the file before it is there.
+class UniqueNameWatch {
+ public:
+  virtual ~UniqueNameWatch() = default;
+  virtual void creating(const char* dos_path) = 0;
+  virtual void taken(const char* dos_path) = 0;
+};
+
 class DosFile {
  public:
   /// Opens a DOS path with "r", "w" or "a+" (a "b" or "t" in the mode is accepted and
@@ -27,6 +41,12 @@ class DosFile {
   /// inside its own folder (ELOOP otherwise, see folder_links.h), and only a regular file is
   /// opened (EINVAL otherwise).
   static DosFile* open(const char* dos_path, const char* mode, bool* existed = nullptr);
+  /// Creates a file for writing that only its owner may open, under the first name that
+  /// `tmpl` (a name ending in XXXXXX, filled in as make_unique_name fills it) gives in the
+  /// folder `dos_dir` and that no entry there holds, ignoring case: never a file that another
+  /// program made, even one making it at the same moment. nullptr with errno set on failure
+  /// (EEXIST when every name is taken).
+  static DosFile* create_unique(const char* dos_dir, char* tmpl, UniqueNameWatch* watch = nullptr);
   ~DosFile();
   DosFile(const DosFile&) = delete;
   DosFile& operator=(const DosFile&) = delete;
@@ -38,6 +58,11 @@ class DosFile {
   bool at_end();
   /// True when a read failed: the file then reads as if it ended there.
   bool read_failed() const { return read_failed_; }
+  /// Where the text ended for the reader: the offset of the first 0x1A met, or -1 when none
+  /// was met (the text then ends where the bytes do).
+  long long end_mark_at() const { return end_mark_at_; }
+  /// The bytes taken from the host file by the reads so far.
+  long long bytes_taken() const { return taken_; }
 
   void write(const char* data, size_t length);
   void write_text(const char* text);
@@ -58,12 +83,16 @@ class DosFile {
   static bool close_for_good(DosFile* file);
 
   const std::string& host_path() const { return host_path_; }
+  /// The host descriptor, for what this layer does to the file besides reading and writing
+  /// (locks, ownership); it stays the file's own.
+  int descriptor() const { return fd_; }
   /// Which file an appending open found there; none for a file it made or another mode.
   const FileId& id() const { return id_; }
   /// How far reading has come: bytes taken from the host file so far, and its size.
   bool position(long long& taken, long long& size) const;
 
  private:
+  friend class WriteSink;  // its files are memory files
   DosFile(int fd, std::string host_path, bool writing);
   static DosFile* open_for_appending(const char* dos_path, bool* existed);
   static DosFile* open_through_link(const std::string& link, bool* existed);
@@ -72,6 +101,8 @@ class DosFile {
   bool fill();
   size_t read_block();
   bool flush_writes();
+  void make_room(size_t bytes);
+  bool write_out(size_t length);
   bool finish_stamp();
 
   int fd_;
@@ -88,6 +119,8 @@ class DosFile {
   char* buffer_;
   size_t begin_ = 0;  // reading: next unread byte; writing: unused
   size_t end_ = 0;    // reading: bytes in the buffer; writing: bytes waiting
+  long long taken_ = 0;         // reading: bytes taken from the host file so far
+  long long end_mark_at_ = -1;  // reading: the offset of the first 0x1A, once met
 };
 
 }  // namespace dos

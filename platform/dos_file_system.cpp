@@ -2,6 +2,7 @@
 #include "platform/dos_file_system.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "platform/dos_names.h"
 #include "platform/kept_files.h"
 #include "platform/system_calls.h"
+#include "platform/write_sink.h"
 
 namespace dos {
 namespace {
@@ -27,32 +29,56 @@ FileId file_id(const char* dos_path) {
 }
 
 bool remove_file(const char* dos_path) {
+  if (WriteSink* sink = write_sink()) return sink->remove(dos_path);
   std::string host = to_host(dos_path);
   forget_kept_file(host);
-  struct stat st;
-  if (lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    errno = EISDIR;
-    return false;
-  }
-  return sys::unlink(host.c_str()) == 0;
+  return sys::unlink(host.c_str()) == 0;  // EISDIR for a folder
 }
 
 bool rename_file(const char* old_path, const char* new_path) {
+  if (WriteSink* sink = write_sink()) return sink->rename(old_path, new_path);
   std::string from = to_host(old_path);
   std::string to = to_host(new_path);
-  if (exists(new_path) && from != to) {  // DOS never renames over a file
+  forget_kept_file(from);
+  if (from == to) return sys::rename(from.c_str(), to.c_str()) == 0;
+  // DOS never renames over a file. `to` is the name that the new path finds, ignoring case,
+  // when it finds one, so the rename itself tells whether something is there.
+  if (sys::renameat2(from.c_str(), to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (exists(new_path)) {  // a file system without the flag
     errno = EEXIST;
     return false;
   }
-  forget_kept_file(from);
   return sys::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool exists(const char* dos_path) { return exists_on_host(dos_path); }
+bool exists(const char* dos_path) {
+  if (WriteSink* sink = write_sink()) return sink->exists(dos_path);
+  return exists_on_host(dos_path);
+}
+
+bool file_size(const char* dos_path, long long& bytes) {
+  if (WriteSink* sink = write_sink()) return sink->size(dos_path, bytes);
+  return host_file_size(to_host(dos_path), bytes);
+}
+
+bool host_file_size(const std::string& host_path, long long& bytes) {
+  if (WriteSink* sink = write_sink()) return sink->size_at(host_path, bytes);
+  struct stat st;
+  if (stat(host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  bytes = static_cast<long long>(st.st_size);
+  return true;
+}
+
+std::string file_host_path(const char* dos_path) {
+  if (WriteSink* sink = write_sink()) return sink->key_of(dos_path);
+  return to_host(dos_path);
+}
 
 // One syncfs per file system rather than an fsync per file: a script that opens and closes
 // an output per message writes to a great many files, and the program does not track them.
 bool sync_file_systems(const char* dos_dir, const char* other_dos_dir) {
+  if (write_sink()) return true;  // nothing of the run is on a disk
   bool ok = true;
   dev_t synced = 0;
   bool any_synced = false;
@@ -76,23 +102,26 @@ bool is_directory(const char* dos_path) {
   return stat(to_host(dos_path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+void fill_unique_name(char* six, long n) {
+  char letters[5];
+  for (int i = 4; i >= 0; --i) {
+    letters[i] = static_cast<char>('A' + n % 26);
+    n /= 26;
+  }
+  six[0] = letters[0];
+  six[1] = letters[1];
+  six[2] = '.';
+  six[3] = letters[2];
+  six[4] = letters[3];
+  six[5] = letters[4];
+}
+
 bool make_unique_name(char* tmpl) {
   size_t len = strlen(tmpl);
   if (len < 6 || strcmp(tmpl + len - 6, "XXXXXX") != 0) return false;
   char* x = tmpl + len - 6;
-  for (long n = 0; n < 26L * 26 * 26 * 26 * 26; ++n) {
-    long rest = n;
-    char letters[5];
-    for (int i = 4; i >= 0; --i) {
-      letters[i] = static_cast<char>('A' + rest % 26);
-      rest /= 26;
-    }
-    x[0] = letters[0];
-    x[1] = letters[1];
-    x[2] = '.';
-    x[3] = letters[2];
-    x[4] = letters[3];
-    x[5] = letters[4];
+  for (long n = 0; n < kUniqueNames; ++n) {
+    fill_unique_name(x, n);
     if (!exists(tmpl)) return true;
   }
   memcpy(x, "XXXXXX", 6);

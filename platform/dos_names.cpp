@@ -33,6 +33,12 @@ struct NameSpace {
   char current = 'C';
   /// Host folders found by exact names, by drive root and DOS components (see resolve_folder).
   std::unordered_map<std::string, std::string> folders;
+  /// Whether the prefix has a link for Z:, once asked: every path on Z: would otherwise cost a
+  /// stat of the link, which is nearly always missing. Asked again after a change of prefix or
+  /// of the drive table.
+  enum class ZLink { kUnknown, kFolder, kNone } z_link = ZLink::kUnknown;
+  /// Host paths by DOS path as given, while a PinnedNames lives.
+  std::unordered_map<std::string, std::string> pinned;
 };
 
 NameSpace& space() {
@@ -155,14 +161,23 @@ Match match_component(const std::string& dir, const std::string& comp) {
 // The folder under which the paths of a drive resolve: its root where it has one, else the place
 // of its link (a path on a missing drive names nothing that exists). Only Z: needs a look at
 // the prefix, being the host root unless a link says otherwise.
+std::string link_of(const NameSpace& s, int drive_index) {
+  return s.prefix + "/dosdevices/" + static_cast<char>('a' + drive_index) + ":";
+}
+
+bool z_has_link(NameSpace& s) {
+  if (s.z_link == NameSpace::ZLink::kUnknown)
+    s.z_link = is_directory(link_of(s, 'Z' - 'A')) ? NameSpace::ZLink::kFolder : NameSpace::ZLink::kNone;
+  return s.z_link == NameSpace::ZLink::kFolder;
+}
+
 std::string root_for_paths(char drive) {
   int i = drive - 'A';
   NameSpace& s = space();
   if (!s.mapped[i].empty()) return s.mapped[i];
   if (i == 'C' - 'A') return s.prefix + "/drive_c";
-  std::string link = s.prefix + "/dosdevices/" + static_cast<char>('a' + i) + ":";
-  if (i == 'Z' - 'A' && !is_directory(link)) return "/";
-  return link;
+  if (i == 'Z' - 'A' && !z_has_link(s)) return "/";
+  return link_of(s, i);
 }
 
 std::string folder_key(const std::string& root, const std::vector<std::string>& parts, size_t count) {
@@ -215,7 +230,7 @@ struct Resolved {
   Existence existence;  // what the lookups on the way found out about `host`
 };
 
-Resolved resolve(const char* dos_path) {
+Resolved resolve_unpinned(const char* dos_path) {
   Parsed p = parse(dos_path);
   std::string root = root_for_paths(p.drive);
   if (p.parts.empty()) return {root, Existence::kUnknown};
@@ -238,7 +253,26 @@ Resolved resolve(const char* dos_path) {
   return {join_host(folder, last.name), last.exact ? Existence::kExists : Existence::kUnknown};
 }
 
+Resolved resolve(const char* dos_path) {
+  const std::unordered_map<std::string, std::string>& pinned = space().pinned;
+  if (!pinned.empty())
+    if (auto it = pinned.find(dos_path); it != pinned.end()) return {it->second, Existence::kUnknown};
+  return resolve_unpinned(dos_path);
+}
+
 }  // namespace
+
+PinnedNames::~PinnedNames() { space().pinned.clear(); }
+
+std::string PinnedNames::pin(const std::string& dos_path) {
+  std::string host = to_host(dos_path.c_str());
+  space().pinned[dos_path] = host;
+  return host;
+}
+
+void PinnedNames::pin_as(const std::string& dos_path, const std::string& host_path) {
+  space().pinned[dos_path] = host_path;
+}
 
 std::string default_prefix() {
   if (const char* p = std::getenv("SNIPEX_PREFIX"); p && *p) return p;
@@ -253,6 +287,8 @@ void use_prefix(const std::string& host_dir) {
   kept_write_failure();
   s.prefix = host_dir;
   s.folders.clear();
+  s.pinned.clear();
+  s.z_link = NameSpace::ZLink::kUnknown;
   for (std::string& m : s.mapped) m.clear();
   s.current_dirs.fill("\\");
   s.current = 'C';
@@ -269,6 +305,8 @@ bool map_drive(char letter, const std::string& host_dir) {
   s.mapped[i] = host_dir;
   s.current_dirs[i].assign(1, '\\');  // not = "\\": g++ 12 at -O3 warns of a restrict overlap
   s.folders.clear();
+  s.pinned.clear();
+  s.z_link = NameSpace::ZLink::kUnknown;
   return true;
 }
 
@@ -284,9 +322,9 @@ std::string drive_root(char letter) {
   NameSpace& s = space();
   if (!s.mapped[i].empty()) return s.mapped[i];
   if (i == 'C' - 'A') return s.prefix + "/drive_c";
-  std::string link = s.prefix + "/dosdevices/" + static_cast<char>('a' + i) + ":";
+  if (i == 'Z' - 'A') return z_has_link(s) ? link_of(s, i) : "/";
+  std::string link = link_of(s, i);
   if (is_directory(link)) return link;
-  if (i == 'Z' - 'A') return "/";
   return {};
 }
 

@@ -35,6 +35,23 @@ bool change_dir(const char* dos_path);
 /// The host path of a DOS path; components are matched case-insensitively, exact match first.
 /// A component that does not exist keeps the case it was given (it names a file to create).
 std::string to_host(const char* dos_path);
+/// While one lives, each DOS path pinned through it resolves to the host path it had when
+/// pinned, without a look: the few files of one operation (the rewrite of an index, its backup
+/// and the merged file) are looked up once, not at each step. The first resolution decides
+/// the host name, even once the file it found is gone; a name that found no file keeps the
+/// case given. Only this program's own steps may change the pinned names while it lives.
+class PinnedNames {
+ public:
+  PinnedNames() = default;
+  PinnedNames(const PinnedNames&) = delete;
+  PinnedNames& operator=(const PinnedNames&) = delete;
+  ~PinnedNames();
+  /// Resolves `dos_path` now and pins it; its host path.
+  std::string pin(const std::string& dos_path);
+  /// Pins `dos_path` to a host path found otherwise (a name just found free in a known folder).
+  void pin_as(const std::string& dos_path, const std::string& host_path);
+};
+
 /// Whether something exists at to_host(dos_path) (lstat), learnt from the lookups that
 /// resolving it makes anyway where they tell.
 bool exists_on_host(const char* dos_path);

@@ -161,6 +161,8 @@ struct Indexes {
   std::vector<Folder> folders;
   std::vector<std::pair<int, int>> watch_users;  // a watch and how many folders and ways use it
   uint64_t clock = 0;
+  int batches = 0;         // NoticeBatch objects alive
+  bool notices_due = true;  // within a batch: whether the notices are to be read again
 };
 
 Indexes& indexes() {
@@ -267,6 +269,8 @@ void apply(Indexes& s, const inotify_event& e) {
 
 void apply_notices(Indexes& s) {
   alignas(inotify_event) static char buffer[kNoticeBufferSize];
+  if (s.batches > 0 && !s.notices_due) return;
+  s.notices_due = false;
   for (;;) {
     ssize_t n = platform::sys::read(s.notices, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
@@ -309,13 +313,18 @@ Folder* build(Indexes& s, const std::string& dir) {
   while (dirent* e = readdir(d)) folder.names.add(host_name_hash(e->d_name));
   closedir(d);
   s.folders.push_back(std::move(folder));
+  s.notices_due = true;  // what changed while the folder was read
   apply_notices(s);
   Folder* built = folder_of_watch(s, watch);
   if (built) built->settling = false;
   return built;
 }
 
+// A folder whose way is watched still is the one its path leads to while its index stands:
+// any change that could lead the path elsewhere has dropped the index. Others are looked at.
 Folder* current_index(Indexes& s, const std::string& dir) {
+  for (Folder& f : s.folders)
+    if (f.way_watched && f.path == dir) return &f;
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
   for (size_t i = 0; i < s.folders.size(); ++i) {
@@ -419,6 +428,7 @@ bool watch_folder(const std::string& dir) {
   if (f->way_watched) return true;
   if (watch_way(s, *f)) {
     // A change made while the way was being walked may have led it elsewhere already.
+    s.notices_due = true;
     apply_notices(s);
     Folder* again = current_index(s, dir);
     return again && again->way_watched;
@@ -431,5 +441,14 @@ void apply_pending_notices() {
   Indexes& s = indexes();
   if (s.notices >= 0) apply_notices(s);
 }
+
+NoticeBatch::NoticeBatch() {
+  Indexes& s = indexes();
+  if (s.batches++ == 0) s.notices_due = true;
+}
+
+NoticeBatch::~NoticeBatch() { --indexes().batches; }
+
+void names_changed_here() { indexes().notices_due = true; }
 
 }  // namespace dos

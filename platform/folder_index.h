@@ -41,4 +41,19 @@ bool watch_folder(const std::string& dir);
 /// Applies the notices that have come since the last question.
 void apply_pending_notices();
 
+/// While one lives, the notices are read at the first question and then again only once this
+/// program has made, renamed or deleted a name itself (see names_changed_here): a block's
+/// commands ask about their names within a moment, and each question would otherwise read the
+/// notices anew, nearly always finding none. Outside one, every question reads them.
+class NoticeBatch {
+ public:
+  NoticeBatch();
+  ~NoticeBatch();
+  NoticeBatch(const NoticeBatch&) = delete;
+  NoticeBatch& operator=(const NoticeBatch&) = delete;
+};
+/// Told by the system calls that make, rename or delete a name: its notice is to be read
+/// before the next answer.
+void names_changed_here();
+
 }  // namespace dos

@@ -4,8 +4,11 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <string>
 
+#include "platform/system_calls.h"
 #include "tests/testing/temp_prefix.h"
 
 namespace {
@@ -53,6 +56,25 @@ TEST(FolderIndex, FollowsChangesMadeAfterTheFolderWasRead) {
   prefix.write(prefix.host("IN/C.TXT"), "x");
   ASSERT_EQ(rename(prefix.host("IN/C.TXT").c_str(), (dir + "/C.TXT").c_str()), 0);
   EXPECT_EQ(dos::find_ignoring_case(dir, "c.txt"), Presence::kPossible);
+}
+
+// Within a batch the notices are read once, and again after each name this program makes,
+// renames or deletes through the system calls, so that its own changes are never missed.
+TEST(FolderIndex, ABatchStillSeesTheNamesThisProgramChanges) {
+  TempPrefix prefix;
+  std::string dir = prefix.host("OUT");
+  prefix.make_dir(dir);
+  dos::NoticeBatch batch;
+  EXPECT_EQ(dos::find_ignoring_case(dir, "A.TXT"), Presence::kAbsent);
+  int fd = platform::sys::open((dir + "/a.txt").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  ASSERT_GE(fd, 0);
+  platform::sys::close(fd);
+  EXPECT_EQ(dos::find_ignoring_case(dir, "A.TXT"), Presence::kPossible);
+  ASSERT_EQ(platform::sys::rename((dir + "/a.txt").c_str(), (dir + "/b.txt").c_str()), 0);
+  EXPECT_EQ(dos::find_ignoring_case(dir, "A.TXT"), Presence::kAbsent);
+  EXPECT_EQ(dos::find_ignoring_case(dir, "B.TXT"), Presence::kPossible);
+  ASSERT_EQ(platform::sys::unlink((dir + "/b.txt").c_str()), 0);
+  EXPECT_EQ(dos::find_ignoring_case(dir, "B.TXT"), Presence::kAbsent);
 }
 
 TEST(FolderIndex, AFolderReplacedUnderItsPathIsReadAgain) {

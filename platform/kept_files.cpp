@@ -1,6 +1,10 @@
 // The followed files: a few dozen at most, looked up by a walk over them.
 #include "platform/kept_files.h"
 
+#include <dirent.h>
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -13,6 +17,9 @@ namespace dos {
 namespace {
 
 constexpr size_t kMostKept = 32;  // buffers of 64 KiB each, well under 1024 descriptors
+// Descriptors a run may still open besides its kept files: the next output, an index update's
+// old and new file, a folder being read, and one to spare.
+constexpr long kSpareDescriptors = 5;
 
 struct Followed {
   std::string key;
@@ -112,15 +119,50 @@ Followed* followed(Store& s, DosFile* file, size_t* index = nullptr) {
   return nullptr;
 }
 
-void make_room(Store& s) {
-  if (s.files.size() <= kMostKept) return;  // however many of them are open
-  size_t kept = 0, oldest = s.files.size();
+// The descriptors open now, less the one that reads the list.
+long open_descriptors() {
+  DIR* d = opendir("/proc/self/fd");
+  if (!d) return -1;
+  long count = 0;
+  while (readdir(d)) ++count;
+  closedir(d);
+  return count - 3;  // ".", ".." and the list's own
+}
+
+// What the descriptor limit leaves for kept files once the run has what it holds without them,
+// measured when the first file is kept (`holding` are followed then, the one being kept among
+// them): under a low `ulimit -n` fewer are kept, or none, rather than an open failing.
+size_t most_kept(const Store& s) {
+  static long most = -1;
+  if (most >= 0) return static_cast<size_t>(most);
+  struct rlimit limit;
+  long in_use = open_descriptors();
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || in_use < 0) {
+    most = kMostKept;
+  } else {
+    long left = static_cast<long>(limit.rlim_cur) - (in_use - static_cast<long>(s.files.size())) - kSpareDescriptors;
+    most = std::clamp(left, 0L, static_cast<long>(kMostKept));
+  }
+  return static_cast<size_t>(most);
+}
+
+size_t oldest_kept(const Store& s, size_t* kept = nullptr) {
+  size_t count = 0, oldest = s.files.size();
   for (size_t i = 0; i < s.files.size(); ++i) {
     if (s.files[i].open) continue;
-    ++kept;
+    ++count;
     if (oldest == s.files.size() || s.files[i].last_used < s.files[oldest].last_used) oldest = i;
   }
-  if (kept >= kMostKept) close_at(s, oldest);
+  if (kept) *kept = count;
+  return oldest;
+}
+
+void make_room(Store& s) {
+  size_t most = most_kept(s);
+  if (s.files.size() <= most) return;  // however many of them are open
+  size_t kept = 0;
+  size_t oldest = oldest_kept(s, &kept);
+  if (kept > 0 && kept >= most) close_at(s, oldest);
 }
 
 }  // namespace
@@ -173,6 +215,14 @@ void forget_kept_file(const std::string& host) {
   Store& s = store();
   for (size_t i = s.files.size(); i-- > 0;)
     if (s.files[i].file->host_path() == host) let_go(s, i);
+}
+
+bool let_go_oldest_kept_file() {
+  Store& s = store();
+  size_t oldest = oldest_kept(s);
+  if (oldest == s.files.size()) return false;
+  close_at(s, oldest);
+  return true;
 }
 
 bool close_kept_files() {

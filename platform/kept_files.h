@@ -8,7 +8,8 @@
 // name another file now (it was deleted, moved, or a name equal to it ignoring case was
 // created), it is let go, its buffer written out, at once when it is kept, at its close when it
 // is open. It is also let go when this program opens it otherwise, renames or deletes it, when
-// more files are kept than descriptors can be spared, and when the run is done with its log.
+// more files are kept than descriptors can be spared (at most 32, fewer under a low limit of
+// descriptors, or when an open finds none free), and when the run is done with its log.
 //
 // What it buys: the throughput benchmark's 100 MiB log (bench/throughput: some 100,000 OPENs
 // of 7,756 files) splits in about 2.0 s with files kept and 3.4 s without (median wall times
@@ -37,6 +38,9 @@ bool keep_file(const std::string& key, DosFile* file);
 void unfollow_file(DosFile* file);
 /// Writes out and closes the file kept for the host path, if any.
 void forget_kept_file(const std::string& host);
+/// Writes out and closes the kept file used longest ago, for a descriptor that an open needs;
+/// false when none is kept.
+bool let_go_oldest_kept_file();
 /// Writes out and closes every kept file; false when the writing of any failed.
 bool close_kept_files();
 /// The DOS path of a kept file whose buffer could not be written out when it was let go, once;

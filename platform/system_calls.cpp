@@ -3,10 +3,13 @@
 #include "platform/system_calls.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+
+#include "platform/folder_index.h"
 
 namespace platform::sys {
 namespace {
@@ -17,7 +20,10 @@ std::atomic<CallWatcher*> watcher{nullptr};
 // The errno the watcher fails the call with, or 0.
 int refusal(Call call, const char* path, int fd) {
   CallWatcher* w = watcher.load(std::memory_order_acquire);
-  return w ? w->before(CallSite{call, path, fd}) : 0;
+  if (!w) return 0;
+  int error = w->before(CallSite{call, path, fd});
+  dos::names_changed_here();  // what the watcher did before the call may have changed names
+  return error;
 }
 
 template <typename Result>
@@ -32,7 +38,9 @@ CallWatcher* set_call_watcher(CallWatcher* w) { return watcher.exchange(w, std::
 
 int open(const char* path, int flags, mode_t mode) {
   if (int error = refusal(Call::kOpen, path, -1)) return refused<int>(error);
-  return ::open(path, flags, mode);
+  int fd = ::open(path, flags, mode);
+  if (flags & O_CREAT) dos::names_changed_here();
+  return fd;
 }
 
 ssize_t read(int fd, void* buffer, size_t size) {
@@ -52,12 +60,30 @@ ssize_t write(int fd, const void* data, size_t size) {
 
 int rename(const char* old_path, const char* new_path) {
   if (int error = refusal(Call::kRename, old_path, -1)) return refused<int>(error);
-  return ::rename(old_path, new_path);
+  int result = ::rename(old_path, new_path);
+  dos::names_changed_here();
+  return result;
+}
+
+int renameat2(const char* old_path, const char* new_path, unsigned flags) {
+  if (int error = refusal(Call::kRename, old_path, -1)) return refused<int>(error);
+  int result = ::renameat2(AT_FDCWD, old_path, AT_FDCWD, new_path, flags);
+  dos::names_changed_here();
+  return result;
+}
+
+int link(const char* old_path, const char* new_path) {
+  if (int error = refusal(Call::kLink, old_path, -1)) return refused<int>(error);
+  int result = ::link(old_path, new_path);
+  dos::names_changed_here();
+  return result;
 }
 
 int unlink(const char* path) {
   if (int error = refusal(Call::kUnlink, path, -1)) return refused<int>(error);
-  return ::unlink(path);
+  int result = ::unlink(path);
+  dos::names_changed_here();
+  return result;
 }
 
 int syncfs(int fd) {

@@ -9,11 +9,11 @@
 
 namespace platform::sys {
 
-enum class Call { kOpen, kRead, kWrite, kRename, kUnlink, kSync, kClose };
-constexpr int kCallKinds = 7;
+enum class Call { kOpen, kRead, kWrite, kRename, kUnlink, kSync, kClose, kLink };
+constexpr int kCallKinds = 8;
 
 /// One call about to be made: `path` for the calls that name a file (an open, the old path of
-/// a rename, an unlink), else nullptr; `fd` for the calls on a descriptor, else -1.
+/// a rename or a link, an unlink), else nullptr; `fd` for the calls on a descriptor, else -1.
 struct CallSite {
   Call call;
   const char* path;
@@ -37,6 +37,9 @@ ssize_t read(int fd, void* buffer, size_t size);
 ssize_t pread(int fd, void* buffer, size_t size, off_t offset);
 ssize_t write(int fd, const void* data, size_t size);
 int rename(const char* old_path, const char* new_path);
+/// renameat2 on two paths (RENAME_EXCHANGE, RENAME_NOREPLACE), a kRename.
+int renameat2(const char* old_path, const char* new_path, unsigned flags);
+int link(const char* old_path, const char* new_path);
 int unlink(const char* path);
 int syncfs(int fd);
 int close(int fd);

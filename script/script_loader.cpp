@@ -260,6 +260,7 @@ struct ScriptStore::Loader {
     if (storing) {
       store.first_pattern[b] = store.pattern_used;
       store.first_command[b] = store.command_used;
+      store.first_line[b] = line_number;
     }
     int lines = 0;
     for (;;) {

@@ -72,10 +72,7 @@ void ScriptStore::add_candidate(int block) {
     if (bytes.test(static_cast<size_t>(c))) candidates[c][block / 64] |= uint64_t{1} << (block % 64);
 }
 
-// A script of up to 64 blocks, as most are, is one word per byte. Reading that word without the
-// loop and the call, as this once did, made no difference the benchmark could measure.
-int ScriptStore::next_candidate(unsigned char first, int block) const {
-  int from = block + 1;
+int ScriptStore::next_candidate_after(unsigned char first, int from) const {
   int words = (block_count + 63) / 64;
   for (int word = from / 64; word < words; ++word) {
     uint64_t bits = candidates[first][word];

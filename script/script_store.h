@@ -1,6 +1,7 @@
 // The loaded script: its blocks of pattern and command texts, and the cursor that walks them.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 class ScriptReport;
@@ -52,7 +53,19 @@ class ScriptStore {
   /// line that begins with the byte `first`, or -1. Every block passed over would fail on its
   /// first pattern text, so the blocks it gives, tried in turn, choose the same block as
   /// trying them all.
-  int next_candidate(unsigned char first, int block) const;
+  int next_candidate(unsigned char first, int block) const {
+    int from = block + 1;
+    if (from >= 64) return next_candidate_after(first, from);
+    // The first 64 blocks, all that most scripts have, without a loop or a call: on the
+    // throughput benchmark's 20 MiB log this saves 26 of the split's 675 million instructions
+    // (callgrind), 4 %, which its wall times on a busy machine could not tell from noise.
+    uint64_t bits = candidates[first][0] & (~uint64_t{0} << from);
+    if (bits) {
+      int found = std::countr_zero(bits);
+      return found < block_count ? found : -1;
+    }
+    return block_count > 64 ? next_candidate_after(first, 64) : -1;
+  }
   /// False when the first pattern text of `block` begins with a double-byte character that
   /// `line` does not begin with: the block would fail on it. A candidate (see next_candidate)
   /// for which it is true may match.
@@ -67,6 +80,8 @@ class ScriptStore {
 
   int16_t count() const { return block_count; }
   int16_t lines_of(int block) const { return lines[block]; }
+  /// The line of the script file, counting from 1, that `block` begins on.
+  int line_of(int block) const { return first_line[block]; }
   const char* loaded_path() const { return script_path; }
 
  private:
@@ -75,6 +90,7 @@ class ScriptStore {
   static constexpr int kBlockWords = (kMaxBlocks + 63) / 64;
 
   void add_candidate(int block);
+  int next_candidate_after(unsigned char first, int from) const;
 
   int16_t current_block = -1;
   int16_t command_cursor = 0;
@@ -90,6 +106,7 @@ class ScriptStore {
   int16_t first_pattern[kMaxBlocks] = {};
   int16_t lines[kMaxBlocks] = {};
   int16_t first_command[kMaxBlocks] = {};
+  int first_line[kMaxBlocks] = {};
   int16_t block_count = 0;
   /// Per first byte of a line, one bit per block that can match it (see next_candidate).
   uint64_t candidates[256][kBlockWords] = {};

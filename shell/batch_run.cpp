@@ -10,6 +10,7 @@
 #include "platform/windows/list_box.h"
 #include "platform/windows/user.h"
 #include "shell/batch_flags.h"
+#include "shell/batch_records.h"
 #include "shell/main_dialog.h"
 #include "shell/progress_dialog.h"
 #include "shell/resources.h"
@@ -25,6 +26,7 @@ constexpr char kProgramCaption[] = "Snipex";
 constexpr char kLineProgress[] = " %5lld  %s";
 constexpr char kBatchDone[] = "ログ %d 件を分割しました。出力先: %s";
 constexpr char kBatchStopped[] = "中断しました。分割したログ %d 件、出力先: %s";
+constexpr char kBatchAccount[] = "ファイル: 新規 %d、追記 %d　索引の更新 %d　残り %lld 行";
 
 // A Unit of 0 or less would make ticks that do nothing, so that the batch never advanced and
 // its abort button was never read: every tick makes at least one step.
@@ -61,15 +63,24 @@ void TMainDialog::run_selected(win::TMessage&) {
   start_batch();
 }
 
+// A log is started through the batch's records: the journal must hold its rest file before
+// start_log makes it.
+bool TMainDialog::start_next_log(const char* name) { return name && batch_records->start(name); }
+
 void TMainDialog::start_batch() {
   collect_selection();
-  const char* first = next_selected();
-  if (!first || !engine_.start_log(first)) return;
+  batch_records = std::make_unique<BatchRecords>(engine_);
+  if (!start_next_log(next_selected())) {
+    batch_records->end();  // nothing was split: the journal goes, the last account stays shown
+    batch_records.reset();
+    return;
+  }
   win::EnableWindow(HWindow, false);
   abort_mode = AbortMode::kRunNormally;
   abort_requested = 0;
   logs_split = 0;
   win::SetDlgItemText(HWindow, kStatusText, "");
+  win::SetDlgItemText(HWindow, kAccountText, "");
   auto* progress = new TProgressDialog(this);
   if (GetApplication()->MakeWindow(progress)) platform::progress_dialog = progress;
   start_timer();
@@ -103,8 +114,7 @@ void TMainDialog::timer_tick(win::TMessage&) {
   if (abort_mode == AbortMode::kRunNormally) {
     engine_.finish_log(true);
     ++logs_split;
-    const char* next = next_selected();
-    if (next && engine_.start_log(next)) {
+    if (start_next_log(next_selected())) {
       show_line_number();
       start_timer();
       return;
@@ -131,12 +141,17 @@ void TMainDialog::show_line_number() {
                                       format_text(kLineProgress, static_cast<long long>(log.line_count), log.name).c_str());
 }
 
-// The new files (the .bak of the logs) are listed, and the window tells where the outputs went.
+// The new files (the .bak of the logs) are listed, and the window tells where the outputs went
+// and, below, what the batch did to them (its journal ended first: the batch is over).
 void TMainDialog::tell_batch_result() {
+  journal::RunTotals t = batch_records ? batch_records->end() : journal::RunTotals();
+  batch_records.reset();
   refresh(settings_.LogPath);
   std::string out_dir = platform::utf8_to_cp932(dos::to_host(settings_.OutDir));
   const char* text = abort_mode == AbortMode::kRunNormally ? kBatchDone : kBatchStopped;
   win::SetDlgItemText(HWindow, kStatusText, format_text(text, logs_split, out_dir.c_str()).c_str());
+  win::SetDlgItemText(HWindow, kAccountText,
+                      format_text(kBatchAccount, t.created, t.appended, t.index_updates, t.rest_lines).c_str());
 }
 
 void TMainDialog::end_batch() {

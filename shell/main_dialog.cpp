@@ -7,6 +7,7 @@
 #include "platform/windows/application.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/user.h"
+#include "shell/batch_records.h"
 #include "shell/resources.h"
 
 namespace {
@@ -41,6 +42,7 @@ TMainDialog::TMainDialog(win::TWindowsObject* parent, win::ResourceId resource, 
       {menu(kEditorCommand), &TMainDialog::launch_editor},
       {menu(kEditScriptCommand), &TMainDialog::edit_script},
       {menu(kSettingsCommand), &TMainDialog::edit_settings},
+      {menu(kUndoCommand), &TMainDialog::undo_last_run},
       {win::timer(), &TMainDialog::timer_tick},
   };
   EnableKBHandler();

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/windows/dialog.h"
 #include "shell/abort_dialog.h"
 #include "support/paths.h"
 #include "support/settings.h"
 
+class BatchRecords;
 class SplitEngine;
 
 /// What validate_path wants a path to name.
@@ -65,6 +67,8 @@ class TMainDialog : public win::TDialog {
   int16_t file_count = 0;
   int16_t queue_length = 0;  // names collected into `queue`
   int16_t logs_split = 0;    // logs of the current or last batch split to their end
+  /// The journal and the account of the batch that runs, none between batches.
+  std::unique_ptr<BatchRecords> batch_records;
 
  private:
   SplitEngine& engine_;
@@ -85,6 +89,7 @@ class TMainDialog : public win::TDialog {
   void launch_editor(win::TMessage& message);
   void edit_script(win::TMessage& message);
   void edit_settings(win::TMessage& message);
+  void undo_last_run(win::TMessage& message);
 
   win::HWND item(int id) const;
   /// `list_dir` as the engine and the settings are to join names to it.
@@ -93,6 +98,7 @@ class TMainDialog : public win::TDialog {
   void list_fallback();
   void leave_long_directory();
   void ask_abort();
+  bool start_next_log(const char* name);
   void show_line_number();
   void tell_batch_result();
 };

@@ -18,7 +18,7 @@ const DialogTemplate kMainDialog = {
     .x = 2,
     .y = 25,
     .cx = 208,
-    .cy = 147,
+    .cy = 157,
     .style = win::WS_POPUP | win::WS_VISIBLE | win::WS_CAPTION | win::WS_SYSMENU | win::WS_MINIMIZEBOX,
     .menu = kMenuName,
     .class_name = "Snipex",
@@ -42,6 +42,7 @@ const DialogTemplate kMainDialog = {
             {ControlKind::kWhiteFrame, kNoNumber, "", 144, 15, 42, 30, win::WS_GROUP},
             {ControlKind::kStatic, kCountText, "", 5, 123, 159, 10, 0},
             {ControlKind::kStatic, kStatusText, "", 5, 134, 198, 10, win::SS_PATHELLIPSIS},
+            {ControlKind::kStatic, kAccountText, "", 5, 144, 198, 10, 0},
         },
 };
 
@@ -126,6 +127,7 @@ const MenuTemplate kCommands = {
      {
          {"設定(&S)...", kSettingsCommand, {}},
          {"スクリプトの編集(&E)", kEditScriptCommand, {}},
+         {"直前の実行の取り消し(&U)...", kUndoCommand, {}},
          {},
          {"Snipexについて(&A)...", kAboutCommand, {}},
      }},

@@ -21,6 +21,7 @@ enum : int {
   kEditorCommand = 202,
   kEditScriptCommand = 203,
   kSettingsCommand = 204,
+  kUndoCommand = 205,
   kExitCommand = win::CM_EXIT,  // the platform's own exit command, 24340
 };
 
@@ -52,6 +53,7 @@ enum : int {
   kEditorEdit = 325,
   kUnitEdit = 326,
   kStatusText = 327,  // below the count text: what the last batch did
+  kAccountText = 328,  // below it: the files it made and appended to, its index updates and rest
 };
 
 /// The tables above, for win::set_resources.

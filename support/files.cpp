@@ -3,9 +3,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/dos_file_system.h"
 #include "platform/kept_files.h"
+#include "platform/scratch_file.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
 #include "support/paths.h"
@@ -51,19 +53,30 @@ bool OpenFile::close() {
 TempFile::~TempFile() {
   file_ = OpenFile();
   if (pending_) dos::remove_file(path_.c_str());
+  keep();
 }
 
-void TempFile::create(const std::string& path) {
-  file_ = open_file(path.c_str(), "w");
+void TempFile::create(const std::string& path) { take(open_file(path.c_str(), "w"), path); }
+
+void TempFile::take(OpenFile file, const std::string& path) {
+  keep();
+  scratch_ = dos::add_scratch_file(file->host_path());
+  file_ = std::move(file);
   path_ = path;
   pending_ = true;
+}
+
+void TempFile::keep() {
+  pending_ = false;
+  dos::drop_scratch_file(scratch_);
+  scratch_ = -1;
 }
 
 bool TempFile::close() { return file_.close(); }
 
 void TempFile::discard() {
   file_ = OpenFile();
-  pending_ = false;
+  keep();
   delete_file(path_.c_str());
 }
 
@@ -108,6 +121,14 @@ void delete_file(const char* path) {
   bool deleted = dos::remove_file(path);
   report_kept_write_failure();
   if (!deleted) fatal_error(kDeleteFailed);
+}
+
+// The unlink tells whether the file was there; no look of its own first.
+void delete_file_if_there(const char* path) {
+  bool deleted = dos::remove_file(path);
+  int error = errno;
+  report_kept_write_failure();
+  if (!deleted && error != ENOENT) fatal_error(kDeleteFailed);
 }
 
 void rename_ext(const char* path, const char* ext) {

@@ -36,7 +36,8 @@ class OpenFile {
 
 /// A file written under a name of its own, to take the place of another file (`keep`) or to
 /// go (`discard`). A TempFile that goes with neither closes and deletes its file, so that a run
-/// that fails half way leaves no half-written file behind.
+/// that fails half way leaves no half-written file behind; until then it is a scratch file
+/// (platform/scratch_file.h), which a program ended at once by a signal still removes.
 class TempFile {
  public:
   TempFile() = default;
@@ -46,13 +47,15 @@ class TempFile {
 
   /// Creates or empties the file `path` for writing; fatal when it cannot be opened.
   void create(const std::string& path);
+  /// Takes the file `file` that the caller has just made at `path`.
+  void take(OpenFile file, const std::string& path);
   /// The open file, nullptr once it is closed (or before it is made).
   File* file() const { return file_.get(); }
   const std::string& path() const { return path_; }
   /// Closes the file as OpenFile::close does; it is still to be kept or discarded.
   bool close();
   /// From now on the file stays where it is, whatever happens.
-  void keep() { pending_ = false; }
+  void keep();
   /// Closes and deletes the file; fatal when it cannot be deleted.
   void discard();
 
@@ -60,6 +63,7 @@ class TempFile {
   OpenFile file_;
   std::string path_;
   bool pending_ = false;  // made, and neither kept nor discarded yet
+  int scratch_ = -1;      // as a scratch file, which a signal that ends the program removes
 };
 
 /// Opens `path` in text mode with "r", "w" or "a+"; a failure is fatal with the path and mode,
@@ -80,6 +84,8 @@ enum class LineRead { kLine, kEnd, kTooLong, kNoNewline, kReadError };
 LineRead read_line(char* buffer, int size, File* file, int& length);
 void rename_file(const char* old_path, const char* new_path);
 void delete_file(const char* path);
+/// delete_file for a file that may not be there: nothing is done then.
+void delete_file_if_there(const char* path);
 /// Renames `path` to the same path with the extension `ext`; `path` is not changed.
 void rename_ext(const char* path, const char* ext);
 int file_exists(const char* path);

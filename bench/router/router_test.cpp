@@ -67,7 +67,10 @@ TEST_P(RouterMatchesSplit, WritesTheSameFilesAndRest) {
       work, prefix.root());
   ASSERT_EQ(routed.status, 0) << routed.err;
 
-  EXPECT_EQ(testing_support::tree_changes(list_tree(work + "/split"), list_tree(work + "/router")), "");
+  // The journal that snipex-split keeps for --undo is its own.
+  EXPECT_EQ(testing_support::tree_changes(list_tree(work + "/split"), list_tree(work + "/router"),
+                                          {".snipex-journal.000001"}),
+            "");
   EXPECT_EQ(read_host_file(work + "/REST"), read_host_file(work + "/log/G.LOG"));
   // The comparison means something only when the log was split into many files, with
   // index updates among them, and most of it went to the files.

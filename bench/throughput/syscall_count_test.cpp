@@ -7,7 +7,7 @@
 // - per OPEN of a kept file: lists.scr against lists.scr whose message block first opens
 //   SESSION.TXT, a file kept since the session's banner, and closes it unwritten by opening
 //   the board's file as before (the outputs stay byte for byte the same).
-// The counts are printed with the calls they are made of. They are compared with the targets
+// The counts are printed with the calls they are made of, the allocator's own left out. They are compared with the targets
 // (at most 15 per UPDATE, none per OPEN of a kept file) when the build has
 // SNIPEX_SYSCALL_TARGETS=ON.
 #include <gtest/gtest.h>
@@ -54,6 +54,8 @@ constexpr char kMessageBlockOpeningTwice[] =
     "題名: *\\n\t//NSAY ■ 会議室 $BOARD $BNAME\r\n"
     "\t//SPACE 1\r\n";
 constexpr char kListHeading[] = "=== 電子会議室一覧";
+// The journal of the run for --undo: the runs compared write different ones.
+constexpr char kJournal[] = ".snipex-journal.000001";
 constexpr char kMessageHeading[] = "番号: ";
 
 using CallCounts = std::map<std::string, long>;
@@ -64,6 +66,11 @@ long total(const CallCounts& counts) {
   return sum;
 }
 
+// How often malloc grows or trims its heap follows where the top of the heap happens to lie,
+// which any allocation moves, not the work counted: two runs that differ only in the OPENs of
+// a kept file were seen to differ by a few brk calls either way.
+bool is_allocator_call(const std::string& name) { return name == "brk" || name == "mmap" || name == "munmap"; }
+
 // The table of `strace -c`: "% time, seconds, usecs/call, calls, [errors,] syscall".
 CallCounts read_summary(const std::string& path) {
   CallCounts counts;
@@ -73,6 +80,7 @@ CallCounts read_summary(const std::string& path) {
     std::vector<std::string> f;
     for (std::string word; fields >> word;) f.push_back(word);
     if (f.size() < 5 || f.back() == "total" || f[3].find_first_not_of("0123456789") != std::string::npos) continue;
+    if (is_allocator_call(f.back())) continue;
     counts[f.back()] += std::stol(f[3]);
   }
   return counts;
@@ -168,7 +176,9 @@ TEST_F(SyscallCounts, PerUpdate) {
   ASSERT_EQ(updates, kSessions);  // the lists kind shows the board list at every session
   CallCounts with = split("with", script);
   CallCounts without = split("without", replaced(script, kUpdateLine, ""));
-  EXPECT_EQ(tree_changes(list_tree(outputs("with")), list_tree(outputs("without")), {"BOARDS.IDX", "BOARDS.BAK"}), "");
+  EXPECT_EQ(tree_changes(list_tree(outputs("with")), list_tree(outputs("without")),
+                         {"BOARDS.IDX", "BOARDS.BAK", kJournal}),
+            "");
   EXPECT_EQ(rest("with"), rest("without"));
 
   double per_update = static_cast<double>(total(with) - total(without)) / updates;
@@ -188,7 +198,7 @@ TEST_F(SyscallCounts, PerOpenOfAKeptFile) {
   ASSERT_GT(opens, 10 * kSessions);
   CallCounts once = split("once", script);
   CallCounts twice = split("twice", replaced(script, kMessageBlock, kMessageBlockOpeningTwice));
-  EXPECT_EQ(tree_changes(list_tree(outputs("once")), list_tree(outputs("twice"))), "");
+  EXPECT_EQ(tree_changes(list_tree(outputs("once")), list_tree(outputs("twice")), {kJournal}), "");
   EXPECT_EQ(rest("once"), rest("twice"));
 
   long extra = total(twice) - total(once);

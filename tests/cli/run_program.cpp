@@ -15,7 +15,7 @@ extern char** environ;
 namespace testing_support {
 
 pid_t start_child(const std::function<int()>& body, const std::string& cwd, const std::string& prefix,
-                  const std::string& err_path) {
+                  const std::string& err_path, const Environment& env) {
   pid_t pid = fork();
   if (pid != 0) return pid;
   int in = open("/dev/null", O_RDONLY);
@@ -26,11 +26,12 @@ pid_t start_child(const std::function<int()>& body, const std::string& cwd, cons
   dup2(out, 1);
   dup2(err, 2);
   setenv("SNIPEX_PREFIX", prefix.c_str(), 1);
+  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
   _exit(body());
 }
 
 pid_t start_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-                    const std::string& prefix, const std::string& err_path) {
+                    const std::string& prefix, const std::string& err_path, const Environment& env) {
   auto exec = [&] {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -39,7 +40,7 @@ pid_t start_program(const std::string& program, const std::vector<std::string>& 
     execv(program.c_str(), argv.data());
     return 127;
   };
-  return start_child(exec, cwd, prefix, err_path);
+  return start_child(exec, cwd, prefix, err_path, env);
 }
 
 ProgramResult wait_program(pid_t pid, const std::string& err_path) {
@@ -58,6 +59,18 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
                           const std::string& prefix) {
   std::string err_path = prefix + "/stderr.txt";
   return wait_program(start_program(program, args, cwd, prefix, err_path), err_path);
+}
+
+std::string without_summary(const std::string& err) {
+  static const std::string kProgramPrefix = "snipex-split: ";
+  std::string kept;
+  size_t end = 0;
+  for (size_t start = 0; start < err.size(); start = end) {
+    end = err.find('\n', start);
+    end = end == std::string::npos ? err.size() : end + 1;
+    if (err.compare(start, kProgramPrefix.size(), kProgramPrefix) == 0) kept = err.substr(0, end);
+  }
+  return kept;
 }
 
 }  // namespace testing_support

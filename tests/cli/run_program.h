@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -15,18 +16,25 @@ struct ProgramResult {
   std::string out;  // standard output
 };
 
-/// Runs `body` in a child process of the test, in `cwd`, with SNIPEX_PREFIX set to `prefix`,
-/// standard input from /dev/null and standard error to `err_path`; the child ends with the
-/// status `body` gives, without running anything of the test after it.
+/// Further variables of a program's environment, each a name and a value.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+/// Runs `body` in a child process of the test, in `cwd`, with SNIPEX_PREFIX set to `prefix`
+/// (and `env`), standard input from /dev/null and standard error to `err_path`; the child ends
+/// with the status `body` gives, without running anything of the test after it.
 pid_t start_child(const std::function<int()>& body, const std::string& cwd, const std::string& prefix,
-                  const std::string& err_path);
-/// Starts the program with `args` in `cwd`, with SNIPEX_PREFIX set to `prefix` and standard
-/// input from /dev/null. Returns its pid; standard error goes to `err_path`, standard output to
-/// `err_path` with ".out" after it (which wait_program reads and removes).
+                  const std::string& err_path, const Environment& env = {});
+/// Starts the program with `args` in `cwd`, with SNIPEX_PREFIX set to `prefix` (and `env`) and
+/// standard input from /dev/null. Returns its pid; standard error goes to `err_path`, standard
+/// output to `err_path` with ".out" after it (which wait_program reads and removes).
 pid_t start_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-                    const std::string& prefix, const std::string& err_path);
+                    const std::string& prefix, const std::string& err_path, const Environment& env = {});
 ProgramResult wait_program(pid_t pid, const std::string& err_path);
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
                           const std::string& prefix);
+
+/// What a run wrote on standard error without the summary that ends it (its lines are the
+/// trailing ones that do not begin with "snipex-split: ", as every message does).
+std::string without_summary(const std::string& err);
 
 }  // namespace testing_support

@@ -19,6 +19,7 @@ using testing_support::from_crlf;
 using testing_support::ProgramResult;
 using testing_support::TempPrefix;
 using testing_support::to_crlf;
+using testing_support::without_summary;
 
 class SnipexSplit : public ::testing::Test {
  protected:
@@ -41,7 +42,10 @@ class SnipexSplit : public ::testing::Test {
 TEST_F(SnipexSplit, SplitsWithHostPaths) {
   ProgramResult r = run({"-s", "t.scr", "--out-dir=out", "-d", "2", "logs/A.LOG"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "snipex-split: logs/A.LOG: replaced by its rest; the log as it was is deleted\n");
+  EXPECT_EQ(without_summary(r.err), "snipex-split: logs/A.LOG: replaced by its rest; the log as it was is deleted\n");
+  EXPECT_NE(r.err.find("\nA.LOG: 5 lines split into 1 file (1 new, 0 appended), 0 index updates, 3 lines of rest\n"),
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(file("out/alpha.TXT"), "No.12 alpha\nbody\n");
   EXPECT_EQ(file("logs/A.LOG"), "hello\nEND\nrest\n");
   EXPECT_FALSE(prefix.exists(work + "/logs/temp$AA.AAA"));
@@ -76,17 +80,17 @@ TEST_F(SnipexSplit, ReadsTheSettingsOfThePrefixOrOfAGivenFile) {
                to_crlf("[Snipex]\nLogDisp=1\nOutDir=Z:" + work + "/out\nScript=Z:" + work + "/t.scr\n"));
   ProgramResult r = run({"logs/A.LOG"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(without_summary(r.err), "");
   EXPECT_EQ(file("out/alpha.TXT"), "No.12 alpha\nbody\n");
   EXPECT_EQ(file("logs/A.LOG"), kLog);
   EXPECT_FALSE(prefix.exists(work + "/logs/A.bak"));
-  r = run({"-q", "-d", "1", "logs/A.LOG"});
+  r = run({"-q", "-y", "-d", "1", "logs/A.LOG"});  // split into out before: asked again
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(file("logs/A.bak"), kLog);
   prefix.write(work + "/other.ini", to_crlf("[Snipex]\nLogDisp=2\nOutDir=Z:" + work + "/logs\n"));
   r = run({"--settings=other.ini", "-s", "t.scr", "logs/A.bak"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "snipex-split: logs/A.bak: replaced by its rest; the log as it was is deleted\n");
+  EXPECT_EQ(without_summary(r.err), "snipex-split: logs/A.bak: replaced by its rest; the log as it was is deleted\n");
   EXPECT_EQ(file("logs/alpha.TXT"), "No.12 alpha\nbody\n");
   EXPECT_EQ(file("logs/A.bak"), "hello\nEND\nrest\n");
   EXPECT_EQ(prefix.read(prefix.host("WINDOWS/snipex.ini")).find("LogDisp=1"), 10u);  // never written
@@ -94,9 +98,6 @@ TEST_F(SnipexSplit, ReadsTheSettingsOfThePrefixOrOfAGivenFile) {
 
 TEST_F(SnipexSplit, BadUsageRunsNothing) {
   prefix.write(work + "/logs/LONGNAME1.LOG", "x\r\n");
-  prefix.write(work + "/logs/temp$AA.AAA", "an earlier rest\r\n");
-  prefix.write(work + "/logs2/B.LOG", "x\r\n");
-  prefix.write(work + "/logs2/temp$AA.AAA", "an earlier rest\r\n");
   struct Case {
     std::vector<std::string> args;
     const char* message;
@@ -112,10 +113,8 @@ TEST_F(SnipexSplit, BadUsageRunsNothing) {
       {{"-s", "t.scr", "-o", "out", "logs/LONGNAME1.LOG"}, "not an 8.3 file name"},
       {{"-s", "t.scr", "-o", "out", "logs/MISSING.LOG"}, "no such log file"},
       {{"-s", "t.scr", "-o", "out", "C:\\" + std::string(80, 'D') + "\\A.LOG"}, "the path is too long"},
-      {{"-s", "t.scr", "-o", "out", "logs/A.LOG", "logs2/B.LOG"}, "temp$AA.AAA"},
       {{"--settings=none.ini", "logs/A.LOG"}, "no such settings file"},
   };
-  std::remove((work + "/logs/temp$AA.AAA").c_str());
   for (const Case& c : cases) {
     ProgramResult r = run(c.args);
     EXPECT_EQ(r.status, 2) << c.message;
@@ -162,11 +161,11 @@ TEST_F(SnipexSplit, TheLoadersMessagesCarryTheirFileAndLine) {
   prefix.write(work + "/bad.scr", to_crlf("; one\nX\t//OPEN x\n\nY\t//FROB\n"));
   ProgramResult r = run({"-s", "bad.scr", "-o", "out", "logs/A.LOG"});
   EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.err, U8("snipex-split: bad.scr:4: スクリプト読み込み: コマンド・エラー：FROB \n"));
+  EXPECT_EQ(without_summary(r.err), U8("snipex-split: bad.scr:4: スクリプト読み込み: コマンド・エラー：FROB \n"));
   prefix.write(work + "/nonl.scr", "No.# *\t//OPEN $1.TXT\r\nEND\t//CLOSE");
   r = run({"-s", "nonl.scr", "-o", "out", "logs/A.LOG"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, std::string("snipex-split: nonl.scr:2: the last line does not end with a newline: add one; the "
+  EXPECT_EQ(without_summary(r.err), std::string("snipex-split: nonl.scr:2: the last line does not end with a newline: add one; the "
                                "run ends here\n") +
                        U8("snipex-split: 重大エラー発生により異常終了: read_file\n"));
   // A script that LOADSCR loads is named by its path.
@@ -188,15 +187,15 @@ TEST_F(SnipexSplit, AUtf8ScriptIsTakenWithItsMarkOrTheOption) {
   EXPECT_FALSE(prefix.exists(work + "/out/seven.TXT"));  // read as code page 932, it matches nothing
   r = run({"-s", "u.scr", "--script-encoding=utf-8", "-o", "out", "logs/J.LOG"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(without_summary(r.err), "");
   EXPECT_EQ(file("out/seven.TXT"), "\x94\xd4\x8d\x86 7 seven\nbody\n");
   prefix.write(work + "/b.scr", "\xEF\xBB\xBF" + script);
   std::remove((work + "/out/seven.TXT").c_str());
-  r = run({"-s", "b.scr", "-o", "out", "logs/J.LOG"});
+  r = run({"-y", "-s", "b.scr", "-o", "out", "logs/J.LOG"});  // split into out before: asked again
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(file("out/seven.TXT"), "\x94\xd4\x8d\x86 7 seven\nbody\n");
   prefix.write(work + "/x.scr", "\xEF\xBB\xBF" + to_crlf("A\n\xE2\x82\xAC\n"));
-  r = run({"-s", "x.scr", "-o", "out", "logs/J.LOG"});
+  r = run({"-y", "-s", "x.scr", "-o", "out", "logs/J.LOG"});
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.err.rfind("snipex-split: x.scr:2: ", 0), 0u) << r.err;
 }
@@ -207,7 +206,7 @@ TEST_F(SnipexSplit, DosFormArgumentsAreTakenFromUtf8) {
   prefix.write(prefix.drive_c() + U8("/ログ/表.LOG"), to_crlf(kLog));
   ProgramResult r = run({"-s", "t.scr", "-o", U8("C:\\出力"), "-d", "1", U8("C:\\ログ\\表.LOG")});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, std::string("snipex-split: ") + U8("C:\\ログ\\表.LOG") +
+  EXPECT_EQ(without_summary(r.err), std::string("snipex-split: ") + U8("C:\\ログ\\表.LOG") +
                        ": replaced by its rest; the log as it was is now " + U8("C:\\ログ\\表.bak") + "\n");
   EXPECT_EQ(from_crlf(prefix.read(prefix.drive_c() + U8("/出力/alpha.TXT"))), "No.12 alpha\nbody\n");
   EXPECT_EQ(from_crlf(prefix.read(prefix.drive_c() + U8("/ログ/表.bak"))), kLog);
@@ -238,12 +237,14 @@ TEST_F(SnipexSplit, ADispositionThatReplacesTheLogIsToldUnlessQuiet) {
   prefix.write(work + "/logs/B.LOG", to_crlf(kLog));
   ProgramResult r = run({"-s", "t.scr", "-o", "out", "-d", "1", "logs/A.LOG", "logs/B.LOG"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err,
+  EXPECT_EQ(without_summary(r.err),
             "snipex-split: logs/A.LOG: replaced by its rest; the log as it was is now logs/A.bak\n"
             "snipex-split: logs/B.LOG: replaced by its rest; the log as it was is now logs/B.bak\n");
   r = run({"-s", "t.scr", "-o", "out", "-d", "2", "-q", "-y", "logs/A.bak"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  // A.bak is A.LOG as it was, split into out already: the question is told, and -y answers it.
+  EXPECT_EQ(without_summary(r.err), U8("snipex-split: Snipex実行:   A.bakは既にこの出力先に分割されています。 "
+                                       "出力ファイルの内容が二重になります。構わず実行しますか？\n"));
   EXPECT_EQ(file("logs/A.bak"), "hello\nEND\nrest\n");
 }
 

@@ -28,7 +28,7 @@ using desktop_testing::Rect;
 using desktop_testing::Report;
 using desktop_testing::Window;
 
-constexpr int kPatienceMs = 20000;  // a bound for a program that went wrong, not a measurement
+constexpr int kPatienceMs = 90000;  // a bound for a program that went wrong, not a measurement
 constexpr int kPollMs = 20;
 
 // Numbers and texts of the program's templates.
@@ -275,7 +275,10 @@ TEST_F(PointerTest, ABatchIsStoppedWithTheMouseThroughTheAbortDialog) {
   }));
   EXPECT_EQ(logs("C.LOG"), before);
   EXPECT_FALSE(prefix_.exists(prefix_.host("LOGS/C.bak")));
-  EXPECT_EQ(window(kMain).controls.back().text.rfind("中断しました。", 0), 0u) << window(kMain).controls.back().text;
+  std::string status;
+  for (const Control& c : window(kMain).controls)  // a static text, by its number
+    if (c.id == kStatusText) status = c.text;
+  EXPECT_EQ(status.rfind("中断しました。", 0), 0u) << status;
   end_program();
 }
 

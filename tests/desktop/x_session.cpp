@@ -18,8 +18,8 @@ extern char** environ;
 namespace desktop_testing {
 namespace {
 
-constexpr int kServerStartMs = 20000;  // bounds for a machine that is slow, not measurements
-constexpr int kManagerStartMs = 20000;
+constexpr int kServerStartMs = 90000;  // bounds for a machine that is slow, not measurements
+constexpr int kManagerStartMs = 90000;
 constexpr int kStopMs = 5000;
 constexpr int kPollMs = 20;
 

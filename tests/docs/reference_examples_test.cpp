@@ -52,11 +52,13 @@ std::vector<std::string> default_args(const DocExample& e) {
   return args;
 }
 
-// Every file below `root`, by its path from there.
+// Every file below `root`, by its path from there; the files of a run's journal, which the
+// reference leaves out, are left out.
 std::set<std::string> files_below(const std::string& root) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-    if (entry.is_regular_file()) names.insert(std::filesystem::relative(entry.path(), root).string());
+    if (entry.is_regular_file() && entry.path().filename().string().rfind(".snipex-", 0) != 0)
+      names.insert(std::filesystem::relative(entry.path(), root).string());
   return names;
 }
 
@@ -112,7 +114,7 @@ TEST_P(ReferenceExample, GivesWhatTheReferenceShows) {
   testing_support::ProgramResult r =
       testing_support::run_program(SNIPEX_SPLIT, e.args.empty() ? default_args(e) : e.args, work, prefix.root());
   EXPECT_EQ(r.status, e.status) << r.err;
-  EXPECT_EQ(r.err, e.stderr_text);
+  EXPECT_EQ(testing_support::without_summary(r.err), e.stderr_text) << r.err;
   EXPECT_EQ(r.out, e.stdout_text);
   for (const DocFile& result : e.results) EXPECT_EQ(text_of(result.name), result.text) << result.name;
   expect_nothing_unshown(e);

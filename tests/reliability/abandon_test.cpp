@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/run_driver.h"
+#include "platform/dos_file_system.h"
 #include "script/var.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
@@ -51,6 +52,9 @@ TEST_F(Abandon, AFatalErrorLeavesTheLogAndNoRest) {
   prefix.make_dir(prefix.host("OUT/beta.TXT"));  // a folder where an output should be
   prefix.make_dir(prefix.host("OUT/alpha.X"));
   prefix.make_dir(prefix.host("OUT/Xbeta.X"));
+  // The log folder's index of names, which lives as long as the program, is made before the
+  // descriptors are counted.
+  EXPECT_FALSE(dos::exists("C:\\LOGS\\temp$AA.AAA"));
   for (int disposition : {1, 2}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + ", disposition " + std::to_string(disposition));

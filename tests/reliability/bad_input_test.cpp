@@ -1,6 +1,7 @@
 // Bad input of every kind, end to end through snipex-split: each gives a clear message (or
 // none, where it is no error) and an exit status, never a crash, and the log keeps every byte
-// except what text mode itself drops (CRs, and whatever follows a 0x1A).
+// except the CRs that text mode drops. (A log with text after a 0x1A, which text mode never
+// reads, is not replaced at all: see tests/safety.)
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -138,7 +139,7 @@ class BadInputs : public SplitFolder {
 };
 
 TEST_F(BadInputs, GiveAClearMessageAndKeepTheLog) {
-  std::string binary_log = binary(1 << 16, 7);
+  std::string binary_log = without(binary(1 << 16, 7), '\x1a');
   std::string long_line_log = "No.1 big\r\n" + kTenMegabytes + "\r\nEND\r\n";
   std::string over_long_field = "[Snipex]\r\nOutDir=C:\\" + std::string(100, 'd') + "\r\n";
   const BadInput cases[] = {

@@ -57,8 +57,9 @@ class DiskFull : public SplitFolder {
     write("t.scr", script);
   }
 
+  // -y: each run splits the same log again after a failed one, which the journal knows.
   ProgramResult split(const std::function<void(CallFaults&)>& arrange) {
-    return run_in_child({"-s", "t.scr", "-o", "out", "-d", "2", "logs/A.LOG"}, arrange);
+    return run_in_child({"-y", "-s", "t.scr", "-o", "out", "-d", "2", "logs/A.LOG"}, arrange);
   }
 
   void expect_failed_run(const ProgramResult& r, const Case& c) {
@@ -112,7 +113,7 @@ TEST_F(DiskFull, AFileSizeLimitLeavesTheLogAsItWas) {
     write_script(c.script);
     write("logs/A.LOG", log);
     ProgramResult r = run_under({"/usr/bin/prlimit", "--fsize=" + std::to_string(kSmall)},
-                                {"-s", "t.scr", "-o", "out", "-d", "2", "logs/A.LOG"});
+                                {"-y", "-s", "t.scr", "-o", "out", "-d", "2", "logs/A.LOG"});
     expect_failed_run(r, c);
     EXPECT_TRUE(read("logs/A.LOG") == log);
     EXPECT_EQ(listing("logs"), "A.LOG ");

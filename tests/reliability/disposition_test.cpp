@@ -80,9 +80,10 @@ class Disposition : public SplitFixture {
   }
 };
 
+// The rest takes the log's name in one exchange of the two names: the log's lines leave it there.
 TEST_F(Disposition, WhenTheLogIsDeletedItsLinesAreOnTheDisk) {
   e.settings.LogDisp = 2;
-  Held held = split_held_at({Call::kUnlink, 1, "/LOGS/A.LOG"});
+  Held held = split_held_at({Call::kRename, 1, "/LOGS/temp$AA.AAA"});
   ASSERT_TRUE(held.reached);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(held.outputs[i], box(i)) << i;
   EXPECT_EQ(held.rest, rest());
@@ -90,9 +91,10 @@ TEST_F(Disposition, WhenTheLogIsDeletedItsLinesAreOnTheDisk) {
   EXPECT_EQ(logs("A.LOG"), rest());
 }
 
+// The backup is made as a second name of the log, before the rest takes the log's name.
 TEST_F(Disposition, WhenTheLogBecomesItsBackupItsLinesAreOnTheDisk) {
   e.settings.LogDisp = 1;
-  Held held = split_held_at({Call::kRename, 1, "/LOGS/A.LOG"});
+  Held held = split_held_at({Call::kLink, 1, "/LOGS/A.LOG"});
   ASSERT_TRUE(held.reached);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(held.outputs[i], box(i)) << i;
   EXPECT_EQ(held.rest, rest());

@@ -35,10 +35,12 @@ std::string SplitFolder::read(const std::string& relative) const { return prefix
 
 bool SplitFolder::exists(const std::string& relative) const { return prefix.exists(path(relative)); }
 
+// The journal of a run and the hard links it keeps for --undo are left out: the journal's own
+// tests look at them.
 std::string SplitFolder::listing(const std::string& relative) const {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(path(relative)))
-    names.push_back(entry.path().filename().string());
+    if (entry.path().filename().string().rfind(".snipex-", 0) != 0) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   std::string out;
   for (const std::string& name : names) out += name + " ";

@@ -31,7 +31,8 @@ class SplitFolder : public ::testing::Test {
   void write(const std::string& relative, const std::string& bytes) const;
   std::string read(const std::string& relative) const;
   bool exists(const std::string& relative) const;
-  /// The names in a folder of the work folder, sorted, each followed by a space.
+  /// The names in a folder of the work folder, sorted, each followed by a space; the files of
+  /// the run's journal (".snipex-...") are left out.
   std::string listing(const std::string& relative) const;
   /// The text-mode lines of every file in a folder of the work folder.
   std::vector<std::string> lines_in(const std::string& relative) const;

@@ -1,12 +1,13 @@
 // Names and paths that lead a run astray, end to end through snipex-split on real files: backup
 // extensions that climb out, outputs that are the log's own files, host names that read
 // otherwise as DOS paths, bytes that are no characters, symbolic links in the output folder,
-// and folders changed under files kept open. Every case checks the whole prefix around the
-// run: nothing outside its output and log folders changed, and every line of the log whole in
-// exactly one place.
+// and folders changed under files kept open. A case that changes the folders at a moment of
+// the run runs the command in a child of the test, its calls arranged through the seam of
+// platform/system_calls.h; the others run the program itself. Every case checks the whole
+// prefix around the run: nothing outside its output and log folders changed, and every line of
+// the log whole in exactly one place.
 #include <gtest/gtest.h>
 #include <pty.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,7 +141,7 @@ class Names : public SplitFolder {
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << "a raw escape reached the terminal: " << r.err;
     if (c.message.empty())
-      EXPECT_EQ(without_dispositions(r.err), "");
+      EXPECT_EQ(without_dispositions(testing_support::without_summary(r.err)), "");
     else
       EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     check_tree(c, before, testing_support::list_tree(prefix.root()));
@@ -272,8 +273,11 @@ class Names : public SplitFolder {
       std::string host = in_prefix(folder);
       if (!fs::is_directory(host)) continue;
       for (const auto& entry : fs::recursive_directory_iterator(host)) {
-        // A link's lines are counted where it leads; the log is no output.
-        if (entry.is_symlink() || !entry.is_regular_file() || entry.path().string() == path(c.log_path)) continue;
+        // A link's lines are counted where it leads; the log is no output, nor the journal of
+        // the run and the links it keeps for --undo.
+        if (entry.is_symlink() || !entry.is_regular_file() || entry.path().string() == path(c.log_path) ||
+            entry.path().filename().string().rfind(".snipex-", 0) == 0)
+          continue;
         count_lines(testing_support::read_host_file(entry.path().string()), counts);
       }
     }

@@ -1,6 +1,9 @@
 // The timed batch run in the real windows: ticks, the progress and abort dialogs, the backup
 // question, the limits, and the same outputs as snipex-split gives.
 #include <QtTest/QTest>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -96,6 +99,8 @@ TEST_F(BatchTest, TheEndOfABatchListsTheNewFilesAndTellsWhereTheOutputsWent) {
   std::string out_dir = platform::utf8_to_cp932(prefix.host("OUT"));
   EXPECT_EQ(shell_testing::text_in(window(), kStatusText),
             sjis(u8"ログ 2 件を分割しました。出力先: ") + out_dir);
+  // The script takes no line: every line of the two logs is left as the rest.
+  EXPECT_EQ(shell_testing::text_in(window(), kAccountText), sjis(u8"ファイル: 新規 0、追記 0　索引の更新 0　残り 2 行"));
 }
 
 TEST_F(BatchTest, AUnitOfZeroStillMakesOneStepATick) {
@@ -179,6 +184,7 @@ TEST_F(BatchTest, OneHundredFilesRunAndOneHundredAndOneAreRefused) {
   ASSERT_TRUE(run_batch());
   int outputs = 0;
   for (const auto& entry : std::filesystem::directory_iterator(prefix.host("OUT"))) {
+    if (entry.path().filename().string().rfind(".snipex-journal.", 0) == 0) continue;  // the batch's journal
     ++outputs;
     EXPECT_NE(entry.path().filename(), "N150.OUT");
   }
@@ -199,6 +205,37 @@ TEST_F(BatchTest, NoToTheBackupQuestionOfTheFirstLogStartsNothing) {
   EXPECT_TRUE(is_idle());
   EXPECT_EQ(count_text(), sjis(u8"ファイル選択 2 ／ 2"));
   EXPECT_EQ(log_dir(), "A.BAK A.LOG B.LOG");
+}
+
+// The window must not hang waiting for another run (snipex-split, or a desktop program of
+// another prefix): it says so, and nothing starts.
+TEST_F(BatchTest, ALogOrOutputFolderThatAnotherRunHoldsStartsNothing) {
+  struct Case {
+    const char* held;  // on drive C:
+    const char8_t* text;
+  };
+  const Case cases[] = {
+      {"LOGS/A.LOG", u8"A.LOGは、他のSnipexが分割中です。"},
+      {"OUT", u8"出力ディレクトリC:\\OUT\\は、\n他のSnipexが使用中です。"},
+  };
+  script("\n");
+  setting("LogDisp", "2");
+  log("A.LOG", "x\n");
+  open_main();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held);
+    prefix.boxes().clear();
+    int other_run = open(prefix.host(c.held).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(other_run, LOCK_EX), 0);
+    run_all();
+    close(other_run);
+    ASSERT_EQ(prefix.boxes().boxes().size(), 1u);
+    EXPECT_EQ(prefix.boxes().boxes()[0].text, sjis(c.text));
+    EXPECT_EQ(prefix.boxes().boxes()[0].caption, sjis(u8"Snipex実行"));
+    EXPECT_TRUE(is_idle());
+    EXPECT_EQ(log_dir(), "A.LOG");
+    EXPECT_EQ(testing_support::from_crlf(logs("A.LOG")), "x\n");
+  }
 }
 
 TEST_F(BatchTest, NoToTheBackupQuestionOfTheSecondLogEndsTheBatchAfterTheFirst) {
@@ -389,10 +426,11 @@ class SameAsTheCommandLine : public BatchTest {
       shell_testing::set_stamp(host, 1993, 5, day, hour, min, sec);
     }
   }
+  // The journals of the two runs name their own folders and times: they are left out.
   std::set<std::string> names_in(const std::string& dir) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(prefix.host(dir)))
-      names.insert(entry.path().filename().string());
+      if (entry.path().filename().string().rfind(".snipex-", 0) != 0) names.insert(entry.path().filename().string());
     return names;
   }
   void expect_same_files(const std::string& desktop, const std::string& command_line) {

@@ -1,0 +1,81 @@
+// Setting up the records of a run and writing them out at its end.
+#include "cli/run_records.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "cli/run_account.h"
+#include "cli/run_report.h"
+#include "platform/dos_names.h"
+
+namespace {
+
+constexpr char kProgram[] = "snipex-split";
+constexpr int kFatal = 1;
+
+}  // namespace
+
+RunRecords::RunRecords(const SplitOptions& options, const char* out_dir, std::string& error)
+    : options_(options), out_dir_(out_dir) {
+  // The account is a lookup per OPEN and a count per line: kept only where it is shown.
+  if (!options.quiet || options.dry_run || !options.report_file.empty()) observers_.add(&summary_);
+  if (!options.trace_file.empty()) {
+    trace_ = std::make_unique<TraceWriter>(options.trace_file, error);
+    if (!error.empty()) return;
+    observers_.add(trace_.get());
+  }
+  if (!options.report_file.empty() && !(report_ = std::fopen(options.report_file.c_str(), "w"))) {
+    error = options.report_file + ": " + std::strerror(errno);
+    return;
+  }
+  if (options.dry_run || options.journals.value_or(journal::kDefaultKeep) == 0) return;
+  journal_ = journal::RunJournal::begin(out_dir);
+  if (!journal_) {
+    std::cerr << kProgram << ": no journal can be written in " << dos::to_host(out_dir) << " (" << std::strerror(errno)
+              << "): this run cannot be undone\n";
+    return;
+  }
+  observers_.add(journal_.get());
+}
+
+RunRecords::~RunRecords() {
+  if (report_) std::fclose(report_);
+}
+
+void RunRecords::log_starting(const std::string& dos_path, const std::string& name, const std::string& host_path,
+                              int disposition) {
+  summary_.log_starting(dos_path, name, host_path, disposition);
+  if (trace_) trace_->log_starting(name);
+}
+
+void RunRecords::log_began(const char* log_path) {
+  if (journal_) journal_->log_began(log_path);
+}
+
+int RunRecords::end(int status) {
+  if (journal_) journal_->end(status == 0, options_.journals.value_or(journal::kDefaultKeep));
+  if (options_.dry_run)
+    std::cout << account_text(summary_, true) << std::flush;
+  else if (!options_.quiet)
+    std::cerr << account_text(summary_, false);
+  if (trace_ && !trace_->close()) {
+    std::cerr << kProgram << ": " << options_.trace_file << ": the trace could not be written whole\n";
+    status = kFatal;
+  }
+  if (report_ && !write_report(status)) {
+    std::cerr << kProgram << ": " << options_.report_file << ": the report could not be written whole\n";
+    status = kFatal;
+  }
+  return status;
+}
+
+bool RunRecords::write_report(int status) {
+  ReportRun run{options_.dry_run, status, out_dir_, dos::to_host(out_dir_.c_str())};
+  std::string text = report_json(summary_, run);
+  bool ok = std::fwrite(text.data(), 1, text.size(), report_) == text.size();
+  ok = std::fclose(report_) == 0 && ok;
+  report_ = nullptr;
+  return ok;
+}

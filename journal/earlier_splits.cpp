@@ -1,0 +1,35 @@
+// The logs of the journals of a folder, compared with a log as it is now.
+#include "journal/earlier_splits.h"
+
+#include "journal/file_state.h"
+#include "journal/journal_file.h"
+#include "platform/message_box.h"
+#include "support/format.h"
+
+namespace journal {
+
+bool split_before(const std::string& out_dir, const std::string& log) {
+  FileState now = state_of(log);
+  if (!now.exists) return false;
+  for (const std::string& path : journals_in(out_dir)) {
+    JournalFile journal;
+    if (!read_journal(path, journal)) continue;
+    for (const LogIdentity& earlier : journal.logs) {
+      if (earlier.state.same_as(now)) return true;
+      // The same file beginning with the same bytes, grown since (a capture file written on).
+      if (earlier.print != 0 && earlier.state.same_inode(now) && now.size >= earlier.state.size &&
+          log_print(log, earlier.state.size) == earlier.print)
+        return true;
+    }
+  }
+  return false;
+}
+
+bool may_split_again(const std::string& out_dir, const std::string& log, const char* name) {
+  if (!split_before(out_dir, log)) return true;
+  int answer = platform::MessageBox(platform::main_window, format_text(kSplitAgainQuestion, name).c_str(),
+                                    kSplitAgainCaption, platform::MB_YESNO | platform::MB_ICONEXCLAMATION);
+  return answer != platform::IDNO;
+}
+
+}  // namespace journal

@@ -1,0 +1,234 @@
+// Reading the records of a journal, and finding and removing journals in a folder.
+#include "journal/journal_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace journal {
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+constexpr char kNone[] = "-";
+constexpr long long kPrintSpan = 64 * 1024;
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::vector<std::string> fields_of(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string field; in >> field;) fields.push_back(field);
+  return fields;
+}
+
+bool to_number(const std::string& text, long long& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  value = std::strtoll(text.c_str(), &end, 10);
+  return *end == 0;
+}
+
+// DEV INO SIZE MTIME from fields[at], or "-" for no file.
+bool read_state(const std::vector<std::string>& fields, size_t at, FileState& state) {
+  state = FileState();
+  if (fields.size() > at && fields[at] == kNone) return true;
+  long long numbers[4];
+  if (fields.size() < at + 4) return false;
+  for (int i = 0; i < 4; ++i)
+    if (!to_number(fields[at + i], numbers[i])) return false;
+  state.exists = true;
+  state.regular = true;
+  state.device = static_cast<dev_t>(numbers[0]);
+  state.inode = static_cast<ino_t>(numbers[1]);
+  state.size = numbers[2];
+  state.mtime_ns = numbers[3];
+  return true;
+}
+
+// The records that name a file by its path, gathered under its first new, old or other.
+class Gatherer {
+ public:
+  explicit Gatherer(JournalFile& journal) : journal_(journal) {}
+
+  bool take(const std::vector<std::string>& f) {
+    const std::string& word = f[0];
+    if (word == "end") return journal_.ended = true;
+    if (word == "undoing") return journal_.undoing = true;
+    if (f.size() < 2) return false;
+    std::string path = unescape(f[1]);
+    if (word == "log") return take_log(path, f);
+    if (word == "new" || word == "old" || word == "other") return take_first(path, word, f);
+    JournalEntry* entry = find(path);
+    if (!entry) return word == "after";  // the first record of a file that failed to be written
+    if (word == "kept" && f.size() >= 3) return entry->kept = unescape(f[2]), true;
+    if (word == "unkept") return entry->kept.clear(), true;
+    if (word == "moved" && f.size() >= 3) return entry->moved = unescape(f[2]), true;
+    if (word == "after") return entry->has_after = read_state(f, 2, entry->after);
+    if (word == "undone") return entry->undone = true;
+    return false;
+  }
+
+ private:
+  bool take_log(const std::string& path, const std::vector<std::string>& f) {
+    LogIdentity log{path, {}, 0};
+    if (!read_state(f, 2, log.state)) return false;
+    long long print = 0;
+    if (f.size() > 6 && to_number(f[6], print)) log.print = static_cast<unsigned long long>(print);
+    journal_.logs.push_back(log);
+    return true;
+  }
+
+  bool take_first(const std::string& path, const std::string& word, const std::vector<std::string>& f) {
+    if (find(path)) return true;  // only the first says what was there before
+    JournalEntry entry;
+    entry.path = path;
+    entry.kind = word == "new" ? JournalEntry::kNew : word == "old" ? JournalEntry::kOld : JournalEntry::kOther;
+    if (entry.kind == JournalEntry::kOld) {
+      if (f.size() < 7 || !read_state(f, 2, entry.before)) return false;
+      entry.end_mark = f[6] == "1";
+    }
+    index_[path] = journal_.files.size();
+    journal_.files.push_back(entry);
+    return true;
+  }
+
+  JournalEntry* find(const std::string& path) {
+    auto found = index_.find(path);
+    return found == index_.end() ? nullptr : &journal_.files[found->second];
+  }
+
+  JournalFile& journal_;
+  std::map<std::string, size_t> index_;
+};
+
+bool read_head(const std::string& line, JournalFile& journal) {
+  std::vector<std::string> f = fields_of(line);
+  long long format = 0;
+  if (f.size() < 4 || f[0] != kMagic || !to_number(f[1], format) || format != kFormat) return false;
+  journal.token = f[2];
+  return to_number(f[3], journal.started);
+}
+
+}  // namespace
+
+std::string escape(const std::string& field) {
+  std::string out;
+  for (unsigned char c : field) {
+    if (c > 0x20 && c != 0x7F && c != '%') {
+      out += static_cast<char>(c);
+      continue;
+    }
+    out += '%';
+    out += kHex[c >> 4];
+    out += kHex[c & 0x0F];
+  }
+  return out;
+}
+
+std::string unescape(const std::string& field) {
+  std::string out;
+  for (size_t i = 0; i < field.size(); ++i) {
+    int high = field[i] == '%' && i + 2 < field.size() ? hex_value(field[i + 1]) : -1;
+    int low = high >= 0 ? hex_value(field[i + 2]) : -1;
+    if (low < 0) {
+      out += field[i];
+      continue;
+    }
+    out += static_cast<char>(high << 4 | low);
+    i += 2;
+  }
+  return out;
+}
+
+std::string state_fields(const FileState& state) {
+  if (!state.exists) return kNone;
+  return std::to_string(static_cast<unsigned long long>(state.device)) + " " +
+         std::to_string(static_cast<unsigned long long>(state.inode)) + " " + std::to_string(state.size) + " " +
+         std::to_string(state.mtime_ns);
+}
+
+bool read_journal(const std::string& path, JournalFile& journal) {
+  journal = JournalFile();
+  journal.path = path;
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.eof() && in.fail()) return false;
+  text.erase(text.find_last_of('\n') == std::string::npos ? 0 : text.find_last_of('\n') + 1);
+  std::istringstream lines(text);
+  std::string line;
+  if (!std::getline(lines, line) || !read_head(line, journal)) return false;
+  Gatherer gatherer(journal);
+  while (std::getline(lines, line)) {
+    std::vector<std::string> fields = fields_of(line);
+    if (fields.empty() || !gatherer.take(fields)) return false;
+  }
+  return true;
+}
+
+long long journal_number(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.rfind(kJournalPrefix, 0) != 0) return 0;
+  long long number = 0;
+  return to_number(name.substr(sizeof kJournalPrefix - 1), number) && number > 0 ? number : 0;
+}
+
+std::vector<std::string> journals_in(const std::string& folder) {
+  std::vector<std::pair<long long, std::string>> found;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      std::string path = folder + "/" + entry->d_name;
+      if (long long number = journal_number(path)) found.emplace_back(number, path);
+    }
+    closedir(dir);
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> paths;
+  for (auto& [number, path] : found) paths.push_back(path);
+  return paths;
+}
+
+unsigned long long log_print(const std::string& host, long long size) {
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  unsigned long long hash = 14695981039346656037ull;  // FNV-1a
+  long long head = std::min(size, kPrintSpan);
+  long long tail_from = std::max(head, size - kPrintSpan);
+  std::string bytes(static_cast<size_t>(kPrintSpan), '\0');
+  bool ok = true;
+  for (auto [from, to] : {std::pair{0LL, head}, std::pair{tail_from, size}}) {
+    ssize_t got = from < to ? pread(fd, bytes.data(), static_cast<size_t>(to - from), from) : 0;
+    ok = ok && got == to - from;
+    for (ssize_t i = 0; i < got; ++i) hash = (hash ^ static_cast<unsigned char>(bytes[static_cast<size_t>(i)])) * 1099511628211ull;
+  }
+  ::close(fd);
+  return ok ? (hash & 0x7FFFFFFFFFFFFFFFull) | 1 : 0;  // never 0, and within a signed field
+}
+
+bool never_begun(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string head;
+  std::getline(in, head);
+  return in.eof();  // no newline: the first line is not whole
+}
+
+void remove_journal(const JournalFile& journal) {
+  for (const JournalEntry& entry : journal.files)
+    if (!entry.kept.empty()) unlink(entry.kept.c_str());
+  unlink(journal.path.c_str());
+}
+
+}  // namespace journal

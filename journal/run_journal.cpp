@@ -1,0 +1,249 @@
+// Writing the journal of a run: records appended as the run goes, hard links for the files
+// it replaces, the states it left at the end, and the removal of older journals.
+#include "journal/run_journal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+#include "journal/file_state.h"
+#include "journal/journal_file.h"
+#include "journal/undo_lock.h"
+#include "platform/dos_names.h"
+#include "platform/system_calls.h"
+#include "support/fatal_error.h"
+#include "support/format.h"
+
+namespace journal {
+namespace {
+
+// Through the platform's seam, so that a test can make the journal's writes fail.
+namespace sys = platform::sys;
+
+constexpr char kEndOfFile = 0x1A;
+constexpr int kNumberWidth = 6;
+constexpr int kMostTries = 1000;  // journals made at the same moment by runs that race
+
+std::string folder_of(const std::string& host) {
+  size_t slash = host.find_last_of('/');
+  return slash == 0 ? "/" : host.substr(0, slash);
+}
+
+std::string journal_name(long long number) {
+  std::string digits = std::to_string(number);
+  return kJournalPrefix + std::string(digits.size() < kNumberWidth ? kNumberWidth - digits.size() : 0, '0') + digits;
+}
+
+bool ends_with_mark(const std::string& host, long long size) {
+  if (size <= 0) return false;
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char last = 0;
+  bool marked = pread(fd, &last, 1, size - 1) == 1 && last == kEndOfFile;
+  ::close(fd);
+  return marked;
+}
+
+bool write_whole(int fd, const std::string& text) {
+  const char* data = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = sys::write(fd, data, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool sync_folder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+RunJournal::RunJournal(const char* out_dir) : folder_(dos::to_host(out_dir)), shown_(out_dir) {
+  token_ = std::to_string(static_cast<long long>(time(nullptr))) + "-" + std::to_string(getpid());
+}
+
+std::unique_ptr<RunJournal> RunJournal::begin(const char* out_dir) {
+  std::unique_ptr<RunJournal> journal(new RunJournal(out_dir));
+  if (!journal->create()) return nullptr;
+  return journal;
+}
+
+bool RunJournal::create() {
+  std::vector<std::string> earlier = journals_in(folder_);
+  long long number = earlier.empty() ? 1 : journal_number(earlier.back()) + 1;
+  for (int tries = 0; fd_ < 0 && tries < kMostTries; ++tries, ++number) {
+    path_ = folder_ + "/" + journal_name(number);
+    fd_ = sys::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
+    if (fd_ < 0 && errno != EEXIST) break;
+  }
+  if (fd_ < 0) return false;
+  hold_journal(fd_);
+  shown_ += (shown_.empty() || shown_.back() != '\\' ? "\\" : "") + path_.substr(path_.find_last_of('/') + 1);
+  std::string head = std::string(kMagic) + " " + std::to_string(kFormat) + " " + token_ + " " +
+                     std::to_string(time(nullptr)) + "\n";
+  if (write_whole(fd_, head) && fdatasync(fd_) == 0 && sync_folder(folder_)) return true;
+  int error = errno;
+  sys::close(fd_);
+  fd_ = -1;
+  sys::unlink(path_.c_str());
+  errno = error;
+  return false;
+}
+
+RunJournal::~RunJournal() {
+  if (fd_ >= 0) sys::close(fd_);
+}
+
+void RunJournal::fail() {
+  std::string shown = shown_;
+  fatal_error(format_text(kJournalWriteFailed, shown.c_str()).c_str());
+}
+
+void RunJournal::write_record(const std::string& word, const std::string& fields) {
+  if (!write_whole(fd_, word + (fields.empty() ? "" : " ") + fields + "\n")) fail();
+  ++records_;
+}
+
+void RunJournal::sync() {
+  if (fdatasync(fd_) != 0) fail();
+}
+
+// Most names come again and again (an output opened per message, an index merged per
+// listing): found once on the disk, each is known from then on.
+const std::string& RunJournal::host_of(const char* dos_path) {
+  auto [found, fresh] = hosts_.try_emplace(dos_path);
+  if (fresh) found->second = dos::to_host(dos_path);
+  return found->second;
+}
+
+// What was at the path before the run first changed it; later changes add nothing.
+// A file counts as noted once its record is written: a record that cannot be written ends
+// the run, and its journal then tells nothing of the file.
+void RunJournal::note(const std::string& host) {
+  if (noted_.count(host)) return;
+  FileState state = state_of(host);
+  if (!state.exists)
+    write_record("new", escape(host));
+  else if (!state.regular)
+    write_record("other", escape(host));
+  else
+    write_record("old", escape(host) + " " + state_fields(state) + " " + (ends_with_mark(host, state.size) ? "1" : "0"));
+  noted_.insert(host);
+  order_.push_back(host);
+  before_.push_back(state);
+  if (state.exists && state.regular) old_.insert(host);
+}
+
+// The record comes first: a run killed before the link is made has not changed the file yet.
+void RunJournal::keep(const std::string& host) {
+  if (!old_.count(host) || !kept_.insert(host).second) return;
+  std::string link = folder_of(host) + "/" + kKeptPrefix + token_ + "." + std::to_string(links_.size() + 1);
+  write_record("kept", escape(host) + " " + escape(link));
+  links_.push_back(link);
+  if (::link(host.c_str(), link.c_str()) != 0) write_record("unkept", escape(host));
+}
+
+void RunJournal::log_began(const char* log_path) {
+  std::string log = host_of(log_path);
+  FileState state = state_of(log);
+  write_record("log", escape(log) + " " + state_fields(state) + " " + std::to_string(log_print(log, state.size)));
+}
+
+// The rest's name is one that no file holds: it is new.
+void RunJournal::rest_creating(const char* path) { note(host_of(path)); }
+
+// Another program's file, made under the name since it was looked at: marked as needing
+// nothing from an undo, and forgotten.
+void RunJournal::rest_taken(const char* path) {
+  std::string host = host_of(path);
+  auto at = std::find(order_.begin(), order_.end(), host);
+  if (at == order_.end()) return;
+  write_record("undone", escape(host));
+  before_.erase(before_.begin() + (at - order_.begin()));
+  order_.erase(at);
+  noted_.erase(host);
+  old_.erase(host);
+}
+
+void RunJournal::output_opening(const char* path) { note(host_of(path)); }
+
+// An index merged again in the run was kept at its first merge: nothing new needs the disk.
+void RunJournal::index_rewriting(const IndexRewrite& rewrite) {
+  long long records = records_;
+  std::string index = host_of(rewrite.path);
+  note(index);
+  keep(index);
+  if (*rewrite.backup_path) {
+    std::string backup = host_of(rewrite.backup_path);
+    note(backup);
+    keep(backup);
+  }
+  note(host_of(rewrite.merged_path));
+  if (records_ != records) sync();
+}
+
+// With disposition 1 the log lives on as its backup, which needs no link; the backup is noted
+// first, so that an undo, going backwards, gives the log its name before it takes the
+// backup's name back.
+void RunJournal::log_disposing(const LogDisposal& disposal) {
+  std::string log = host_of(disposal.log_path);
+  bool log_noted = noted_.count(log) != 0;
+  if (*disposal.backup_path) {
+    std::string backup = host_of(disposal.backup_path);
+    note(backup);
+    keep(backup);
+    note(log);
+    if (!log_noted && old_.count(log)) write_record("moved", escape(log) + " " + escape(backup));
+    else keep(log);
+  } else {
+    note(log);
+    keep(log);
+  }
+  note(host_of(disposal.rest_path));
+  sync();
+}
+
+void RunJournal::end(bool ended_well, int keep) {
+  bool changed = false;
+  std::string afters;
+  for (size_t i = 0; i < order_.size(); ++i) {
+    FileState after = state_of(order_[i]);
+    changed = changed || !after.same_as(before_[i]);
+    afters += "after " + escape(order_[i]) + " " + state_fields(after) + "\n";
+  }
+  if (!changed) {
+    for (const std::string& link : links_) sys::unlink(link.c_str());
+    sys::close(fd_);
+    fd_ = -1;
+    sys::unlink(path_.c_str());
+    return;
+  }
+  if (!write_whole(fd_, afters)) fail();
+  write_record("end", "");
+  sync();
+  if (ended_well) prune(keep);
+}
+
+void RunJournal::prune(int keep) {
+  std::vector<std::string> journals = journals_in(folder_);
+  for (size_t i = 0; i + static_cast<size_t>(keep < 1 ? 1 : keep) < journals.size(); ++i) {
+    if (journals[i] == path_) continue;
+    JournalFile earlier;
+    if (read_journal(journals[i], earlier)) remove_journal(earlier);
+    else if (never_begun(journals[i])) unlink(journals[i].c_str());
+  }
+}
+
+}  // namespace journal

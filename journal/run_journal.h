@@ -1,0 +1,81 @@
+// The journal that a run keeps in its output folder, so that --undo (or the desktop
+// program's undo item) can take the run back: what each file it changes was before, written
+// before the change is made.
+//
+// A file appended to needs only its old size. A file that is replaced or deleted (an index
+// that UPDATE rewrites, its backup, a log and its .bak) is kept as a hard link beside it, and
+// the journal is synced before it goes: its old bytes then survive whatever happens next.
+// Every record is written before the change it tells of, so a run killed at any moment can be
+// taken back; the records of outputs created or appended are synced only with the next of
+// those points or at the end, since a sync per output would cost a run of thousands of
+// outputs thousands of syncs (a power failure may lose the last few of them).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/run_observer.h"
+#include "journal/file_state.h"
+
+namespace journal {
+
+constexpr int kDefaultKeep = 1;  // journals kept after a run that ended well, its own included
+constexpr char kJournalWriteFailed[] = "取り消し用の記録(%s)を書き込めません.";
+
+class RunJournal : public RunObserver {
+ public:
+  /// Begins a new journal in the output folder `out_dir` (a DOS path); it is on the disk when
+  /// this returns. None, with errno set, when no journal can be made there (a folder that
+  /// cannot be written): the run then goes on as it always did, without one. Once begun, a
+  /// journal that cannot be written is fatal, before the file it was to tell of is changed.
+  static std::unique_ptr<RunJournal> begin(const char* out_dir);
+  ~RunJournal() override;
+  RunJournal(const RunJournal&) = delete;
+  RunJournal& operator=(const RunJournal&) = delete;
+
+  /// After start_log has taken the log (DOS path), as it is before anything is split.
+  void log_began(const char* log_path);
+
+  void output_opening(const char* path) override;
+  void index_rewriting(const IndexRewrite& rewrite) override;
+  void rest_creating(const char* path) override;
+  void rest_taken(const char* path) override;
+  void log_disposing(const LogDisposal& disposal) override;
+
+  /// The run is over: how it left every file is written and synced. When it ended well the
+  /// journals of earlier runs are removed but for the newest `keep` (this one counted). A
+  /// journal of a run that left every file as it was is removed: there is nothing to take back.
+  void end(bool ended_well, int keep);
+
+  const std::string& path() const { return path_; }
+
+ private:
+  explicit RunJournal(const char* out_dir);
+  bool create();
+  void write_record(const std::string& word, const std::string& fields);
+  const std::string& host_of(const char* dos_path);
+  void note(const std::string& host);
+  void keep(const std::string& host);
+  void sync();
+  void fail();
+  void prune(int keep);
+
+  std::string folder_;   // host
+  std::string path_;     // host
+  std::string shown_;    // DOS, for messages
+  std::string token_;
+  int fd_ = -1;
+  long long records_ = 0;  // written so far
+  std::vector<std::string> links_;  // the hard links made
+  std::vector<std::string> order_;  // the files changed, as first noted
+  std::vector<FileState> before_;   // and what they were then
+  std::unordered_set<std::string> noted_;
+  std::unordered_map<std::string, std::string> hosts_;  // DOS path -> host path
+  std::unordered_set<std::string> old_;   // noted as there before the run
+  std::unordered_set<std::string> kept_;
+};
+
+}  // namespace journal

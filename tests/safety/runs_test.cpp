@@ -1,0 +1,587 @@
+// Runs of snipex-split that meet other runs, other programs, signals, full disks and odd logs,
+// one row per case, each through the real binary on real files. After every row the tree
+// around the log and output folders is as it was, every line of every log is whole and in
+// exactly one place (the log or its rest, an output; a .bak holds the old log whole), and no
+// run that lost a line says it split its log (status 0).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/reliability/split_folder.h"
+#include "tests/safety/line_ledger.h"
+#include "tests/safety/paused_run.h"
+#include "tests/testing/temp_prefix.h"
+#include "tests/testing/tree_listing.h"
+
+#define U8(text) reinterpret_cast<const char*>(u8##text)
+
+namespace {
+
+using testing_support::add_folder_lines;
+using testing_support::add_lines;
+using testing_support::line_differences;
+using testing_support::LineCounts;
+using testing_support::lines_beyond;
+using testing_support::PausedRun;
+using testing_support::ProgramResult;
+using testing_support::SplitFolder;
+
+constexpr const char* kScript = "No.# *\t//OPEN $1.TXT\r\n\r\nEND\t//CLOSE\r\n";
+// Moments of a run: its first output opened (the locks and the rest are held, a block runs);
+// reading done and the log about to be checked (disposition 2 syncs first); the rest about to
+// take the log's place (disposition 2 exchanges the names, 1 first makes the backup).
+constexpr const char* kMidSplit = "open@/work/out/";
+constexpr const char* kBeforeCheck = "syncfs";
+constexpr const char* kBeforeCheckOfBackup = "open:2@temp$AA.AAA";
+constexpr const char* kBeforeReplacing = "renameat2";
+constexpr const char* kBeforeBackup = "link";
+constexpr const char* kLateLines = "a late line\r\nand another\r\n";
+constexpr unsigned kOwner = 4321;
+constexpr unsigned kGroup = 4322;
+
+// Messages of five lines to `boxes` outputs, with a line between them for the rest. Every line
+// names its log, so that the lines of two logs never look alike; the outputs do not.
+std::string messages(const std::string& tag, int count, int boxes = 5) {
+  std::string log;
+  for (int n = 1; n <= count; ++n) {
+    std::string id = tag + " " + std::to_string(n);
+    log += "No." + std::to_string(n) + " box" + std::to_string(n % boxes) + "\r\n";
+    for (int i = 0; i < 3; ++i) log += "body of " + id + "." + std::to_string(i) + "\r\n";
+    log += "END " + id + "\r\n" + "between " + id + "\r\n";
+  }
+  return log;
+}
+
+// One output of many lines: written out in several blocks.
+std::string one_long_message(const std::string& tag, int lines) {
+  std::string log = "No.1 long\r\n";
+  for (int i = 0; i < lines; ++i) log += "line " + std::to_string(i) + " of " + tag + ", long enough\r\n";
+  return log + "END " + tag + "\r\n";
+}
+
+enum class Lines {
+  kEachOnce,   // each line of the logs once in the log folder (but .bak files) and the outputs
+  kLogsKept,   // the logs byte for byte as they were, alone; outputs hold only whole lines of them
+  kRestAside,  // each line of the logs as they were once in their NAME.rst and the outputs
+  kWhole,      // every line of every file is a whole line of the logs (the row counts them)
+};
+
+class SafetyRuns;
+using Results = std::vector<ProgramResult>;
+
+struct Row {
+  const char* name;
+  std::function<void(SafetyRuns&)> prepare;
+  std::function<Results(SafetyRuns&)> act;
+  std::vector<int> statuses;
+  std::vector<std::string> messages;  // a text each run's standard error holds; "" for none
+  Lines lines;
+  std::function<void(SafetyRuns&)> check = nullptr;
+};
+
+class SafetyRuns : public SplitFolder {
+ public:
+  // The rows are free functions of the fixture.
+  using SplitFolder::path;
+  using SplitFolder::prefix;
+  using SplitFolder::read;
+  using SplitFolder::run;
+  using SplitFolder::run_under;
+  using SplitFolder::work;
+  using SplitFolder::write;
+
+  SafetyRuns() : scratch(prefix.root() + "/scratch") { prefix.make_dir(scratch); }
+
+  void reset() {
+    for (const char* folder : {"logs", "out", "out2"}) {
+      std::filesystem::remove_all(path(folder));
+      prefix.make_dir(path(folder));
+    }
+    write("t.scr", kScript);
+    originals.clear();
+    arrived.clear();
+    foreign.clear();
+  }
+
+  void add_log(const std::string& name, const std::string& bytes) {
+    write("logs/" + name, bytes);
+    originals.emplace_back(name, bytes);
+  }
+  /// A file in the log folder that is no log of the run.
+  void add_foreign(const std::string& name, const std::string& bytes) {
+    write("logs/" + name, bytes);
+    foreign.push_back(name);
+  }
+  /// Lines that another program appends to a log while it is split.
+  void append_to_log(const std::string& name, const std::string& bytes) {
+    write("logs/" + name, read("logs/" + name) + bytes);
+    arrived += bytes;
+  }
+
+  /// The arguments of a split; `quiet` (-q) leaves out what became of the log, and the word
+  /// that a run waits for another.
+  static std::vector<std::string> split_args(const std::string& log, int disposition, const std::string& out = "out",
+                                             const std::vector<std::string>& more = {}, bool quiet = true) {
+    // No journal: its files and opens would shift the folder listings and the pause points
+    // that these cases are about. The undo tests run with one.
+    std::vector<std::string> args = {"-s", "t.scr", "-o", out, "-d", std::to_string(disposition), "--journals=0"};
+    if (quiet) args.push_back("-q");
+    args.insert(args.end(), more.begin(), more.end());
+    args.push_back("logs/" + log);
+    return args;
+  }
+  std::unique_ptr<PausedRun> paused(const std::string& moments, const std::vector<std::string>& args,
+                                    const std::string& tag = "a") {
+    return std::make_unique<PausedRun>(moments, args, work, prefix.root(), scratch, tag);
+  }
+  pid_t start(const std::vector<std::string>& args, const std::string& tag = "b") {
+    return testing_support::start_split(args, work, prefix.root(), scratch, tag);
+  }
+  ProgramResult wait(pid_t pid, const std::string& tag = "b") { return testing_support::wait_split(pid, scratch, tag); }
+  /// A paused run, stopped at its first moment, that is given `signal_number` and let go.
+  ProgramResult signalled(const std::vector<int>& signals) {
+    auto a = paused(kMidSplit, split_args("A.LOG", 2));
+    EXPECT_NE(a->wait_paused(), "");
+    for (int s : signals) {
+      kill(a->pid(), s);
+      EXPECT_TRUE(testing_support::signal_taken(a->pid(), s));
+    }
+    return a->finish();
+  }
+
+  /// The lines of the logs as they were made, and (`with_arrived`) of what reached them since.
+  LineCounts wanted(bool with_arrived = true) const {
+    LineCounts counts;
+    for (const auto& [name, bytes] : originals) add_lines(counts, bytes);
+    if (with_arrived) add_lines(counts, arrived);
+    return counts;
+  }
+  bool is_foreign(const std::string& name) const {
+    return std::find(foreign.begin(), foreign.end(), name) != foreign.end();
+  }
+  LineCounts in_outputs() const {
+    LineCounts counts;
+    for (const char* folder : {"out", "out2"}) add_folder_lines(counts, path(folder), [](const std::string&) { return true; });
+    return counts;
+  }
+  LineCounts in_log_folder(const std::function<bool(const std::string&)>& take) const {
+    LineCounts counts = in_outputs();
+    add_folder_lines(counts, path("logs"), [&](const std::string& name) { return !is_foreign(name) && take(name); });
+    return counts;
+  }
+  std::string log_folder() const {
+    std::string names;
+    for (const std::string& name : testing_support::folder_names(path("logs"))) names += name + " ";
+    return names;
+  }
+  std::string original(const std::string& name) const {
+    for (const auto& [n, bytes] : originals)
+      if (n == name) return bytes;
+    return {};
+  }
+
+  void check_lines(Lines lines) const;
+
+  std::string scratch;
+  std::vector<std::pair<std::string, std::string>> originals;  // name, bytes
+  std::string arrived;
+  std::vector<std::string> foreign;
+};
+
+bool ends_with(const std::string& name, const std::string& end) {
+  return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+}
+
+void SafetyRuns::check_lines(Lines lines) const {
+  switch (lines) {
+    case Lines::kEachOnce:
+      EXPECT_EQ(line_differences(wanted(), in_log_folder([](const std::string& n) { return !ends_with(n, ".bak"); })), "");
+      break;
+    case Lines::kLogsKept: {
+      std::string names;
+      std::vector<std::string> all = foreign;
+      for (const auto& [name, bytes] : originals) {
+        EXPECT_TRUE(read("logs/" + name) == bytes) << name;
+        all.push_back(name);
+      }
+      std::sort(all.begin(), all.end());
+      for (const std::string& name : all) names += name + " ";
+      EXPECT_EQ(log_folder(), names);
+      EXPECT_EQ(lines_beyond(wanted(), in_outputs()), "");
+      break;
+    }
+    case Lines::kRestAside:  // what reached the log since is in the log, which the row checks
+      EXPECT_EQ(line_differences(wanted(false), in_log_folder([](const std::string& n) { return ends_with(n, ".rst"); })), "");
+      break;
+    case Lines::kWhole: {
+      LineCounts any;
+      for (const auto& [line, count] : wanted()) any[line] = 1 << 30;
+      EXPECT_EQ(lines_beyond(any, in_log_folder([](const std::string& n) { return !ends_with(n, ".bak"); })), "");
+      break;
+    }
+  }
+}
+
+struct Owner {
+  unsigned mode, uid, gid;
+};
+
+Owner owner_of(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return {st.st_mode & 07777u, st.st_uid, st.st_gid};
+}
+
+// Giving a file to another user needs root, as CI runs; elsewhere the row fails and says why.
+void give_log_away(SafetyRuns& t, const std::string& name) {
+  if (geteuid() != 0) ADD_FAILURE() << "this row gives the log to user " << kOwner << ": it must run as root";
+  EXPECT_EQ(chown(t.path("logs/" + name).c_str(), kOwner, kGroup), 0);
+  EXPECT_EQ(chmod(t.path("logs/" + name).c_str(), 0640), 0);
+}
+
+void expect_given_away(SafetyRuns& t, const std::string& name) {
+  Owner o = owner_of(t.path("logs/" + name));
+  EXPECT_EQ(o.mode, 0640u) << name;
+  EXPECT_EQ(o.uid, kOwner) << name;
+  EXPECT_EQ(o.gid, kGroup) << name;
+}
+
+// A run as user kOwner (setpriv) on a log of kGroup's user in a folder open to all.
+Results split_as_another_user(SafetyRuns& t) {
+  if (geteuid() != 0) ADD_FAILURE() << "this row runs the split as user " << kOwner << ": it must run as root";
+  return {t.run_under({"/usr/bin/setpriv", "--reuid=" + std::to_string(kOwner), "--regid=" + std::to_string(kOwner),
+                       "--clear-groups"},
+                      SafetyRuns::split_args("A.LOG", 2))};
+}
+
+void open_to_another_user(SafetyRuns& t) {
+  t.add_log("A.LOG", messages("a", 20));
+  for (const std::string& dir : {t.prefix.root(), t.work}) chmod(dir.c_str(), 0755);
+  for (const char* dir : {"logs", "out"}) chmod(t.path(dir).c_str(), 0777);
+  chown(t.path("logs/A.LOG").c_str(), kGroup, kGroup);
+  chmod(t.path("logs/A.LOG").c_str(), 0666);
+}
+
+// Past the limit a write fails with EFBIG instead of ending the program, as SIGXFSZ would.
+Results split_into_a_full_disk_then_again(SafetyRuns& t) {
+  signal(SIGXFSZ, SIG_IGN);
+  ProgramResult full = t.run_under({"/usr/bin/prlimit", "--fsize=100000"}, SafetyRuns::split_args("A.LOG", 2));
+  signal(SIGXFSZ, SIG_DFL);
+  std::string cut = t.read("out/long.TXT");
+  EXPECT_GT(cut.size(), 0u);
+  EXPECT_TRUE(ends_with(cut, "\r\n")) << "ends with: " << cut.substr(cut.size() > 40 ? cut.size() - 40 : 0);
+  return {full, t.run(SafetyRuns::split_args("A.LOG", 2))};
+}
+
+// The first run wrote the first lines of the output, whole; the second all of them after those.
+void expect_nothing_glued(SafetyRuns& t) {
+  std::vector<std::string> lines = testing_support::text_lines(t.original("A.LOG"));
+  std::vector<std::string> in_output = testing_support::text_lines(t.read("out/long.TXT"));
+  size_t whole = lines.size() - 1;  // all but the END line, which goes to the rest
+  ASSERT_GT(in_output.size(), whole);
+  size_t first = in_output.size() - whole;
+  for (size_t i = 0; i < in_output.size(); ++i)
+    ASSERT_EQ(in_output[i], lines[i < first ? i : i - first]) << "line " << i;
+}
+
+const Row kRows[] = {
+    // Two runs at once, and what earlier runs left behind.
+    {"an old rest in the log folder is left alone, and the log split beside it",
+     [](SafetyRuns& t) {
+       t.add_log("A.LOG", messages("a", 40));
+       t.add_foreign("temp$AA.AAA", "an earlier rest\r\n");
+     },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 2))}; }, {0}, {""}, Lines::kEachOnce,
+     [](SafetyRuns& t) { EXPECT_EQ(t.log_folder(), "A.LOG temp$AA.AAA "); }},
+    // A has found its rest's name free and is about to make the file when B makes it; B then
+    // writes its rest while A makes its own.
+    {"two runs on two logs of one folder at once each keep a rest of their own",
+     [](SafetyRuns& t) {
+       t.add_log("A.LOG", messages("a", 40));
+       t.add_log("B.LOG", messages("b", 40));
+     },
+     [](SafetyRuns& t) {
+       auto a = t.paused("open@temp$AA.AAA", t.split_args("A.LOG", 2), "a");
+       EXPECT_NE(a->wait_paused(), "");
+       auto b = t.paused("open:3@/work/out2/", t.split_args("B.LOG", 2, "out2"), "b");
+       EXPECT_NE(b->wait_paused(), "");
+       ProgramResult first = a->finish();
+       return Results{first, b->finish()};
+     },
+     {0, 0}, {"", ""}, Lines::kEachOnce},
+    {"the same log split twice at once: the second run waits for the first",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 40)); },
+     [](SafetyRuns& t) {
+       auto a = t.paused(kMidSplit, t.split_args("A.LOG", 2));
+       EXPECT_NE(a->wait_paused(), "");
+       pid_t b = t.start(t.split_args("A.LOG", 2, "out2", {}, false));
+       EXPECT_TRUE(testing_support::waits_for_a_lock(b));
+       ProgramResult first = a->finish();
+       return Results{first, t.wait(b)};
+     },
+     {0, 0}, {"", "waiting for another run to finish with "}, Lines::kEachOnce},
+    {"with --no-wait a log that another run splits is refused and left to it",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 40)); },
+     [](SafetyRuns& t) {
+       auto a = t.paused(kMidSplit, t.split_args("A.LOG", 2));
+       EXPECT_NE(a->wait_paused(), "");
+       ProgramResult b = t.run(t.split_args("A.LOG", 2, "out2", {"--no-wait"}));
+       return Results{a->finish(), b};
+     },
+     {0, 3}, {"", U8("A.LOGは、他のSnipexが分割中です。")}, Lines::kEachOnce},
+    {"two logs split into one output folder at once: the second run waits for the folder",
+     [](SafetyRuns& t) {
+       t.add_log("A.LOG", messages("a", 40));
+       t.add_log("B.LOG", messages("b", 40));
+     },
+     [](SafetyRuns& t) {
+       auto a = t.paused(kMidSplit, t.split_args("A.LOG", 2));
+       EXPECT_NE(a->wait_paused(), "");
+       pid_t b = t.start(t.split_args("B.LOG", 2, "out", {}, false));
+       EXPECT_TRUE(testing_support::waits_for_a_lock(b));
+       ProgramResult first = a->finish();
+       return Results{first, t.wait(b)};
+     },
+     {0, 0}, {"", "waiting for another run to finish with "}, Lines::kEachOnce},
+    {"with --no-wait an output folder that another run writes into is refused",
+     [](SafetyRuns& t) {
+       t.add_log("A.LOG", messages("a", 40));
+       t.add_log("B.LOG", messages("b", 40));
+     },
+     [](SafetyRuns& t) {
+       auto a = t.paused(kMidSplit, t.split_args("A.LOG", 2));
+       EXPECT_NE(a->wait_paused(), "");
+       ProgramResult b = t.run(t.split_args("B.LOG", 2, "out", {"--no-wait"}));
+       EXPECT_TRUE(t.read("logs/B.LOG") == t.original("B.LOG"));
+       return Results{a->finish(), b};
+     },
+     {0, 3}, {"", U8("は、 他のSnipexが使用中です。")}, Lines::kWhole},
+    {"an output written in blocks never holds half a line for another program to see",
+     [](SafetyRuns& t) { t.add_log("A.LOG", one_long_message("a", 6000)); },
+     [](SafetyRuns& t) {
+       auto a = t.paused("write:2@/work/out/long.TXT", t.split_args("A.LOG", 2));
+       EXPECT_NE(a->wait_paused(), "");
+       std::string first_block = t.read("out/long.TXT");
+       EXPECT_GT(first_block.size(), 0u);
+       EXPECT_TRUE(ends_with(first_block, "\r\n")) << first_block.substr(first_block.size() - 30);
+       return Results{a->finish()};
+     },
+     {0}, {""}, Lines::kEachOnce},
+
+    // A log that must not be replaced by its rest.
+    {"a log named *.BAK is not split with --disp=1, which would make it its own backup",
+     [](SafetyRuns& t) { t.add_log("A.BAK", messages("a", 10)); },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("A.BAK", 1))}; }, {3},
+     {U8("A.BAKのバックアップ・ファイル名が ログ自身と同じです。")}, Lines::kLogsKept},
+    {"text after a 0x1A in the middle of a log keeps the log from being replaced",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 10) + "\x1a" + "No.99 hidden\r\nnever read\r\n"); },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 2))}; }, {1},
+     {U8("は0x1Aの後にも続いています")}, Lines::kLogsKept},
+    {"end marks alone after the first 0x1A: the log is split as any other",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 10) + "\x1a\x1a\x1a"); },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 2))}; }, {0}, {""}, Lines::kEachOnce},
+    {"a log beside a case variant of its name is replaced, and the variant left alone",
+     [](SafetyRuns& t) {
+       t.add_log("A.LOG", messages("a", 20));
+       t.add_foreign("a.log", "the other log\r\n");
+     },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 2))}; }, {0}, {""}, Lines::kEachOnce,
+     [](SafetyRuns& t) {
+       EXPECT_EQ(t.read("logs/a.log"), "the other log\r\n");
+       EXPECT_EQ(t.log_folder(), "A.LOG a.log ");
+     }},
+    {"a log beside a case variant of its name is backed up and replaced, and the variant left alone",
+     [](SafetyRuns& t) {
+       t.add_log("A.LOG", messages("a", 20));
+       t.add_foreign("a.log", "the other log\r\n");
+     },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 1))}; }, {0}, {""}, Lines::kEachOnce,
+     [](SafetyRuns& t) {
+       EXPECT_EQ(t.read("logs/a.log"), "the other log\r\n");
+       EXPECT_TRUE(t.read("logs/A.bak") == t.original("A.LOG"));
+       EXPECT_EQ(t.log_folder(), "A.LOG A.bak a.log ");
+     }},
+
+    // A log that changes while it is split.
+    {"a log that grows after its last line was read stays, and its rest is kept as NAME.rst",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 40)); },
+     [](SafetyRuns& t) {
+       auto a = t.paused(kBeforeCheck, t.split_args("A.LOG", 2));
+       EXPECT_NE(a->wait_paused(), "");
+       t.append_to_log("A.LOG", kLateLines);
+       return Results{a->finish()};
+     },
+     {1}, {U8("A.LOG)は分割中に変更されました. ログはそのままにし、残りは")}, Lines::kRestAside,
+     [](SafetyRuns& t) {
+       EXPECT_TRUE(t.read("logs/A.LOG") == t.original("A.LOG") + kLateLines);
+       EXPECT_EQ(t.log_folder(), "A.LOG A.rst ");
+     }},
+    {"a log that grows after its last line was read is not backed up, and its rest is kept",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 40)); },
+     [](SafetyRuns& t) {
+       auto a = t.paused(kBeforeCheckOfBackup, t.split_args("A.LOG", 1));
+       EXPECT_NE(a->wait_paused(), "");
+       t.append_to_log("A.LOG", kLateLines);
+       return Results{a->finish()};
+     },
+     {1}, {U8("A.LOG)は分割中に変更されました.")}, Lines::kRestAside,
+     [](SafetyRuns& t) {
+       EXPECT_TRUE(t.read("logs/A.LOG") == t.original("A.LOG") + kLateLines);
+       EXPECT_EQ(t.log_folder(), "A.LOG A.rst ");
+     }},
+    {"a log that grows once reading has found its end stays, and its rest is kept",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 40)); },
+     [](SafetyRuns& t) {
+       auto a = t.paused("read0@/work/logs/A.LOG", t.split_args("A.LOG", 2));
+       EXPECT_NE(a->wait_paused(), "");
+       t.append_to_log("A.LOG", kLateLines);
+       return Results{a->finish()};
+     },
+     {1}, {U8("A.LOG)は分割中に変更されました.")}, Lines::kRestAside,
+     [](SafetyRuns& t) {
+       EXPECT_TRUE(t.read("logs/A.LOG") == t.original("A.LOG") + kLateLines);
+       EXPECT_EQ(t.log_folder(), "A.LOG A.rst ");
+     }},
+    {"a log rotated while it was split stays as the rotation left it, its rest kept beside it",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 40)); },
+     [](SafetyRuns& t) {
+       auto a = t.paused(kBeforeCheck, t.split_args("A.LOG", 2));
+       EXPECT_NE(a->wait_paused(), "");
+       std::rename(t.path("logs/A.LOG").c_str(), t.path("logs/OLD.LOG").c_str());
+       t.add_foreign("OLD.LOG", t.original("A.LOG"));
+       t.write("logs/A.LOG", "the next log\r\n");
+       t.foreign.push_back("A.LOG");
+       return Results{a->finish()};
+     },
+     {1}, {U8("は分割中に変更されました.")}, Lines::kRestAside,
+     [](SafetyRuns& t) {
+       EXPECT_EQ(t.read("logs/A.LOG"), "the next log\r\n");
+       EXPECT_EQ(t.log_folder(), "A.LOG A.rst OLD.LOG ");
+     }},
+    {"lines that reach the log while its rest replaces it are put back after the rest",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 40)); },
+     [](SafetyRuns& t) {
+       auto a = t.paused(kBeforeReplacing, t.split_args("A.LOG", 2));
+       EXPECT_NE(a->wait_paused(), "");
+       t.append_to_log("A.LOG", kLateLines);
+       return Results{a->finish()};
+     },
+     {0}, {""}, Lines::kEachOnce,
+     [](SafetyRuns& t) {
+       EXPECT_TRUE(ends_with(t.read("logs/A.LOG"), std::string("\r\n") + kLateLines));
+       EXPECT_EQ(t.log_folder(), "A.LOG ");
+     }},
+    {"lines that reach the log while it is backed up are put back after the rest, and kept in the backup",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 40)); },
+     [](SafetyRuns& t) {
+       auto a = t.paused(kBeforeBackup, t.split_args("A.LOG", 1));
+       EXPECT_NE(a->wait_paused(), "");
+       t.append_to_log("A.LOG", kLateLines);
+       return Results{a->finish()};
+     },
+     {0}, {""}, Lines::kEachOnce,
+     [](SafetyRuns& t) {
+       EXPECT_TRUE(ends_with(t.read("logs/A.LOG"), std::string("\r\n") + kLateLines));
+       EXPECT_TRUE(t.read("logs/A.bak") == t.original("A.LOG") + kLateLines);
+       EXPECT_EQ(t.log_folder(), "A.LOG A.bak ");
+     }},
+    {"a new log put under the name while the rest replaces the old one keeps the name",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 40)); },
+     [](SafetyRuns& t) {
+       auto a = t.paused(kBeforeReplacing, t.split_args("A.LOG", 2));
+       EXPECT_NE(a->wait_paused(), "");
+       std::rename(t.path("logs/A.LOG").c_str(), t.path("logs/OLD.LOG").c_str());
+       t.add_foreign("OLD.LOG", t.original("A.LOG"));
+       t.write("logs/A.LOG", "the next log\r\n");
+       t.foreign.push_back("A.LOG");
+       return Results{a->finish()};
+     },
+     {1}, {U8("は分割中に変更されました.")}, Lines::kRestAside,
+     [](SafetyRuns& t) {
+       EXPECT_EQ(t.read("logs/A.LOG"), "the next log\r\n");
+       EXPECT_EQ(t.log_folder(), "A.LOG A.rst OLD.LOG ");
+     }},
+
+    // The new log's owner.
+    {"the new log keeps the old one's mode, owner and group",
+     [](SafetyRuns& t) {
+       t.add_log("A.LOG", messages("a", 20));
+       give_log_away(t, "A.LOG");
+     },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 2))}; }, {0}, {""}, Lines::kEachOnce,
+     [](SafetyRuns& t) { expect_given_away(t, "A.LOG"); }},
+    {"the new log and the backup keep the old one's mode, owner and group",
+     [](SafetyRuns& t) {
+       t.add_log("A.LOG", messages("a", 20));
+       give_log_away(t, "A.LOG");
+     },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 1))}; }, {0}, {""}, Lines::kEachOnce,
+     [](SafetyRuns& t) {
+       expect_given_away(t, "A.LOG");
+       expect_given_away(t, "A.bak");
+     }},
+    {"a log of another user that the run could not give back to that user is not split",
+     open_to_another_user, split_as_another_user, {3}, {U8("A.LOGの所有者とグループを 新しいログに引き継げません。")},
+     Lines::kLogsKept},
+
+    // Signals.
+    {"SIGTERM stops a run at once, leaving the log as it was and nothing beside it",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 40)); },
+     [](SafetyRuns& t) { return Results{t.signalled({SIGTERM})}; }, {128 + SIGTERM}, {"interrupted: "},
+     Lines::kLogsKept},
+    {"SIGHUP stops a run as SIGTERM does",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 40)); },
+     [](SafetyRuns& t) { return Results{t.signalled({SIGHUP})}; }, {128 + SIGHUP}, {"interrupted: "},
+     Lines::kLogsKept},
+    {"SIGPIPE stops a run as SIGTERM does",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 40)); },
+     [](SafetyRuns& t) { return Results{t.signalled({SIGPIPE})}; }, {128 + SIGPIPE}, {"interrupted: "},
+     Lines::kLogsKept},
+    {"a second SIGTERM ends a run where it stands, and still leaves nothing beside the log",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 40)); },
+     [](SafetyRuns& t) { return Results{t.signalled({SIGTERM, SIGTERM})}; }, {128 + SIGTERM}, {""},
+     Lines::kLogsKept},
+
+    // Limits of the machine.
+    {"a write that fails part way is cut back to the last whole line, and a new run glues nothing to it",
+     [](SafetyRuns& t) { t.add_log("A.LOG", one_long_message("a", 6000)); }, split_into_a_full_disk_then_again,
+     {1, 0}, {U8("long.TXT)に書き込めません."), ""}, Lines::kWhole, expect_nothing_glued},
+    {"5000 outputs in one log need no more than 16 descriptors",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 5000, 5000)); },
+     [](SafetyRuns& t) {
+       return Results{t.run_under({"/usr/bin/prlimit", "--nofile=16"}, t.split_args("A.LOG", 2))};
+     },
+     {0}, {""}, Lines::kEachOnce},
+};
+
+TEST_F(SafetyRuns, NoFileOutsideItsFoldersIsTouchedAndNoLineIsLost) {
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    reset();
+    row.prepare(*this);
+    testing_support::TreeListing before = testing_support::list_tree(prefix.root());
+    Results results = row.act(*this);
+    ASSERT_EQ(results.size(), row.statuses.size());
+    for (size_t i = 0; i < results.size(); ++i) {
+      EXPECT_EQ(results[i].status, row.statuses[i]) << "run " << i << ": " << results[i].err;
+      if (row.messages[i].empty() && row.statuses[i] == 0)
+        EXPECT_EQ(results[i].err, "") << "run " << i;
+      else
+        EXPECT_NE(results[i].err.find(row.messages[i]), std::string::npos) << "run " << i << ": " << results[i].err;
+    }
+    EXPECT_EQ(testing_support::tree_changes(before, testing_support::list_tree(prefix.root()),
+                                            {"work/logs", "work/out", "work/out2", "scratch", "stderr.txt"}),
+              "");
+    check_lines(row.lines);
+    if (row.check) row.check(*this);
+  }
+}
+
+}  // namespace
