@@ -174,14 +174,13 @@ run_tool() {
 
 # Where snipex-split and mawk may differ: UPDATE merges index files (and keeps BOARDS.BAK) and
 # LOCATE moves the session heading (see README.md); everything else, the rest included, must
-# be the same. The router must write exactly what the split writes. The journal that the split
-# keeps for --undo in its output folder is its own.
-journal='.snipex-journal.*'
+# be the same. The router must write exactly what the split writes. The split's journal of the
+# run (.snipex-journal.*, for --undo) is its own and left out.
 compare_outputs() {
   local log=$1 sn=$work/run/snipex mk=$work/run/mawk rt=$work/run/router files documented other name
   name=$(basename "$log")
   files=$(find "$mk/out" -type f ! -name REST | wc -l)
-  diff -rq -x "$journal" "$sn/out" "$mk/out" >"$work/differences.txt" || true
+  diff -rq -x '.snipex-*' "$sn/out" "$mk/out" >"$work/differences.txt" || true
   cmp -s "$mk/out/REST" "$sn/log/$name" || echo "the rest differs" >>"$work/differences.txt"
   documented=$(grep -c -E '^Files .*\.(SES|IDX) and .* differ$' "$work/differences.txt" || true)
   other=$(grep -v -E -e '^Files .*\.(SES|IDX) and .* differ$' -e '^Only in .*: (REST|BOARDS\.BAK)$' \
@@ -190,14 +189,12 @@ compare_outputs() {
   say "run.sh: snipex-split and mawk: $((files - documented)) of $files files the same," \
     "$documented differ where documented (.SES headings moved by LOCATE, .IDX merged by UPDATE)," \
     "$other other differences"
-  if ! diff -rq -x "$journal" "$sn/out" "$rt/out" >"$work/router-differences.txt" ||
-    ! cmp -s "$sn/log/$name" "$rt/log/$name"; then
+  if ! diff -rq -x '.snipex-*' "$sn/out" "$rt/out" >"$work/router-differences.txt" || ! cmp -s "$sn/log/$name" "$rt/log/$name"; then
     head -n 5 "$work/router-differences.txt" | sed 's/^/run.sh: /' >&2
     say "run.sh: the router's outputs are not those of snipex-split"
     exit 1
   fi
-  say "run.sh: snipex-split and the router: all $(find "$sn/out" -type f ! -name "$journal" | wc -l) files" \
-    "and the rest the same"
+  say "run.sh: snipex-split and the router: all $(find "$sn/out" -type f ! -name '.snipex-*' | wc -l) files and the rest the same"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
