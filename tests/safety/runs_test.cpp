@@ -291,6 +291,26 @@ void expect_nothing_glued(SafetyRuns& t) {
     ASSERT_EQ(in_output[i], lines[i < first ? i : i - first]) << "line " << i;
 }
 
+// Another program appends lines to the log while the run is held at `moment`.
+Results lines_arrive_at(SafetyRuns& t, const char* moment, int disposition) {
+  auto a = t.paused(moment, t.split_args("A.LOG", disposition));
+  EXPECT_NE(a->wait_paused(), "");
+  t.append_to_log("A.LOG", kLateLines);
+  return Results{a->finish()};
+}
+
+// The log is rotated while the run (disposition 2) is held at `moment`: moved to OLD.LOG, and
+// a new log made under its name.
+Results log_rotated_at(SafetyRuns& t, const char* moment) {
+  auto a = t.paused(moment, t.split_args("A.LOG", 2));
+  EXPECT_NE(a->wait_paused(), "");
+  std::rename(t.path("logs/A.LOG").c_str(), t.path("logs/OLD.LOG").c_str());
+  t.add_foreign("OLD.LOG", t.original("A.LOG"));
+  t.write("logs/A.LOG", "the next log\r\n");
+  t.foreign.push_back("A.LOG");
+  return Results{a->finish()};
+}
+
 const Row kRows[] = {
     // Two runs at once, and what earlier runs left behind.
     {"an old rest in the log folder is left alone, and the log split beside it",
@@ -412,12 +432,7 @@ const Row kRows[] = {
     // A log that changes while it is split.
     {"a log that grows after its last line was read stays, and its rest is kept as NAME.rst",
      [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 40)); },
-     [](SafetyRuns& t) {
-       auto a = t.paused(kBeforeCheck, t.split_args("A.LOG", 2));
-       EXPECT_NE(a->wait_paused(), "");
-       t.append_to_log("A.LOG", kLateLines);
-       return Results{a->finish()};
-     },
+     [](SafetyRuns& t) { return lines_arrive_at(t, kBeforeCheck, 2); },
      {1}, {U8("A.LOG)は分割中に変更されました. ログはそのままにし、残りは")}, Lines::kRestAside,
      [](SafetyRuns& t) {
        EXPECT_TRUE(t.read("logs/A.LOG") == t.original("A.LOG") + kLateLines);
@@ -425,12 +440,7 @@ const Row kRows[] = {
      }},
     {"a log that grows after its last line was read is not backed up, and its rest is kept",
      [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 40)); },
-     [](SafetyRuns& t) {
-       auto a = t.paused(kBeforeCheckOfBackup, t.split_args("A.LOG", 1));
-       EXPECT_NE(a->wait_paused(), "");
-       t.append_to_log("A.LOG", kLateLines);
-       return Results{a->finish()};
-     },
+     [](SafetyRuns& t) { return lines_arrive_at(t, kBeforeCheckOfBackup, 1); },
      {1}, {U8("A.LOG)は分割中に変更されました.")}, Lines::kRestAside,
      [](SafetyRuns& t) {
        EXPECT_TRUE(t.read("logs/A.LOG") == t.original("A.LOG") + kLateLines);
@@ -438,12 +448,7 @@ const Row kRows[] = {
      }},
     {"a log that grows once reading has found its end stays, and its rest is kept",
      [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 40)); },
-     [](SafetyRuns& t) {
-       auto a = t.paused("read0@/work/logs/A.LOG", t.split_args("A.LOG", 2));
-       EXPECT_NE(a->wait_paused(), "");
-       t.append_to_log("A.LOG", kLateLines);
-       return Results{a->finish()};
-     },
+     [](SafetyRuns& t) { return lines_arrive_at(t, "read0@/work/logs/A.LOG", 2); },
      {1}, {U8("A.LOG)は分割中に変更されました.")}, Lines::kRestAside,
      [](SafetyRuns& t) {
        EXPECT_TRUE(t.read("logs/A.LOG") == t.original("A.LOG") + kLateLines);
@@ -451,15 +456,7 @@ const Row kRows[] = {
      }},
     {"a log rotated while it was split stays as the rotation left it, its rest kept beside it",
      [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 40)); },
-     [](SafetyRuns& t) {
-       auto a = t.paused(kBeforeCheck, t.split_args("A.LOG", 2));
-       EXPECT_NE(a->wait_paused(), "");
-       std::rename(t.path("logs/A.LOG").c_str(), t.path("logs/OLD.LOG").c_str());
-       t.add_foreign("OLD.LOG", t.original("A.LOG"));
-       t.write("logs/A.LOG", "the next log\r\n");
-       t.foreign.push_back("A.LOG");
-       return Results{a->finish()};
-     },
+     [](SafetyRuns& t) { return log_rotated_at(t, kBeforeCheck); },
      {1}, {U8("は分割中に変更されました.")}, Lines::kRestAside,
      [](SafetyRuns& t) {
        EXPECT_EQ(t.read("logs/A.LOG"), "the next log\r\n");
@@ -467,12 +464,7 @@ const Row kRows[] = {
      }},
     {"lines that reach the log while its rest replaces it are put back after the rest",
      [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 40)); },
-     [](SafetyRuns& t) {
-       auto a = t.paused(kBeforeReplacing, t.split_args("A.LOG", 2));
-       EXPECT_NE(a->wait_paused(), "");
-       t.append_to_log("A.LOG", kLateLines);
-       return Results{a->finish()};
-     },
+     [](SafetyRuns& t) { return lines_arrive_at(t, kBeforeReplacing, 2); },
      {0}, {""}, Lines::kEachOnce,
      [](SafetyRuns& t) {
        EXPECT_TRUE(ends_with(t.read("logs/A.LOG"), std::string("\r\n") + kLateLines));
@@ -480,12 +472,7 @@ const Row kRows[] = {
      }},
     {"lines that reach the log while it is backed up are put back after the rest, and kept in the backup",
      [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 40)); },
-     [](SafetyRuns& t) {
-       auto a = t.paused(kBeforeBackup, t.split_args("A.LOG", 1));
-       EXPECT_NE(a->wait_paused(), "");
-       t.append_to_log("A.LOG", kLateLines);
-       return Results{a->finish()};
-     },
+     [](SafetyRuns& t) { return lines_arrive_at(t, kBeforeBackup, 1); },
      {0}, {""}, Lines::kEachOnce,
      [](SafetyRuns& t) {
        EXPECT_TRUE(ends_with(t.read("logs/A.LOG"), std::string("\r\n") + kLateLines));
@@ -494,15 +481,7 @@ const Row kRows[] = {
      }},
     {"a new log put under the name while the rest replaces the old one keeps the name",
      [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 40)); },
-     [](SafetyRuns& t) {
-       auto a = t.paused(kBeforeReplacing, t.split_args("A.LOG", 2));
-       EXPECT_NE(a->wait_paused(), "");
-       std::rename(t.path("logs/A.LOG").c_str(), t.path("logs/OLD.LOG").c_str());
-       t.add_foreign("OLD.LOG", t.original("A.LOG"));
-       t.write("logs/A.LOG", "the next log\r\n");
-       t.foreign.push_back("A.LOG");
-       return Results{a->finish()};
-     },
+     [](SafetyRuns& t) { return log_rotated_at(t, kBeforeReplacing); },
      {1}, {U8("は分割中に変更されました.")}, Lines::kRestAside,
      [](SafetyRuns& t) {
        EXPECT_EQ(t.read("logs/A.LOG"), "the next log\r\n");
