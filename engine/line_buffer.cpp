@@ -41,7 +41,8 @@ struct LineBuffer::Chunk {
   char* data() { return reinterpret_cast<char*>(this + 1); }
 };
 
-LineBuffer::LineBuffer() : cursor_(head_), next_chunk_size_(kFirstChunkSize) {}
+LineBuffer::LineBuffer(Held held)
+    : cursor_(head_), next_chunk_size_(kFirstChunkSize), last_(head_), for_text_file_(held == Held::kForTextFile) {}
 
 LineBuffer::~LineBuffer() { clear(); }
 
@@ -99,7 +100,26 @@ void LineBuffer::free_chunks() {
 
 void LineBuffer::append(const char* text) { append(text, std::strlen(text)); }
 
-void LineBuffer::append(const char* text, size_t length) {
+// A line that goes anywhere but at the end of a text file's lines is a line of its own.
+void LineBuffer::append_within(const char* text, size_t length) {
+  if (for_text_file_) count(text, length);
+  append_line(text, length);
+}
+
+void LineBuffer::count(const char* text, size_t length) {
+  text_bytes_ += static_cast<long long>(length);
+  const char* end = text + length;
+  for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p)
+    ++newlines_;
+}
+
+// The converted lines become lines of their own, after the last one, where the cursor stands.
+void LineBuffer::take_back_converted() {
+  converted_.for_each_line([this](const char* text, size_t length) { append_line(text, length); });
+  converted_.clear();
+}
+
+void LineBuffer::append_line(const char* text, size_t length) {
   if (length > kMaxLength) std::abort();
   size_t header = kLinkSize + length_size(length);
   Node* node = allocate(header + length + 1);
@@ -114,16 +134,22 @@ void LineBuffer::append(const char* text, size_t length) {
   std::memcpy(node + header, text, length);
   node[header + length] = 0;
   set_next(cursor_, node);
+  if (cursor_ == last_) last_ = node;
   cursor_ = node;
 }
 
 void LineBuffer::clear() {
   set_next(head_, nullptr);
   cursor_ = head_;
+  last_ = head_;
   free_chunks();
+  converted_.clear();
+  newlines_ = 0;
+  text_bytes_ = 0;
 }
 
 void LineBuffer::seek(int n) {
+  if (!converted_.empty()) take_back_converted();
   cursor_ = head_;
   for (int i = 0; i < n; ++i) {
     Node* next = next_of(cursor_);
@@ -142,25 +168,33 @@ size_t LineBuffer::peek_length() const {
   return next ? length_of(next) : 0;
 }
 
+// The counts are left as they are: only the index update removes lines, from buffers that
+// count nothing.
 void LineBuffer::remove_next() {
-  if (const Node* next = next_of(cursor_)) set_next(cursor_, next_of(next));
+  const Node* next = next_of(cursor_);
+  if (!next) return;
+  set_next(cursor_, next_of(next));
+  if (next == last_) last_ = cursor_;
 }
 
 void LineBuffer::write_all(File* file, const char* format) const {
-  // No printf per line: the line stands in for each "%s" and the other bytes go out as they
-  // are, so a line may hold "%" or zero bytes.
   if (std::strcmp(format, "%s") == 0) {  // the output buffer: its lines carry their newlines
     for (const Node* node = next_of(head_); node; node = next_of(node)) file->write(text_of(node), length_of(node));
+    converted_.write_to(file);
     return;
   }
   const char* slot = std::strstr(format, "%s");
-  for (const Node* node = next_of(head_); node; node = next_of(node)) {
-    const char* piece = format;
-    for (const char* at = slot; at; at = std::strstr(piece, "%s")) {
-      file->write(piece, static_cast<size_t>(at - piece));
-      file->write(text_of(node), length_of(node));
-      piece = at + 2;
-    }
-    file->write(piece, std::strlen(piece));
+  for_each_line([&](const char* text, size_t length) { write_formatted(file, format, slot, text, length); });
+}
+
+// No printf per line: the line stands in for each "%s" and the other bytes go out as they
+// are, so a line may hold "%" or zero bytes.
+void LineBuffer::write_formatted(File* file, const char* format, const char* slot, const char* text, size_t length) {
+  const char* piece = format;
+  for (const char* at = slot; at; at = std::strstr(piece, "%s")) {
+    file->write(piece, static_cast<size_t>(at - piece));
+    file->write(text, length);
+    piece = at + 2;
   }
+  file->write(piece, std::strlen(piece));
 }

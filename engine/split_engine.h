@@ -40,7 +40,7 @@ class SplitEngine {
   LOG log;
   ScriptStore scripts;
   VAR vars;
-  LineBuffer output;
+  LineBuffer output{LineBuffer::Held::kForTextFile};
   SplitRun run;
 
 };

@@ -49,10 +49,11 @@ void SplitRun::start_rest(const std::string& path) { rest.create(path); }
 void SplitRun::start_rest(OpenFile file, const std::string& path) { rest.take(std::move(file), path); }
 
 // The rest is written as it comes, so a full disk is noticed at the next block written, not
-// only when the log has been read to its end.
+// only when the log has been read to its end. A piece of the log ends at its first LF, if it
+// has one, which is what append_piece takes.
 void SplitRun::send(File* destination, const char* text, int length) {
   if (destination != rest_output()) {
-    output_.append(text, static_cast<size_t>(length));
+    output_.append_piece(text, static_cast<size_t>(length));
     return;
   }
   destination->write(text, static_cast<size_t>(length));
@@ -100,14 +101,8 @@ void SplitRun::close_output(File* file) {
 
 // Each newline reaches the file as CR LF.
 void SplitRun::tell_closing(const char* path) {
-  long long lines = 0, bytes = 0;
-  output_.for_each_line([&](const char* text, size_t length) {
-    bytes += static_cast<long long>(length);
-    const char* end = text + length;
-    for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p)
-      ++lines;
-  });
-  bytes += lines;
+  long long lines = output_.newline_count();
+  long long bytes = output_.text_size() + lines;
   if (log_.space > 0) {
     lines += log_.space;
     bytes += 2 * log_.space;

@@ -333,6 +333,24 @@ void DosFile::write(const char* data, size_t length) {
   }
 }
 
+// `write` never parts a CR LF that it makes between two blocks; the CR before an LF here is
+// always the one the conversion put there.
+void DosFile::write_converted(const char* data, size_t length) {
+  while (length > 0) {
+    size_t room = kBufferSize - end_;
+    size_t take = length < room ? length : room;
+    if (take < length && take > 0 && data[take - 1] == '\r' && data[take] == '\n') --take;
+    if (take == 0) {
+      make_room(length >= 2 && data[0] == '\r' && data[1] == '\n' ? 2 : 1);
+      continue;
+    }
+    memcpy(buffer_ + end_, data, take);
+    end_ += take;
+    data += take;
+    length -= take;
+  }
+}
+
 void DosFile::write_text(const char* text) { write(text, strlen(text)); }
 
 void DosFile::put_char(char c) { write(&c, 1); }

@@ -65,6 +65,9 @@ class DosFile {
   long long bytes_taken() const { return taken_; }
 
   void write(const char* data, size_t length);
+  /// Writes bytes already converted, each LF of the text as CR LF, as `write` would have
+  /// written their text: in the same blocks, under the same rules.
+  void write_converted(const char* data, size_t length);
   void write_text(const char* text);
   void put_char(char c);
   /// True while every write so far has reached the host file (flushes first).
