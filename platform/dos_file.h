@@ -66,7 +66,8 @@ class DosFile {
 
   void write(const char* data, size_t length);
   /// Writes bytes already converted, each LF of the text as CR LF, as `write` would have
-  /// written their text: in the same blocks, under the same rules.
+  /// written their text: in the same blocks, under the same rules. A CR LF that stands for an
+  /// LF is given in one call, never parted between two.
   void write_converted(const char* data, size_t length);
   void write_text(const char* text);
   void put_char(char c);

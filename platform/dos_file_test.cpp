@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "platform/dos_file_system.h"
 #include "platform/kept_files.h"
+#include "tests/testing/call_faults.h"
 #include "tests/testing/temp_prefix.h"
 
 namespace {
@@ -78,6 +81,73 @@ TEST(DosFile, WritingTurnsNewlinesIntoCrLfAndAppendingKeepsWhatWasThere) {
   // The old end mark would hide the new lines from every text-mode reader.
   EXPECT_EQ(prefix.read(prefix.host("OUT.TXT")), "old\r\nnew\r\n");
   EXPECT_EQ(read_pieces("C:\\OUT.TXT", 256), "old\n|new\n|");
+}
+
+// A text of short lines, lines longer than a block, CRs of its own, and first a line that
+// fills a block exactly and one whose CR LF would part at the next block's end.
+std::string mixed_text() {
+  std::string text = std::string(65534, 'A') + "\n" + std::string(65535, 'B') + "\n";
+  for (int i = 0; i < 9000; ++i) text += "line " + std::to_string(i) + std::string(static_cast<size_t>(i % 53), '.') + "\n";
+  text += std::string(70000, 'L') + "\n" + "cr\r\n" + "\r" + std::string(65535, 'M') + "\n";
+  for (int i = 0; i < 3000; ++i) text += "tail " + std::to_string(i) + "\n";
+  return text;
+}
+
+std::string converted(const std::string& text) {
+  std::string bytes;
+  for (char c : text) bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return bytes;
+}
+
+// Writes `text` to `name` as text or already converted (in pieces of about `piece` bytes); the
+// write(2) of the file numbered `failing` fails (0: none). The bytes on disk afterwards.
+std::string write_through(TempPrefix& prefix, const std::string& text, const char* name, size_t piece, long failing) {
+  std::string dos_path = std::string("C:\\") + name;
+  DosFile* f = DosFile::open(dos_path.c_str(), "w");
+  EXPECT_NE(f, nullptr);
+  testing_support::CallFaults faults;
+  if (failing > 0) faults.fail({testing_support::Call::kWrite, failing, name}, ENOSPC);
+  if (piece == 0) {
+    f->write(text.data(), text.size());
+  } else {
+    std::string bytes = converted(text);
+    for (size_t at = 0, length; at < bytes.size(); at += length) {
+      length = std::min(piece, bytes.size() - at);
+      if (at + length < bytes.size() && bytes[at + length] == '\n') ++length;  // a CR LF stays in one call
+      f->write_converted(bytes.data() + at, length);
+    }
+  }
+  EXPECT_EQ(DosFile::close(f), failing == 0);
+  return prefix.read(prefix.host(name));
+}
+
+// The converted bytes go out in the blocks that their text would: a failing block leaves the
+// file where the same failure of the text's writing leaves it, at a line end.
+TEST(DosFile, ConvertedBytesAreWrittenInTheBlocksOfTheirText) {
+  TempPrefix prefix;
+  const std::string text = mixed_text();
+  for (long failing = 0; failing <= 5; ++failing) {
+    SCOPED_TRACE(failing);
+    std::string as_text = write_through(prefix, text, "TEXT.TXT", 0, failing);
+    if (failing == 0) {
+      EXPECT_EQ(as_text, converted(text));
+    }
+    for (size_t piece : {size_t{1} << 20, size_t{4093}, size_t{2}}) {
+      SCOPED_TRACE(piece);
+      EXPECT_EQ(write_through(prefix, text, "RAW.TXT", piece, failing), as_text);
+    }
+  }
+}
+
+TEST(DosFile, ConvertedBytesDropTheEndMarkOfAnAppendedFile) {
+  TempPrefix prefix;
+  prefix.write(prefix.host("OUT.TXT"), "old\r\n\x1a");
+  DosFile* f = DosFile::open("C:\\OUT.TXT", "a+");
+  ASSERT_NE(f, nullptr);
+  f->write_converted("new\r\n", 5);
+  EXPECT_TRUE(DosFile::close(f));
+  EXPECT_TRUE(dos::close_kept_files());
+  EXPECT_EQ(prefix.read(prefix.host("OUT.TXT")), "old\r\nnew\r\n");
 }
 
 TEST(DosFile, OpenFailsForMissingFilesAndFolders) {

@@ -1,6 +1,8 @@
 // Whole splits through the run driver, one behaviour of the commands at a time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/commands.h"
 #include "engine/run_driver.h"
 #include "support/fatal_error.h"
@@ -64,6 +66,63 @@ TEST_F(Commands, EachCommandRoutesLinesAsWritten) {
     EXPECT_EQ(logs("A.LOG"), c.rest);
     std::remove(prefix.host("OUT/B.TXT").c_str());
   }
+}
+
+// What the output buffer gets, however many lines it holds and wherever LOCATE puts them;
+// and what the observer is told at the close: the newlines and bytes that reach the file.
+class OutputBuffer : public SplitFixture, public RunObserver {
+ protected:
+  bool follows_lines() const override { return true; }
+  void output_closing(const char* /*path*/, long long lines, long long bytes) override {
+    told_lines += lines;
+    told_bytes += bytes;
+  }
+
+  std::string split_to_output(const std::string& script_text, const std::string& log_text) {
+    script(script_text);
+    log("A.LOG", log_text);
+    e.observer = this;
+    EXPECT_EQ(split("A.LOG"), 1);
+    e.observer = nullptr;
+    std::string bytes = prefix.read(prefix.host("OUT/A.TXT"));
+    EXPECT_EQ(told_lines, std::count(bytes.begin(), bytes.end(), '\n'));
+    EXPECT_EQ(told_bytes, static_cast<long long>(bytes.size()));
+    return testing_support::from_crlf(bytes);
+  }
+
+  static std::string numbered(int from, int to) {
+    std::string text;
+    for (int i = from; i < to; ++i) text += "line " + std::to_string(i) + "\n";
+    return text;
+  }
+
+  long long told_lines = 0;
+  long long told_bytes = 0;
+};
+
+TEST_F(OutputBuffer, AnOutputHeldAcrossManyChunks) {
+  std::string body = numbered(0, 40000);
+  EXPECT_EQ(split_to_output("S\t//OPEN A.TXT\n\t//SPACE 2\n", "S\n" + body), "S\n" + body + "\n\n");
+}
+
+TEST_F(OutputBuffer, LocateAfterManyLines) {
+  std::string out = split_to_output("S\t//OPEN A.TXT\n\nT\t//LOCATE 3000\n\t//SAY mid\n",
+                                    "S\n" + numbered(1, 5000) + "T\nafter\n");
+  EXPECT_EQ(out, "S\n" + numbered(1, 2999) + "mid\nT\nafter\n" + numbered(2999, 5000));
+}
+
+// Each piece of an over-long line is a line to LOCATE.
+TEST_F(OutputBuffer, LocateAfterAnOverLongLine) {
+  std::string out = split_to_output("S\t//OPEN A.TXT\n\nT\t//LOCATE 3\n\t//SAY mid\n",
+                                    "S\n" + std::string(600, 'X') + "\ny\nT\nq\n");
+  EXPECT_EQ(out, "S\n" + std::string(255, 'X') + "mid\nT\nq\n" + std::string(345, 'X') + "\ny\n");
+}
+
+TEST_F(OutputBuffer, LocateAfterSayAndBackToTheEnd) {
+  std::string out = split_to_output(
+      "S\t//OPEN A.TXT\n\t//SAY head\n\nT\t//LOCATE 2\n\t//SAY second\n\t//LOCATE 999\n\t//SPACE 1\n",
+      "S\nx\nT\ny\n" + numbered(0, 3000) + "z");
+  EXPECT_EQ(out, "head\nsecond\nS\nx\nT\ny\n" + numbered(0, 3000) + "z\n\n");
 }
 
 TEST_F(Commands, NsayWritesOnlyIntoNewFiles) {
