@@ -7,7 +7,6 @@
 #include "engine/index_update.h"
 #include "engine/line_buffer.h"
 #include "engine/log.h"
-#include "engine/output_name.h"
 #include "engine/run_observer.h"
 #include "platform/kept_files.h"
 #include "support/fatal_error.h"
@@ -41,6 +40,7 @@ File* SplitRun::open_output(const char* path, bool& existed) {
   OpenFile file = open_file(path, "a+", &existed);
   if (log_files.holds(file->id())) log_files.refuse_file(path);  // `file` goes unwritten
   output_file = std::move(file);
+  copy_text(output_path_, sizeof output_path_, path);  // 79 bytes at most, as every DOS path
   return output_file.get();
 }
 
@@ -83,8 +83,7 @@ void SplitRun::close_output(File* file) {
     log_.space = 0;
     return;
   }
-  char path[kPathSize];
-  output_path(path, settings_.OutDir, log_.out_name);
+  const char* path = output_path_;
   if (observer_ && observer_->follows_lines()) tell_closing(path);
   output_.write_all(file, "%s");
   output_.clear();

@@ -6,6 +6,7 @@
 
 #include "engine/log_files.h"
 #include "support/files.h"
+#include "support/paths.h"
 
 class LOG;
 class LineBuffer;
@@ -67,6 +68,7 @@ class SplitRun {
 
   LOG& log_;
   LineBuffer& output_;
+  char output_path_[kPathSize] = {};  // of the open output, as it was opened
   const Settings& settings_;
   RunObserver* const& observer_;
 };
