@@ -40,8 +40,15 @@ File* SplitRun::open_output(const char* path, bool& existed) {
   OpenFile file = open_file(path, "a+", &existed);
   if (log_files.holds(file->id())) log_files.refuse_file(path);  // `file` goes unwritten
   output_file = std::move(file);
-  copy_text(output_path_, sizeof output_path_, path);  // 79 bytes at most, as every DOS path
+  keep_path(path);
   return output_file.get();
+}
+
+// Every DOS path the program makes fits; one that did not would only be cut in the messages.
+void SplitRun::keep_path(const char* path) {
+  size_t length = std::strlen(path);
+  if (length < sizeof output_path_) std::memcpy(output_path_, path, length + 1);
+  else copy_text(output_path_, sizeof output_path_, path);
 }
 
 void SplitRun::start_rest(const std::string& path) { rest.create(path); }

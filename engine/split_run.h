@@ -65,6 +65,7 @@ class SplitRun {
  private:
   void send(File* destination, const char* text, int length);
   void tell_closing(const char* path);
+  void keep_path(const char* path);
 
   LOG& log_;
   LineBuffer& output_;
