@@ -165,6 +165,19 @@ DosFile* DosFile::create_unique(const char* dos_dir, char* tmpl, UniqueNameWatch
   return nullptr;
 }
 
+DosFile* DosFile::create_new(const char* dos_path) {
+  std::string host = to_host(dos_path);
+  int fd = open_host(host, O_RDWR | O_APPEND | O_CREAT | O_EXCL, 0666);
+  if (fd < 0) return nullptr;
+  return new DosFile(fd, std::move(host), true);
+}
+
+void DosFile::moved_in(const std::string& key, const std::string& host_path) {
+  host_path_ = host_path;
+  keep_key_ = key;
+  follow_file_moved_in(keep_key_, this);
+}
+
 // The file is opened without creating it first, so that one system call tells whether it
 // existed; a kept descriptor needs none. A file kept open was last written by this program,
 // which writes no 0x1A, so only a file opened anew is looked at for an end mark.
@@ -279,6 +292,28 @@ size_t DosFile::read_block() {
     in = piece_end + 1;
   }
   return static_cast<size_t>(out - buffer_);
+}
+
+// One read of the size the file has, and one more only when it has grown meanwhile.
+bool DosFile::read_all(std::string& text) {
+  text.clear();
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return false;
+  std::string bytes(static_cast<size_t>(st.st_size) + 1, '\0');
+  size_t got = 0;
+  for (;;) {
+    ssize_t n = sys::pread(fd_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    got += static_cast<size_t>(n);
+    if (got < bytes.size()) break;
+    bytes.resize(bytes.size() * 2);
+  }
+  bytes.resize(got);
+  if (size_t mark = bytes.find(kEndOfFile); mark != std::string::npos) bytes.resize(mark);
+  std::erase(bytes, '\r');
+  text = std::move(bytes);
+  return true;
 }
 
 int DosFile::read_piece(char* buffer, int size) {
