@@ -49,6 +49,23 @@ size_t whole_lines(const char* data, size_t length) {
   return nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) + 1 : length;
 }
 
+// Drops every CR of the text in place, moving the pieces between them; its new length.
+size_t drop_crs(char* text, size_t length) {
+  char* out = static_cast<char*>(memchr(text, '\r', length));
+  if (!out) return length;
+  const char* in = out + 1;
+  const char* stop = text + length;
+  while (in < stop) {
+    const char* cr = static_cast<const char*>(memchr(in, '\r', static_cast<size_t>(stop - in)));
+    const char* piece_end = cr ? cr : stop;
+    size_t piece = static_cast<size_t>(piece_end - in);
+    memmove(out, in, piece);
+    out += piece;
+    in = piece_end + 1;
+  }
+  return static_cast<size_t>(out - text);
+}
+
 // Out of descriptors, a kept file gives up its own: keeping files open saves time, and must
 // never cost an open.
 int open_host(const std::string& host, int flags, mode_t mode = 0) {
@@ -279,19 +296,7 @@ size_t DosFile::read_block() {
     eof_ = true;
   }
   taken_ += n;
-  char* out = static_cast<char*>(memchr(buffer_, '\r', length));
-  if (!out) return length;
-  const char* in = out + 1;
-  const char* stop = buffer_ + length;
-  while (in < stop) {
-    const char* cr = static_cast<const char*>(memchr(in, '\r', static_cast<size_t>(stop - in)));
-    const char* piece_end = cr ? cr : stop;
-    size_t piece = static_cast<size_t>(piece_end - in);
-    memmove(out, in, piece);
-    out += piece;
-    in = piece_end + 1;
-  }
-  return static_cast<size_t>(out - buffer_);
+  return drop_crs(buffer_, length);
 }
 
 // One read of the size the file has, and one more only when it has grown meanwhile.
@@ -309,9 +314,9 @@ bool DosFile::read_all(std::string& text) {
     if (got < bytes.size()) break;
     bytes.resize(bytes.size() * 2);
   }
-  bytes.resize(got);
-  if (size_t mark = bytes.find(kEndOfFile); mark != std::string::npos) bytes.resize(mark);
-  std::erase(bytes, '\r');
+  if (const void* mark = memchr(bytes.data(), kEndOfFile, got))
+    got = static_cast<size_t>(static_cast<const char*>(mark) - bytes.data());
+  bytes.resize(drop_crs(bytes.data(), got));
   text = std::move(bytes);
   return true;
 }

@@ -77,6 +77,7 @@ void let_go(Store& s, size_t i) {
 // Only the own notices, in the order they were made, are passed over; any other notice of the
 // name lets the file go.
 bool own_notice(Followed& f, const char* host_name, NameChange change) {
+  if (!f.creation_due && !f.departure_due && !f.move_in_due) return false;
   if (f.name != host_name) return false;
   bool* due = nullptr;
   if (change == NameChange::kMade) due = &f.creation_due;
