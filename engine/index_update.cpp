@@ -14,6 +14,7 @@
 #include "engine/run_observer.h"
 #include "platform/dos_file_system.h"
 #include "platform/dos_names.h"
+#include "platform/folder_index.h"
 #include "platform/folder_links.h"
 #include "platform/kept_files.h"
 #include "platform/message_box.h"
@@ -32,6 +33,7 @@ constexpr int64_t kNumberCap = 1000000000000000000ll;
 constexpr char kWriteFormat[] = "%s\n";
 // The merged file is written under this name, made unique in the index file's folder.
 constexpr char kTempTemplate[] = "index$XXXXXX";
+constexpr size_t kUniqueLetters = 6;  // the XXXXXX that a unique name fills
 
 // Fields are the text between commas; a run of commas is one separator.
 int cut_tokens(char* text, char** tokens) {
@@ -68,13 +70,29 @@ int read_number(const char* text) {
   return static_cast<int>(cp932::read_signed(text, INT_MAX, cp932::Overflow::kStays));
 }
 
+// The template's first name, when the index of the host folder `host_dir` shows that no entry
+// equals it ignoring case; the template is left as it was otherwise.
+bool first_name_free(std::string& temp, const std::string& host_dir) {
+  size_t six = temp.size() - kUniqueLetters;
+  dos::fill_unique_name(temp.data() + six, 0);
+  std::string name = temp.substr(temp.size() - std::strlen(kTempTemplate));
+  if (!host_dir.empty() && dos::find_ignoring_case(host_dir, name) == dos::Presence::kAbsent) return true;
+  temp.replace(six, kUniqueLetters, kUniqueLetters, 'X');
+  return false;
+}
+
 // A free name in the folder of `path`, from the template, pinned in the host folder of
 // `host_path` (the host path of `path`): it names no file, so it keeps the case given.
-std::string temp_path_beside(const std::string& path, const std::string& host_path, dos::PinnedNames& names) {
+// `indexed`: the folder is a host folder (not a dry run's), whose index can show the first
+// name free without a look of its own.
+std::string temp_path_beside(const std::string& path, const std::string& host_path, dos::PinnedNames& names,
+                             bool indexed = false) {
   size_t name_start = cp932::name_start(path, true);
   std::string temp = path.substr(0, name_start) + kTempTemplate;
-  if (!dos::make_unique_name(temp.data())) fatal_error(format_text(kOpenFailed, temp.c_str(), "w").c_str());
   size_t slash = host_path.find_last_of('/');
+  std::string host_dir = slash == std::string::npos ? std::string() : host_path.substr(0, slash);
+  bool free = indexed && first_name_free(temp, host_dir);
+  if (!free && !dos::make_unique_name(temp.data())) fatal_error(format_text(kOpenFailed, temp.c_str(), "w").c_str());
   if (slash != std::string::npos && name_start > 0)
     names.pin_as(temp, host_path.substr(0, slash + 1) + temp.substr(name_start));
   return temp;
@@ -314,7 +332,7 @@ void IndexUpdate::write_back(dos::PinnedNames& names) {
 // index's name it stays open as the file kept for the next open of that name. The old index
 // leaves the name at its rename or deletion, which closes it.
 void IndexUpdate::write_back_beside(File* output, dos::PinnedNames& names) {
-  std::string merged_path = temp_path_beside(path_, host_path_, names);
+  std::string merged_path = temp_path_beside(path_, host_path_, names, true);
   IndexRewrite rewrite{path_.c_str(), backup_.c_str(), merged_path.c_str(), *this};
   if (observer_) observer_->index_rewriting(rewrite);
   TempFile merged;

@@ -76,6 +76,25 @@ TEST_F(IndexRewrite, AStepThatFailsLeavesTheIndexWholeUnderItsNameOrItsBackups) 
   }
 }
 
+// The merged file's first free name, taken by another program's file in either case: that
+// file stays as it was and the merge goes by the next name.
+TEST_F(IndexRewrite, AFileUnderTheFirstFreeNameIsLeftAlone) {
+  for (const char* theirs : {"out/index$AA.AAA", "out/INDEX$AA.AAA"}) {
+    SCOPED_TRACE(theirs);
+    SetUp();
+    std::remove(path("out/LIST.BAK").c_str());
+    write(theirs, "theirs\r\n");
+    write("logs/A.LOG", "IDX\r\n106 f\r\n");
+    ProgramResult r = split([](CallFaults&) {});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read(theirs), "theirs\r\n");
+    EXPECT_EQ(read("out/LIST.TXT"), kMerged);
+    EXPECT_EQ(read("out/LIST.BAK"), kIndexWithListing);
+    EXPECT_FALSE(exists("out/index$AA.AAB"));  // renamed to LIST.TXT
+    std::remove(path(theirs).c_str());
+  }
+}
+
 TEST_F(IndexRewrite, TheMergedFileKeptOpenTakesTheNextListing) {
   write("logs/A.LOG", "IDX\r\n106 f\r\nMSG\r\nhello\r\nIDX\r\n107 g\r\n");
   ProgramResult r = split([](CallFaults&) {});
