@@ -8,6 +8,7 @@
 #include "platform/folder_index.h"
 #include "platform/progress.h"
 #include "script/matcher.h"
+#include "script/var.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
 #include "support/paths.h"
@@ -168,10 +169,27 @@ class BlockCommands {
 
 bool block_matches(SplitEngine& e) {
   e.vars.clear_captures();
-  int i = 0;
-  while (const char* pattern = e.scripts.next_pattern())
-    if (!match_line(pattern, e.log.line(i++), e.vars)) return false;
+  for (int i = 0; const char* pattern = e.scripts.next_pattern(); ++i) {
+    int length = 0;
+    const char* line = e.log.line_text(i, length);
+    if (!match_line(pattern, line, static_cast<size_t>(length), e.vars)) return false;
+  }
   return true;
+}
+
+// The line is handed to VAR only once a block has taken it, not for every line that some
+// block is tried on (matching reads nothing of VAR but its capture slots). Handing it over
+// empties the capture slots, so what the block captured is put back.
+void take_line(SplitEngine& e) {
+  char saved[kCaptureSlots][kCaptureSize];
+  size_t lengths[kCaptureSlots];
+  int count = e.vars.capture_count();
+  for (int i = 0; i < count; ++i) {
+    lengths[i] = std::strlen(e.vars.capture(i));
+    std::memcpy(saved[i], e.vars.capture(i), lengths[i]);
+  }
+  e.vars.set_line(e.log.line(0));
+  for (int i = 0; i < count; ++i) e.vars.add_capture(saved[i], lengths[i]);
 }
 
 // Before the block's commands run: a LOADSCR among them replaces the script it came from.
@@ -185,7 +203,8 @@ void tell_choice(SplitEngine& e, int block) {
 
 // Only the blocks whose first pattern text can take the line's first byte are tried; the
 // others would fail on it, and a failed block leaves nothing behind that a later one sees
-// but its captures. The line is the same for every block tried, so it is copied once.
+// but its captures. The line is asked for again after each block tried: reading ahead may
+// have moved it out of the log's read block.
 File* run_blocks(SplitEngine& e, File* current_output, int& keep, AbortMode mode) {
   keep = 1;
   e.scripts.rewind();
@@ -193,14 +212,14 @@ File* run_blocks(SplitEngine& e, File* current_output, int& keep, AbortMode mode
   unsigned char first = line ? static_cast<unsigned char>(line[0]) : 0;
   bool matched = false;
   int b = e.scripts.next_candidate(first, -1);
-  if (b >= 0) e.vars.set_line(line);
   for (; b >= 0; b = e.scripts.next_candidate(first, b)) {
-    if (!e.scripts.may_match_start(b, line)) continue;
+    if (!e.scripts.may_match_start(b, e.log.line(0))) continue;
     e.scripts.select_block(b);
     if ((matched = block_matches(e))) break;
   }
   if (e.observer && e.observer->follows_lines()) tell_choice(e, matched ? b : -1);
   if (!matched) return current_output;
+  take_line(e);
   dos::NoticeBatch notices;  // the block's OPENs read what changed once
   return BlockCommands(e, current_output, keep, mode).run();
 }

@@ -22,7 +22,8 @@ namespace {
 
 namespace sys = platform::sys;
 
-constexpr size_t kBufferSize = 1 << 16;
+constexpr size_t kBufferSize = 1 << 16;      // writing
+constexpr size_t kReadBlockSize = 1 << 20;   // reading: one read per MiB of text
 constexpr char kEndOfFile = 0x1A;
 
 // A block that stops part way (a full disk, a file size limit) is taken back out, so that
@@ -98,7 +99,7 @@ bool names_a_file(const std::string& host) {
 }  // namespace
 
 DosFile::DosFile(int fd, std::string host_path, bool writing)
-    : fd_(fd), host_path_(std::move(host_path)), writing_(writing), buffer_(new char[kBufferSize]) {}
+    : fd_(fd), host_path_(std::move(host_path)), writing_(writing), buffer_(new char[writing ? kBufferSize : kReadBlockSize]) {}
 
 DosFile::~DosFile() {
   if (fd_ >= 0) sys::close(fd_);
@@ -241,18 +242,21 @@ void DosFile::drop_end_mark() {
     (void)ftruncate(fd_, at);
 }
 
+// The texts handed out of the block are copied by the watch before the block is overwritten.
 bool DosFile::fill() {
+  if (block_watch_ && end_ > 0) block_watch_->block_leaving();
   begin_ = 0;
   end_ = 0;
   while (end_ == 0 && !eof_) end_ = read_block();
   return end_ > 0;
 }
 
-// Reads one block and converts it in place: CRs dropped, the text ended at a 0x1A.
+// Reads one block and ends its text at a 0x1A. The CRs stay in the block: the pieces are cut
+// from it with the CRs left out (view_in_place, copy_piece).
 size_t DosFile::read_block() {
   ssize_t n;
   do {
-    n = sys::read(fd_, buffer_, kBufferSize);
+    n = sys::read(fd_, buffer_, kReadBlockSize);
   } while (n < 0 && errno == EINTR);
   if (n <= 0) {  // a read error is taken as the end of the file, and remembered
     if (n < 0) read_failed_ = true;
@@ -266,19 +270,47 @@ size_t DosFile::read_block() {
     eof_ = true;
   }
   taken_ += n;
-  char* out = static_cast<char*>(memchr(buffer_, '\r', length));
-  if (!out) return length;
-  const char* in = out + 1;
-  const char* stop = buffer_ + length;
-  while (in < stop) {
-    const char* cr = static_cast<const char*>(memchr(in, '\r', static_cast<size_t>(stop - in)));
-    const char* piece_end = cr ? cr : stop;
-    size_t piece = static_cast<size_t>(piece_end - in);
-    memmove(out, in, piece);
-    out += piece;
-    in = piece_end + 1;
+  if (!zero_seen_ && memchr(buffer_, 0, length)) zero_seen_ = true;
+  return length;
+}
+
+// A piece that ends in CR LF inside the block, with no other CR in it, is the common line of
+// a DOS log: its LF moves onto the CR and the zero goes where the LF stood, so the text ends
+// as a copied one would, without being copied. -1 when the piece is not of that kind.
+int DosFile::view_in_place(size_t room, const char*& text) {
+  char* from = buffer_ + begin_;
+  size_t avail = end_ - begin_;
+  // A CR at `room` or later would leave a text longer than `room` bytes.
+  char* cr = static_cast<char*>(memchr(from, '\r', avail < room ? avail : room));
+  if (!cr || static_cast<size_t>(cr - from) + 1 == avail || cr[1] != '\n') return -1;
+  if (memchr(from, '\n', static_cast<size_t>(cr - from))) return -1;  // a bare LF ends it first
+  cr[0] = '\n';
+  cr[1] = 0;
+  size_t length = static_cast<size_t>(cr - from) + 1;
+  begin_ += length + 1;
+  text = from;
+  return static_cast<int>(length);
+}
+
+// Copies the next piece, its CRs left out, however many blocks it is spread over.
+int DosFile::copy_piece(char* buffer, size_t room) {
+  size_t got = 0;
+  while (got < room) {
+    if (begin_ == end_ && !fill()) break;
+    const char* from = buffer_ + begin_;
+    size_t span = end_ - begin_ < room - got ? end_ - begin_ : room - got;
+    const char* cr = static_cast<const char*>(memchr(from, '\r', span));
+    size_t plain = cr ? static_cast<size_t>(cr - from) : span;
+    const char* nl = static_cast<const char*>(memchr(from, '\n', plain));
+    size_t take = nl ? static_cast<size_t>(nl - from) + 1 : plain;
+    memcpy(buffer + got, from, take);
+    got += take;
+    begin_ += take;
+    if (nl) break;
+    if (cr) ++begin_;
   }
-  return static_cast<size_t>(out - buffer_);
+  buffer[got] = 0;
+  return static_cast<int>(got);
 }
 
 int DosFile::read_piece(char* buffer, int size) {
@@ -286,27 +318,26 @@ int DosFile::read_piece(char* buffer, int size) {
     if (size > 0) buffer[0] = 0;
     return 0;
   }
-  size_t room = static_cast<size_t>(size - 1);
-  size_t got = 0;
-  while (got < room) {
-    if (begin_ == end_ && !fill()) break;
-    size_t avail = end_ - begin_;
-    size_t want = room - got < avail ? room - got : avail;
-    const char* from = buffer_ + begin_;
-    const char* nl = static_cast<const char*>(memchr(from, '\n', want));
-    size_t take = nl ? static_cast<size_t>(nl - from) + 1 : want;
-    memcpy(buffer + got, from, take);
-    got += take;
-    begin_ += take;
-    if (nl) break;
-  }
-  buffer[got] = 0;
-  return static_cast<int>(got);
+  return copy_piece(buffer, static_cast<size_t>(size - 1));
 }
 
+int DosFile::read_view(char* buffer, int size, const char*& text) {
+  text = buffer;
+  if (!writing_ && size > 1 && begin_ < end_) {
+    int length = view_in_place(static_cast<size_t>(size - 1), text);
+    if (length >= 0) return length;
+  }
+  return read_piece(buffer, size);
+}
+
+// CRs read as nothing: a block that holds only CRs is no text.
 bool DosFile::at_end() {
   if (writing_) return true;
-  return begin_ == end_ && !fill();
+  for (;;) {
+    while (begin_ < end_ && buffer_[begin_] == '\r') ++begin_;
+    if (begin_ < end_) return false;
+    if (!fill()) return true;
+  }
 }
 
 void DosFile::write(const char* data, size_t length) {

@@ -33,6 +33,14 @@ class UniqueNameWatch {
   virtual void taken(const char* dos_path) = 0;
 };
 
+/// Told before a file's read block is filled again, while the texts that read_view handed out
+/// of it can still be copied.
+class BlockWatch {
+ public:
+  virtual ~BlockWatch() = default;
+  virtual void block_leaving() = 0;
+};
+
 class DosFile {
  public:
   /// Opens a DOS path with "r", "w" or "a+" (a "b" or "t" in the mode is accepted and
@@ -54,6 +62,15 @@ class DosFile {
   /// Reads up to and including the next newline, at most size-1 bytes, and terminates the
   /// text. Returns the number of bytes stored, 0 at the end of the file.
   int read_piece(char* buffer, int size);
+  /// Reads the next piece as read_piece does, and points `text` at it: into the read block
+  /// where the piece lies whole in it and ends in CR LF, else at `buffer`, which then holds
+  /// it. A text in the block stays valid until the block is filled again; the watch hears of
+  /// that first.
+  int read_view(char* buffer, int size, const char*& text);
+  void watch_block(BlockWatch* watch) { block_watch_ = watch; }
+  /// True once a zero byte has been read: until then no piece holds one, and a piece's
+  /// length is also the length of its text as a C string.
+  bool zero_seen() const { return zero_seen_; }
   /// True once the end of the file (or a 0x1A) has been reached.
   bool at_end();
   /// True when a read failed: the file then reads as if it ended there.
@@ -100,6 +117,8 @@ class DosFile {
   void drop_end_mark();
   bool fill();
   size_t read_block();
+  int view_in_place(size_t room, const char*& text);
+  int copy_piece(char* buffer, size_t room);
   bool flush_writes();
   void make_room(size_t bytes);
   bool write_out(size_t length);
@@ -114,9 +133,11 @@ class DosFile {
   bool eof_ = false;
   bool write_failed_ = false;
   bool read_failed_ = false;
+  bool zero_seen_ = false;
   bool stamp_pending_ = false;
   Stamp pending_stamp_;
   char* buffer_;
+  BlockWatch* block_watch_ = nullptr;
   size_t begin_ = 0;  // reading: next unread byte; writing: unused
   size_t end_ = 0;    // reading: bytes in the buffer; writing: bytes waiting
   long long taken_ = 0;         // reading: bytes taken from the host file so far

@@ -173,9 +173,11 @@ bool match_element(Cursors& at) {
 }  // namespace
 
 bool match_line(const char* pattern, const char* line, VAR& vars) {
-  if (!line) return false;
-  std::size_t length = std::strlen(line);
-  if (length == 0 || line[length - 1] != '\n') return false;
+  return line && match_line(pattern, line, std::strlen(line), vars);
+}
+
+bool match_line(const char* pattern, const char* line, std::size_t length, VAR& vars) {
+  if (!line || length == 0 || line[length - 1] != '\n') return false;
   Cursors at{pattern, line, line + length, vars};
   while (*at.pattern)
     if (!match_element(at)) return false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <bitset>
+#include <cstddef>
 
 class VAR;
 
@@ -13,6 +14,8 @@ using ByteSet = std::bitset<256>;
 /// passed before a later mismatch). `line` is nullptr past the end of the log. A missing line
 /// and a line without its final newline never match.
 bool match_line(const char* pattern, const char* line, VAR& vars);
+/// The same for a line of `length` bytes, none of them zero, followed by a zero byte.
+bool match_line(const char* pattern, const char* line, std::size_t length, VAR& vars);
 /// The bytes that a line matched by `pattern` can begin with: `match_line` is false for every
 /// line whose first byte is not in the set, whatever follows it. The set may hold more.
 ByteSet first_bytes(const char* pattern);
