@@ -60,6 +60,7 @@ class LOG : private dos::BlockWatch {
   /// text ends for those that read it as a C string (0 where it is nullptr).
   const char* line_text(int n, int& length) {
     const Slot* s = n == 0 ? &slot_[cur_] : slot_ahead(n);
+    length = 0;
     if (!s || !s->filled) return nullptr;
     length = zero_free() ? s->length : static_cast<int>(strnlen(s->text, static_cast<size_t>(s->length)));
     return s->text;

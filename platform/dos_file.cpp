@@ -22,8 +22,7 @@ namespace {
 
 namespace sys = platform::sys;
 
-constexpr size_t kBufferSize = 1 << 16;      // writing
-constexpr size_t kReadBlockSize = 1 << 20;   // reading: one read per MiB of text
+constexpr size_t kBufferSize = 1 << 16;  // writing; reading takes kReadBlockSize at a time
 constexpr char kEndOfFile = 0x1A;
 
 // A block that stops part way (a full disk, a file size limit) is taken back out, so that

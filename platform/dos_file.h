@@ -43,6 +43,9 @@ class BlockWatch {
 
 class DosFile {
  public:
+  /// The bytes that one read of a file opened for reading asks for.
+  static constexpr size_t kReadBlockSize = 1 << 20;
+
   /// Opens a DOS path with "r", "w" or "a+" (a "b" or "t" in the mode is accepted and
   /// ignored); nullptr with errno set when it cannot be opened. `existed`, when given, tells
   /// whether the file was there before. With "a+" a symbolic link is followed only to a file
