@@ -29,6 +29,11 @@ void check(const MatchCase& c) {
   vars.set_line(c.line);
   EXPECT_EQ(match_line(c.pattern, c.line, vars), c.matches);
   EXPECT_EQ(captures_of(vars), c.captures);
+  // Given its length, the line is matched the same; the copy ends where the length says.
+  VAR measured;
+  std::string copy = c.line ? c.line : "";
+  EXPECT_EQ(match_line(c.pattern, c.line ? copy.c_str() : nullptr, copy.size(), measured), c.matches);
+  EXPECT_EQ(captures_of(measured), c.captures);
 }
 
 TEST(Matcher, WorkedExamples) {
