@@ -177,21 +177,6 @@ bool block_matches(SplitEngine& e) {
   return true;
 }
 
-// The line is handed to VAR only once a block has taken it, not for every line that some
-// block is tried on (matching reads nothing of VAR but its capture slots). Handing it over
-// empties the capture slots, so what the block captured is put back.
-void take_line(SplitEngine& e) {
-  char saved[kCaptureSlots][kCaptureSize];
-  size_t lengths[kCaptureSlots];
-  int count = e.vars.capture_count();
-  for (int i = 0; i < count; ++i) {
-    lengths[i] = std::strlen(e.vars.capture(i));
-    std::memcpy(saved[i], e.vars.capture(i), lengths[i]);
-  }
-  e.vars.set_line(e.log.line(0));
-  for (int i = 0; i < count; ++i) e.vars.add_capture(saved[i], lengths[i]);
-}
-
 // Before the block's commands run: a LOADSCR among them replaces the script it came from.
 void tell_choice(SplitEngine& e, int block) {
   if (block < 0) return e.observer->block_chosen(nullptr, e.log.line_count);
@@ -204,7 +189,9 @@ void tell_choice(SplitEngine& e, int block) {
 // Only the blocks whose first pattern text can take the line's first byte are tried; the
 // others would fail on it, and a failed block leaves nothing behind that a later one sees
 // but its captures. The line is asked for again after each block tried: reading ahead may
-// have moved it out of the log's read block.
+// have moved it out of the log's read block. VAR is given the line once, before the first
+// block that gets past those checks: matching never reads VAR's copy, but handing it over
+// empties the capture slots, so it cannot wait until a block has matched.
 File* run_blocks(SplitEngine& e, File* current_output, int& keep, AbortMode mode) {
   keep = 1;
   e.scripts.rewind();
@@ -212,14 +199,16 @@ File* run_blocks(SplitEngine& e, File* current_output, int& keep, AbortMode mode
   unsigned char first = line ? static_cast<unsigned char>(line[0]) : 0;
   bool matched = false;
   int b = e.scripts.next_candidate(first, -1);
+  bool line_set = false;
   for (; b >= 0; b = e.scripts.next_candidate(first, b)) {
     if (!e.scripts.may_match_start(b, e.log.line(0))) continue;
+    if (!line_set) e.vars.set_line(e.log.line(0));  // the commands' `*`
+    line_set = true;
     e.scripts.select_block(b);
     if ((matched = block_matches(e))) break;
   }
   if (e.observer && e.observer->follows_lines()) tell_choice(e, matched ? b : -1);
   if (!matched) return current_output;
-  take_line(e);
   dos::NoticeBatch notices;  // the block's OPENs read what changed once
   return BlockCommands(e, current_output, keep, mode).run();
 }
