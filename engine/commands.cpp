@@ -169,10 +169,10 @@ class BlockCommands {
 
 bool block_matches(SplitEngine& e) {
   e.vars.clear_captures();
-  for (int i = 0; const char* pattern = e.scripts.next_pattern(); ++i) {
+  for (int i = 0; const PreparedPattern* pattern = e.scripts.next_prepared(); ++i) {
     int length = 0;
     const char* line = e.log.line_text(i, length);
-    if (!match_line(pattern, line, static_cast<size_t>(length), e.vars)) return false;
+    if (!match_line(*pattern, line, static_cast<size_t>(length), e.vars)) return false;
   }
   return true;
 }

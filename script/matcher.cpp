@@ -170,15 +170,54 @@ bool match_element(Cursors& at) {
   }
 }
 
+// The bytes that match_element compares as they are, and that capture nothing: a letter
+// takes its small form as well, so the run ends at the first capital.
+bool is_exact_byte(char c) {
+  switch (c) {
+    case 0:
+    case '\\':
+    case '*':
+    case '?':
+    case '@':
+    case '9':
+    case '#':
+    case '\'':
+    case '%':
+      return false;
+    default:
+      return !is_capital(c) && !is_lead_byte(c);
+  }
+}
+
 }  // namespace
+
+PreparedPattern prepare_pattern(const char* pattern) {
+  const char* p = pattern;
+  for (;;) {
+    if (is_lead_byte(*p) && p[1])
+      p += 2;
+    else if (is_exact_byte(*p))
+      ++p;
+    else
+      break;
+  }
+  return {pattern, static_cast<std::uint16_t>(p - pattern)};
+}
 
 bool match_line(const char* pattern, const char* line, VAR& vars) {
   return line && match_line(pattern, line, std::strlen(line), vars);
 }
 
 bool match_line(const char* pattern, const char* line, std::size_t length, VAR& vars) {
+  return match_line(prepare_pattern(pattern), line, length, vars);
+}
+
+// A line shorter than the exact run would fail on its newline or its zero byte, which no
+// pattern byte is.
+bool match_line(const PreparedPattern& pattern, const char* line, std::size_t length, VAR& vars) {
   if (!line || length == 0 || line[length - 1] != '\n') return false;
-  Cursors at{pattern, line, line + length, vars};
+  if (length < pattern.exact || std::memcmp(line, pattern.text, pattern.exact) != 0) return false;
+  Cursors at{pattern.text + pattern.exact, line + pattern.exact, line + length, vars};
   while (*at.pattern)
     if (!match_element(at)) return false;
   return true;

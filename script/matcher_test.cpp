@@ -70,6 +70,25 @@ TEST(Matcher, MissingAndShortLines) {
   for (const auto& c : cases) check(c);
 }
 
+// The run compared at once ends before the first byte that means more than itself.
+TEST(Matcher, TheExactRunEndsAtTheFirstElementOfAnotherKind) {
+  struct Case {
+    const char* pattern;
+    int exact;
+  };
+  const Case cases[] = {
+      {"", 0},          {"abc", 3},          {"ab Cd", 3},   {"x9", 1},           {"a*b", 1},
+      {"ab\\n", 2},     {"ab'c'", 2},        {"a%b", 1},      {"a#", 1},           {"a?@", 1},
+      {"\x82\xa0\x82\x5c*", 4},  // a trail byte 0x5C is no backslash
+      {"a\x82", 1},    // a lead byte that ends the pattern
+  };
+  for (const Case& c : cases) EXPECT_EQ(prepare_pattern(c.pattern).exact, c.exact) << c.pattern;
+  VAR vars;
+  EXPECT_FALSE(match_line("abcdef", "abc\n", vars));
+  EXPECT_TRUE(match_line("abc", "abc\n", vars));
+  EXPECT_FALSE(match_line("abc\\", "abcd\n", vars));
+}
+
 TEST(Matcher, RunsOfQuestionMarksAndAts) {
   std::string longest_run(254, '?');
   std::string longest_line = std::string(253, 'x') + "\n";
