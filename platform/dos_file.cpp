@@ -9,6 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/dos_file_system.h"
 #include "platform/dos_names.h"
 #include "platform/dos_time.h"
@@ -47,6 +51,25 @@ bool write_fully(int fd, const char* data, size_t length) {
 size_t whole_lines(const char* data, size_t length) {
   const void* nl = memrchr(data, '\n', length);
   return nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) + 1 : length;
+}
+
+// The offset of the first CR or LF among the `span` bytes at `from`; `span` when there is none.
+// Almost every line of a DOS log is looked at this way once, so both bytes are looked for in
+// one pass, 16 bytes at a time where the machine has it.
+size_t first_cr_or_lf(const char* from, size_t span) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= span; i += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+    if (found) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+  }
+#endif
+  for (; i < span; ++i)
+    if (from[i] == '\r' || from[i] == '\n') return i;
+  return span;
 }
 
 // Out of descriptors, a kept file gives up its own: keeping files open saves time, and must
@@ -280,12 +303,12 @@ int DosFile::view_in_place(size_t room, const char*& text) {
   char* from = buffer_ + begin_;
   size_t avail = end_ - begin_;
   // A CR at `room` or later would leave a text longer than `room` bytes.
-  char* cr = static_cast<char*>(memchr(from, '\r', avail < room ? avail : room));
-  if (!cr || static_cast<size_t>(cr - from) + 1 == avail || cr[1] != '\n') return -1;
-  if (memchr(from, '\n', static_cast<size_t>(cr - from))) return -1;  // a bare LF ends it first
-  cr[0] = '\n';
-  cr[1] = 0;
-  size_t length = static_cast<size_t>(cr - from) + 1;
+  size_t span = avail < room ? avail : room;
+  size_t at = first_cr_or_lf(from, span);
+  if (at == span || at + 1 == avail || from[at] != '\r' || from[at + 1] != '\n') return -1;
+  from[at] = '\n';
+  from[at + 1] = 0;
+  size_t length = at + 1;
   begin_ += length + 1;
   text = from;
   return static_cast<int>(length);
