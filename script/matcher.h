@@ -14,8 +14,19 @@ using ByteSet = std::bitset<256>;
 /// first bytes a line must begin with exactly as they stand (double-byte characters and
 /// single bytes without a meaning of their own, up to the first element of another kind).
 struct PreparedPattern {
+  /// A `*word` of the pattern: where its star stands, the word's length, and which byte of the
+  /// word its search looks for first, the one least likely to be common in a line.
+  struct StarWord {
+    std::uint16_t at;
+    std::uint16_t length;
+    std::uint16_t rare;
+  };
+  static constexpr int kStarWords = 4;  // more, and the later ones are prepared as they are met
+
   const char* text = nullptr;
   std::uint16_t exact = 0;
+  std::uint8_t star_word_count = 0;
+  StarWord star_words[kStarWords] = {};
 };
 
 PreparedPattern prepare_pattern(const char* pattern);

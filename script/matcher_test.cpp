@@ -120,8 +120,24 @@ TEST(Matcher, StarFieldsAndSearches) {
       {"*\n", "a b\tc\n", true, {"a b\tc"}},  // blanks and tabs included
       {"\\*", "*x\n", true, {}},
       {"\\*", "ax\n", false, {}},
+      // A word of double-byte characters is searched for by a byte that is not their common
+      // lead byte 0x82; the first whole occurrence counts, also where that byte comes earlier.
+      {"*\x82\xb5\x82\xbd", "\x82\xa0\xb5\x82\xb5\x82\xb5\x82\xbd\n", true, {"\x82\xa0\xb5\x82\xb5"}},
+      {"*\x82\xb5\x82\xbd", "\x82\xb5\x82\xbd\n", false, {}},
+      {"*\x82\xb5\x82\xbd", "a\x82\xb5\x82\n", false, {}},
+      {"*\x82\xb5\x82\xbd", "ab\x82\xb5\x82\xbd\n", true, {"ab"}},
+      {"*a.b", "a.a.b\n", true, {"a."}},
+      {"*b*c", "abxc\n", false, {}},  // the word runs to a blank: "b*c"
+      {"*b *c", "ab xc\n", true, {"a", "x"}},
+      {"'*x'*x", "*xyx\n", true, {"y"}},
   };
   for (const auto& c : cases) check(c);
+}
+
+// A pattern with more star words than are prepared searches the later ones all the same.
+TEST(Matcher, StarWordsBeyondThosePrepared) {
+  check({"*a *b *c *d *e *f", "1a 2b 3c 4d 5e 6f\n", true, {"1", "2", "3", "4", "5", "6"}});
+  check({"*a *b *c *d *e *f", "1a 2b 3c 4d 5e 6g\n", false, {"1", "2", "3", "4", "5"}});
 }
 
 TEST(Matcher, NumberFields) {
