@@ -332,7 +332,9 @@ TEST_F(LogTest, LinesHeldAheadStayWhatTheyWereWhenTheBlockIsReadAgain) {
       size_t window = i + LOG::kMaxAhead < pieces.size() ? LOG::kMaxAhead : pieces.size() - 1 - i;
       for (size_t n = 0; n <= window; ++n)
         ASSERT_EQ(line_at(*log, static_cast<int>(n)), pieces[i + n]) << "piece " << i << " + " << n;
-      if (window < LOG::kMaxAhead) ASSERT_EQ(line_at(*log, static_cast<int>(window) + 1), std::nullopt);
+      if (window < LOG::kMaxAhead) {
+        ASSERT_EQ(line_at(*log, static_cast<int>(window) + 1), std::nullopt);
+      }
     }
     EXPECT_EQ(log->next(), nullptr);
   }

@@ -69,7 +69,9 @@ class LastText : public dos::BlockWatch {
  public:
   void block_leaving() override {
     ++refills;
-    if (text) EXPECT_EQ(std::string(text, length), expected);
+    if (text) {
+      EXPECT_EQ(std::string(text, length), expected);
+    }
   }
   const char* text = nullptr;
   size_t length = 0;
