@@ -72,8 +72,9 @@ class BlockCommands {
   // False after LOADSCR: the block's remaining lines belong to the old script.
   bool run_command(const char* command) {
     const char* arg = nullptr;
+    // The first letter tells most words apart before a whole word is compared.
     auto is = [&](const char* word) {
-      if (!match_prefix(word, command)) return false;
+      if (to_upper(command[0]) != word[0] || !match_prefix(word, command)) return false;
       arg = command + std::strlen(word);
       return true;
     };
@@ -117,7 +118,7 @@ class BlockCommands {
       pass_lines(e_, e_.run.rest_output(), n - 1);
       keep_ = 0;
     }
-    name_output(e_.vars, e_.log.out_name, arg);
+    e_.open_names.name(e_.vars, e_.log.out_name, arg);
     if (platform::progress_dialog) {
       show_progress(platform::kProgressInput, format_text(kOpenProgress, e_.log.line_count, e_.log.name));
       show_progress(platform::kProgressOutput, format_text(kOutputProgress, e_.log.out_name));

@@ -46,7 +46,7 @@ Store& store() {
   return s;
 }
 
-size_t hash_of(const std::string& key) { return std::hash<std::string>{}(key); }
+size_t hash_of(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
 void erase_at(Store& s, size_t i) { s.files.erase(s.files.begin() + static_cast<std::ptrdiff_t>(i)); }
 
@@ -167,7 +167,7 @@ void make_room(Store& s) {
 
 }  // namespace
 
-DosFile* take_kept_file(const std::string& key) {
+DosFile* take_kept_file(std::string_view key) {
   size_t h = hash_of(key);
   return take([&key, h](const Followed& f) { return f.key_hash == h && f.key == key; });
 }
