@@ -72,9 +72,11 @@ class BlockCommands {
   // False after LOADSCR: the block's remaining lines belong to the old script.
   bool run_command(const char* command) {
     const char* arg = nullptr;
-    // The first letter tells most words apart before a whole word is compared.
+    // The first two letters tell the words apart (but LOADSCR and LOCATE) before a whole word
+    // is compared; a command text is never empty here, so its second byte can be read.
     auto is = [&](const char* word) {
-      if (to_upper(command[0]) != word[0] || !match_prefix(word, command)) return false;
+      if (to_upper(command[0]) != word[0] || to_upper(command[1]) != word[1]) return false;
+      if (!match_prefix(word, command)) return false;
       arg = command + std::strlen(word);
       return true;
     };
