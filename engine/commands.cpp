@@ -48,6 +48,15 @@ void pass_lines(SplitEngine& e, File* destination, int count) {
   }
 }
 
+// What match_prefix answers for a command word (capitals and one space): each letter in
+// either case, the space as it is. A byte that differs ends the compare, the terminating zero
+// among them, so most words are refused at the first byte.
+bool starts_with_word(const char* command, const char* word) {
+  for (; *word; ++word, ++command)
+    if (to_upper(*command) != *word) return false;
+  return true;
+}
+
 void show_progress(int id, const std::string& text) { platform::progress_dialog->set_text(id, text.c_str()); }
 
 // Interprets the command texts of the chosen block.
@@ -72,11 +81,8 @@ class BlockCommands {
   // False after LOADSCR: the block's remaining lines belong to the old script.
   bool run_command(const char* command) {
     const char* arg = nullptr;
-    // The first two letters tell the words apart (but LOADSCR and LOCATE) before a whole word
-    // is compared; a command text is never empty here, so its second byte can be read.
     auto is = [&](const char* word) {
-      if (to_upper(command[0]) != word[0] || to_upper(command[1]) != word[1]) return false;
-      if (!match_prefix(word, command)) return false;
+      if (!starts_with_word(command, word)) return false;
       arg = command + std::strlen(word);
       return true;
     };

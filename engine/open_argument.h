@@ -15,6 +15,7 @@ class OpenForm {
   explicit OpenForm(const char* argument);
   /// The expanded argument into `out` (kNameTextSize bytes).
   void expand(VAR& vars, char* out);
+  const std::string& argument() const { return argument_; }
 
  private:
   enum class Kind { kText, kCapture, kVariable };

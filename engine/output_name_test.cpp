@@ -330,4 +330,17 @@ TEST(OpenNames, GivesTheNamesThatTheArgumentsGive) {
   expect_names("with new values");
 }
 
+// A load puts another script's text where the last one's stood: the place alone says nothing.
+TEST(OpenNames, AnotherArgumentInTheSamePlaceGivesItsOwnName) {
+  auto vars = std::make_unique<VAR>();
+  OpenNames names;
+  char argument[] = "FIRST.TXT";
+  char name[kNameSize];
+  names.name(*vars, name, argument);
+  EXPECT_STREQ(name, "FIRST.TXT");
+  std::memcpy(argument, "OTHER.DOC", sizeof argument);
+  names.name(*vars, name, argument);
+  EXPECT_STREQ(name, "OTHER.DOC");
+}
+
 }  // namespace
