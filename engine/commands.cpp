@@ -50,7 +50,7 @@ void pass_lines(SplitEngine& e, File* destination, int count) {
 
 // What match_prefix answers for a command word (capitals and one space): each letter in
 // either case, the space as it is. A byte that differs ends the compare, the terminating zero
-// among them, so most words are refused at the first byte.
+// among them.
 bool starts_with_word(const char* command, const char* word) {
   for (; *word; ++word, ++command)
     if (to_upper(*command) != *word) return false;
@@ -81,8 +81,9 @@ class BlockCommands {
   // False after LOADSCR: the block's remaining lines belong to the old script.
   bool run_command(const char* command) {
     const char* arg = nullptr;
+    const char first = to_upper(command[0]);  // tells most words apart at once
     auto is = [&](const char* word) {
-      if (!starts_with_word(command, word)) return false;
+      if (first != word[0] || !starts_with_word(command, word)) return false;
       arg = command + std::strlen(word);
       return true;
     };

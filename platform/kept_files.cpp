@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -73,8 +74,12 @@ void on_notice(const std::string& dir, const char* host_name, bool created) {
   Store& s = store();
   bool folder_dropped = !*host_name;
   if (folder_dropped) std::erase(s.watched, dir);
+  size_t name_length = std::strlen(host_name);
   for (size_t i = s.files.size(); i-- > 0;) {
     Followed& f = s.files[i];
+    // A name of another length is another name, whatever the case of its letters: the
+    // folder's long path need not be compared for it.
+    if (!folder_dropped && f.name.size() != name_length) continue;
     if (f.dir != dir) continue;
     if (!folder_dropped && created && f.creation_notice_due && f.name == host_name) {
       f.creation_notice_due = false;  // the file this program made itself
