@@ -60,9 +60,15 @@ class RunJournal : public RunObserver {
     std::string host;
     bool output_noted = false;  // an OPEN of it has been noted: later ones add nothing
   };
+  // The paths of one run differ mostly in their last bytes (the names in the output folder):
+  // those and the length are hashed, not the folder's long path again and again.
   struct TextHash {
     using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    size_t operator()(std::string_view text) const {
+      constexpr size_t kTail = 16;
+      std::string_view tail = text.size() > kTail ? text.substr(text.size() - kTail) : text;
+      return std::hash<std::string_view>{}(tail) ^ text.size();
+    }
   };
 
   explicit RunJournal(const char* out_dir);

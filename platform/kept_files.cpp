@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 #include "platform/cp932_text.h"
@@ -24,7 +23,7 @@ constexpr long kSpareDescriptors = 5;
 
 struct Followed {
   std::string key;
-  size_t key_hash;
+  uint64_t key_print;
   std::string dir;
   std::string name;
   DosFile* file;
@@ -47,7 +46,15 @@ Store& store() {
   return s;
 }
 
-size_t hash_of(std::string_view key) { return std::hash<std::string_view>{}(key); }
+// What tells keys apart before they are compared: their length and last eight bytes, where
+// the names of one folder differ. Cheaper than a hash of the whole path, and as good for a
+// walk over a few dozen files.
+uint64_t print_of(std::string_view key) {
+  uint64_t tail = 0;
+  size_t n = std::min<size_t>(key.size(), sizeof tail);
+  std::memcpy(&tail, key.data() + key.size() - n, n);
+  return tail ^ (static_cast<uint64_t>(key.size()) << 56);
+}
 
 void erase_at(Store& s, size_t i) { s.files.erase(s.files.begin() + static_cast<std::ptrdiff_t>(i)); }
 
@@ -173,8 +180,8 @@ void make_room(Store& s) {
 }  // namespace
 
 DosFile* take_kept_file(std::string_view key) {
-  size_t h = hash_of(key);
-  return take([&key, h](const Followed& f) { return f.key_hash == h && f.key == key; });
+  uint64_t print = print_of(key);
+  return take([&key, print](const Followed& f) { return f.key_print == print && f.key == key; });
 }
 
 DosFile* take_kept_file_at(const std::string& host) {
@@ -188,7 +195,7 @@ void follow_file(const std::string& key, DosFile* file, bool created) {
   if (slash == std::string::npos) return;
   std::string dir = slash == 0 ? "/" : host.substr(0, slash);
   if (!watching(s, dir)) return;
-  s.files.push_back({key, hash_of(key), dir, host.substr(slash + 1), file, ++s.clock, true, false, created});
+  s.files.push_back({key, print_of(key), dir, host.substr(slash + 1), file, ++s.clock, true, false, created});
 }
 
 bool keep_file(const std::string& key, DosFile* file) {
@@ -202,7 +209,7 @@ bool keep_file(const std::string& key, DosFile* file) {
   }
   if (f->key != key) {
     f->key = key;
-    f->key_hash = hash_of(key);
+    f->key_print = print_of(key);
   }
   f->open = false;
   f->last_used = ++s.clock;
