@@ -14,7 +14,9 @@
 #include "engine/run_observer.h"
 #include "platform/dos_file_system.h"
 #include "platform/dos_names.h"
+#include "platform/folder_index.h"
 #include "platform/folder_links.h"
+#include "platform/kept_files.h"
 #include "platform/message_box.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
@@ -31,6 +33,7 @@ constexpr int64_t kNumberCap = 1000000000000000000ll;
 constexpr char kWriteFormat[] = "%s\n";
 // The merged file is written under this name, made unique in the index file's folder.
 constexpr char kTempTemplate[] = "index$XXXXXX";
+constexpr size_t kUniqueLetters = 6;  // the XXXXXX that a unique name fills
 
 // Fields are the text between commas; a run of commas is one separator.
 int cut_tokens(char* text, char** tokens) {
@@ -67,13 +70,29 @@ int read_number(const char* text) {
   return static_cast<int>(cp932::read_signed(text, INT_MAX, cp932::Overflow::kStays));
 }
 
+// The template's first name, when the index of the host folder `host_dir` shows that no entry
+// equals it ignoring case; the template is left as it was otherwise.
+bool first_name_free(std::string& temp, const std::string& host_dir) {
+  size_t six = temp.size() - kUniqueLetters;
+  dos::fill_unique_name(temp.data() + six, 0);
+  std::string name = temp.substr(temp.size() - std::strlen(kTempTemplate));
+  if (!host_dir.empty() && dos::find_ignoring_case(host_dir, name) == dos::Presence::kAbsent) return true;
+  temp.replace(six, kUniqueLetters, kUniqueLetters, 'X');
+  return false;
+}
+
 // A free name in the folder of `path`, from the template, pinned in the host folder of
 // `host_path` (the host path of `path`): it names no file, so it keeps the case given.
-std::string temp_path_beside(const std::string& path, const std::string& host_path, dos::PinnedNames& names) {
+// `indexed`: the folder is a host folder (not a dry run's), whose index can show the first
+// name free without a look of its own.
+std::string temp_path_beside(const std::string& path, const std::string& host_path, dos::PinnedNames& names,
+                             bool indexed = false) {
   size_t name_start = cp932::name_start(path, true);
   std::string temp = path.substr(0, name_start) + kTempTemplate;
-  if (!dos::make_unique_name(temp.data())) fatal_error(format_text(kOpenFailed, temp.c_str(), "w").c_str());
   size_t slash = host_path.find_last_of('/');
+  std::string host_dir = slash == std::string::npos ? std::string() : host_path.substr(0, slash);
+  bool free = indexed && first_name_free(temp, host_dir);
+  if (!free && !dos::make_unique_name(temp.data())) fatal_error(format_text(kOpenFailed, temp.c_str(), "w").c_str());
   if (slash != std::string::npos && name_start > 0)
     names.pin_as(temp, host_path.substr(0, slash + 1) + temp.substr(name_start));
   return temp;
@@ -138,12 +157,53 @@ void IndexUpdate::run() {
     index_file_.close();
     return;
   }
-  while (collect_heading() && merge_entries()) {
-  }
+  merge_read_lines();
   // Merged from part of the file, the index would lose the rest of it.
   if (index_file_->read_failed()) fatal_error(format_text(kReadError, path_.c_str()).c_str());
   index_file_.close();
   write_back(names);
+}
+
+// The output's own descriptor reads the index, when it still is the file of that name: no open
+// of it anew, and the merged file takes its place as the file kept for the next open. A file
+// whose name may name another now, or one reached through a link (never followed), is closed
+// and read by its name as ever.
+void IndexUpdate::run(OpenFile output) {
+  if (!accepted() || !dos::still_names_file(output.get())) {
+    close_written(output);
+    run();
+    return;
+  }
+  dos::PinnedNames names;
+  take_in_place(output.get(), names);
+  // The old index is the previous version with this listing, the backup as it has always been.
+  if (!output->flush()) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
+  if (!output->read_all(text_)) fatal_error(format_text(kReadError, path_.c_str()).c_str());
+  from_text_ = true;
+  if (!read_next()) {  // an empty file stays as it is, without a backup
+    close_written(output);
+    return;
+  }
+  merge_read_lines();
+  write_back_beside(output.get(), names);
+}
+
+void IndexUpdate::close_written(OpenFile& output) const {
+  if (!output.close()) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
+}
+
+// Still named by `path_`, the file was opened there without following a link: it is the index
+// at its host path.
+void IndexUpdate::take_in_place(File* output, dos::PinnedNames& names) {
+  host_path_ = output->host_path();
+  names.pin_as(path_, host_path_);
+  backup_ = backup_path(names);
+  if (log_files_ && !backup_.empty()) log_files_->refuse(backup_.c_str());
+}
+
+void IndexUpdate::merge_read_lines() {
+  while (collect_heading() && merge_entries()) {
+  }
 }
 
 // An index that is a link inside its folder is updated where the link leads, and the link
@@ -167,6 +227,7 @@ void IndexUpdate::follow_link_and_refuse_log_files(dos::PinnedNames& names) {
 // one by one, the second piece of a long entry line would count as a heading line and
 // replace the file's heading.
 int IndexUpdate::read_next() {
+  if (from_text_) return read_next_of_text();
   index_line_.clear();
   char piece[kPieceSize];
   while (int length = index_file_->read_piece(piece, sizeof piece)) {
@@ -178,6 +239,16 @@ int IndexUpdate::read_next() {
     index_line_.append(piece, static_cast<size_t>(length));
   }
   have_line_ = !index_line_.empty();  // a last line without its newline
+  return have_line_ ? 1 : 0;
+}
+
+// As read_next reads the file: a line up to its newline, and a last one without it.
+int IndexUpdate::read_next_of_text() {
+  size_t end = text_.find('\n', text_at_);
+  size_t stop = end == std::string::npos ? text_.size() : end;
+  index_line_.assign(text_, text_at_, stop - text_at_);
+  have_line_ = end != std::string::npos || !index_line_.empty();
+  text_at_ = end == std::string::npos ? text_.size() : end + 1;
   return have_line_ ? 1 : 0;
 }
 
@@ -243,12 +314,7 @@ void IndexUpdate::write_back(dos::PinnedNames& names) {
   if (observer_) observer_->index_rewriting(rewrite);
   TempFile merged;
   merged.create(merged_path);
-  heading_.write_all(merged.file(), kWriteFormat);
-  entries_.write_all(merged.file(), kWriteFormat);
-  if (key_seen_) {
-    merged.file()->write_text(key_);
-    merged.file()->write_text("\n");
-  }
+  write_merged(merged.file());
   if (observer_) count_written();
   if (!merged.close()) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
   if (backup.empty()) {
@@ -260,6 +326,44 @@ void IndexUpdate::write_back(dos::PinnedNames& names) {
   merged.keep();
   rename_file(merged.path().c_str(), path_.c_str());
   if (observer_) observer_->index_rewritten(rewrite);
+}
+
+// As write_back, with the merged file made for appending, so that once it has taken the
+// index's name it stays open as the file kept for the next open of that name. The old index
+// leaves the name at its rename or deletion, which closes it.
+void IndexUpdate::write_back_beside(File* output, dos::PinnedNames& names) {
+  std::string merged_path = temp_path_beside(path_, host_path_, names, true);
+  IndexRewrite rewrite{path_.c_str(), backup_.c_str(), merged_path.c_str(), *this};
+  if (observer_) observer_->index_rewriting(rewrite);
+  TempFile merged;
+  File* made = File::create_new(merged_path.c_str());
+  if (!made) fatal_error(format_text(kOpenFailed, merged_path.c_str(), "w").c_str());
+  merged.take(OpenFile(made), merged_path);
+  write_merged(made);
+  if (observer_) count_written();
+  if (!made->flush()) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
+  std::string key = output->keep_key();
+  if (backup_.empty()) {
+    delete_file(path_.c_str());
+  } else {
+    delete_file_if_there(backup_.c_str());
+    rename_file(path_.c_str(), backup_.c_str());
+  }
+  merged.keep();
+  rename_file(merged_path.c_str(), path_.c_str());
+  OpenFile index = merged.release();
+  index->moved_in(key, host_path_);
+  index.close();
+  if (observer_) observer_->index_rewritten(rewrite);
+}
+
+void IndexUpdate::write_merged(File* merged) {
+  heading_.write_all(merged, kWriteFormat);
+  entries_.write_all(merged, kWriteFormat);
+  if (key_seen_) {
+    merged->write_text(key_);
+    merged->write_text("\n");
+  }
 }
 
 // Each line is written with its newline as CR LF.

@@ -41,6 +41,9 @@ class IndexUpdate {
   /// Rewrites the file merged; an empty file is left alone. A refused argument is shown in a
   /// box and the file is not touched.
   void run();
+  /// The same for the index that `output` has open for appending, the output just written to
+  /// it waiting in its buffer: it is closed, fatal when its writes fail, and then rewritten.
+  void run(OpenFile output);
 
   /// The entry number of an index line under this argument's columns: -1 for a line without
   /// one (heading, blank or key line), 0 for a continuation line.
@@ -58,7 +61,13 @@ class IndexUpdate {
  private:
   void cut_argument(const char* argument);
   void follow_link_and_refuse_log_files(dos::PinnedNames& names);
+  void close_written(OpenFile& output) const;
+  void take_in_place(File* output, dos::PinnedNames& names);
+  void merge_read_lines();
+  void write_back_beside(File* output, dos::PinnedNames& names);
+  void write_merged(File* merged);
   int read_next();
+  int read_next_of_text();
   int collect_heading();
   int merge_entries();
   void drop_superseded(int64_t limit);
@@ -70,6 +79,9 @@ class IndexUpdate {
   bool current_is_key() const;
 
   OpenFile index_file_;  // the index, while it is read
+  bool from_text_ = false;  // the index was read whole into text_ instead
+  std::string text_;
+  size_t text_at_ = 0;
   LineBuffer heading_;
   LineBuffer entries_;  // destroyed before heading_
   int key_seen_ = 0;

@@ -88,11 +88,12 @@ void SplitRun::close_output(File* file) {
   output_.write_all(file, "%s");
   output_.clear();
   for (int i = 0; i < log_.space; ++i) file->put_char('\n');
-  if (!output_file.close()) fatal_error(format_text(kWriteFailed, path).c_str());
   if (match_prefix(kUpdateWord, pending_update)) {
     IndexUpdate update(path, pending_update + std::strlen(kUpdateWord), &log_files, observer_);
-    update.run();
+    update.run(std::move(output_file));  // closes it
     pending_update[0] = 0;
+  } else if (!output_file.close()) {
+    fatal_error(format_text(kWriteFailed, path).c_str());
   }
   log_.out_name[0] = 0;
   log_.space = 0;

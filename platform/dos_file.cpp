@@ -50,6 +50,23 @@ size_t whole_lines(const char* data, size_t length) {
   return nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) + 1 : length;
 }
 
+// Drops every CR of the text in place, moving the pieces between them; its new length.
+size_t drop_crs(char* text, size_t length) {
+  char* out = static_cast<char*>(memchr(text, '\r', length));
+  if (!out) return length;
+  const char* in = out + 1;
+  const char* stop = text + length;
+  while (in < stop) {
+    const char* cr = static_cast<const char*>(memchr(in, '\r', static_cast<size_t>(stop - in)));
+    const char* piece_end = cr ? cr : stop;
+    size_t piece = static_cast<size_t>(piece_end - in);
+    memmove(out, in, piece);
+    out += piece;
+    in = piece_end + 1;
+  }
+  return static_cast<size_t>(out - text);
+}
+
 // Out of descriptors, a kept file gives up its own: keeping files open saves time, and must
 // never cost an open.
 int open_host(const std::string& host, int flags, mode_t mode = 0) {
@@ -169,6 +186,19 @@ DosFile* DosFile::create_unique(const char* dos_dir, char* tmpl, UniqueNameWatch
   return nullptr;
 }
 
+DosFile* DosFile::create_new(const char* dos_path) {
+  std::string host = to_host(dos_path);
+  int fd = open_host(host, O_RDWR | O_APPEND | O_CREAT | O_EXCL, 0666);
+  if (fd < 0) return nullptr;
+  return new DosFile(fd, std::move(host), true);
+}
+
+void DosFile::moved_in(const std::string& key, const std::string& host_path) {
+  host_path_ = host_path;
+  keep_key_ = key;
+  follow_file_moved_in(keep_key_, this);
+}
+
 // The file is opened without creating it first, so that one system call tells whether it
 // existed; a kept descriptor needs none. A file kept open was last written by this program,
 // which writes no 0x1A, so only a file opened anew is looked at for an end mark.
@@ -271,19 +301,29 @@ size_t DosFile::read_block() {
     eof_ = true;
   }
   taken_ += n;
-  char* out = static_cast<char*>(memchr(buffer_, '\r', length));
-  if (!out) return length;
-  const char* in = out + 1;
-  const char* stop = buffer_ + length;
-  while (in < stop) {
-    const char* cr = static_cast<const char*>(memchr(in, '\r', static_cast<size_t>(stop - in)));
-    const char* piece_end = cr ? cr : stop;
-    size_t piece = static_cast<size_t>(piece_end - in);
-    memmove(out, in, piece);
-    out += piece;
-    in = piece_end + 1;
+  return drop_crs(buffer_, length);
+}
+
+// One read of the size the file has, and one more only when it has grown meanwhile.
+bool DosFile::read_all(std::string& text) {
+  text.clear();
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return false;
+  std::string bytes(static_cast<size_t>(st.st_size) + 1, '\0');
+  size_t got = 0;
+  for (;;) {
+    ssize_t n = sys::pread(fd_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    got += static_cast<size_t>(n);
+    if (got < bytes.size()) break;
+    bytes.resize(bytes.size() * 2);
   }
-  return static_cast<size_t>(out - buffer_);
+  if (const void* mark = memchr(bytes.data(), kEndOfFile, got))
+    got = static_cast<size_t>(static_cast<const char*>(mark) - bytes.data());
+  bytes.resize(drop_crs(bytes.data(), got));
+  text = std::move(bytes);
+  return true;
 }
 
 int DosFile::read_piece(char* buffer, int size) {

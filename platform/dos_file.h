@@ -47,6 +47,9 @@ class DosFile {
   /// program made, even one making it at the same moment. nullptr with errno set on failure
   /// (EEXIST when every name is taken).
   static DosFile* create_unique(const char* dos_dir, char* tmpl, UniqueNameWatch* watch = nullptr);
+  /// Makes the file at `dos_path` for appending, as an open with "a+" would, but never opens a
+  /// file that is there already (nullptr with EEXIST). It is not followed.
+  static DosFile* create_new(const char* dos_path);
   ~DosFile();
   DosFile(const DosFile&) = delete;
   DosFile& operator=(const DosFile&) = delete;
@@ -54,6 +57,10 @@ class DosFile {
   /// Reads up to and including the next newline, at most size-1 bytes, and terminates the
   /// text. Returns the number of bytes stored, 0 at the end of the file.
   int read_piece(char* buffer, int size);
+  /// Reads the whole of a file opened for appending from its start, as reading it with "r"
+  /// would: every CR dropped, the text ended at the first 0x1A. What waits to be written is
+  /// not in it. False when a read failed.
+  bool read_all(std::string& text);
   /// True once the end of the file (or a 0x1A) has been reached.
   bool at_end();
   /// True when a read failed: the file then reads as if it ended there.
@@ -83,6 +90,12 @@ class DosFile {
   static bool close_for_good(DosFile* file);
 
   const std::string& host_path() const { return host_path_; }
+  /// The name under which an appending file would be kept at its close; empty for none.
+  const std::string& keep_key() const { return keep_key_; }
+  /// Tells a file made by create_new that this program has just renamed it to `host_path`,
+  /// over the file kept under `key` that it renamed or deleted away from there; it is followed
+  /// from now on, so that its close may keep it for the next open of that name.
+  void moved_in(const std::string& key, const std::string& host_path);
   /// The host descriptor, for what this layer does to the file besides reading and writing
   /// (locks, ownership); it stays the file's own.
   int descriptor() const { return fd_; }

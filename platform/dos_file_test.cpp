@@ -62,6 +62,45 @@ TEST(DosFile, ReadsAcrossBlockBoundariesLikeSmallReads) {
   EXPECT_EQ(got, expected);
 }
 
+std::string read_with_r(const char* path) {
+  std::string text;
+  DosFile* reader = DosFile::open(path, "r");
+  EXPECT_NE(reader, nullptr);
+  if (!reader) return text;
+  char piece[81];
+  while (int n = reader->read_piece(piece, sizeof piece)) text.append(piece, static_cast<size_t>(n));
+  DosFile::close(reader);
+  return text;
+}
+
+// An index update reads its file whole through the descriptor that appended to it: the text
+// must be what reading it with "r" gives, before and after an append (which drops a final end
+// mark).
+TEST(DosFile, ReadingAnAppendingFileWholeGivesWhatReadingItGives) {
+  TempPrefix prefix;
+  std::string big;
+  for (int i = 0; i < 9000; ++i) big += "line " + std::to_string(i) + "\r\r\n";
+  const std::string cases[] = {
+      "", "ab\r\ncd", "a\r\r\nb\r\n\x1a" "after\r\n", "ab\r\n\x1a", "one\rtwo\n", std::string("nul\0in\r\n", 9), big,
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(std::to_string(bytes.size()) + " bytes");
+    prefix.write(prefix.host("T.TXT"), bytes);
+    std::string before = read_with_r("C:\\T.TXT");
+    DosFile* f = DosFile::open("C:\\T.TXT", "a+");
+    ASSERT_NE(f, nullptr);
+    std::string whole;
+    EXPECT_TRUE(f->read_all(whole));
+    EXPECT_TRUE(whole == before);
+    f->write_text("more\n");
+    EXPECT_TRUE(f->flush());
+    EXPECT_TRUE(f->read_all(whole));
+    EXPECT_TRUE(whole == read_with_r("C:\\T.TXT"));
+    EXPECT_TRUE(whole.size() > before.size() || bytes.find('\x1a') < bytes.size() - 1);
+    EXPECT_TRUE(DosFile::close_for_good(f));
+  }
+}
+
 TEST(DosFile, WritingTurnsNewlinesIntoCrLfAndAppendingKeepsWhatWasThere) {
   TempPrefix prefix;
   DosFile* f = DosFile::open("C:\\OUT.TXT", "w");

@@ -216,7 +216,7 @@ void release_way(Indexes& s, Folder& f) {
 
 void drop_folder(Indexes& s, size_t index) {
   Folder& f = s.folders[index];
-  if (s.tell) s.tell(f.path, "", false);
+  if (s.tell) s.tell(f.path, "", NameChange::kGone);
   release_watch(s, f.watch);
   release_way(s, f);
   s.folders.erase(s.folders.begin() + static_cast<std::ptrdiff_t>(index));
@@ -244,6 +244,11 @@ bool changes_way(const Folder& f, const inotify_event& e) {
   return false;
 }
 
+NameChange change_of(uint32_t mask) {
+  if (mask & IN_CREATE) return NameChange::kMade;
+  return (mask & IN_MOVED_TO) ? NameChange::kMovedIn : NameChange::kGone;
+}
+
 void apply(Indexes& s, const inotify_event& e) {
   if (e.mask & IN_Q_OVERFLOW) {
     drop_all(s);
@@ -259,7 +264,7 @@ void apply(Indexes& s, const inotify_event& e) {
       drop_folder(s, i);
     } else if (e.len > 0) {
       uint32_t h = host_name_hash(e.name);
-      if (s.tell) s.tell(f.path, e.name, (e.mask & IN_CREATE) != 0);
+      if (s.tell) s.tell(f.path, e.name, change_of(e.mask));
       if (e.mask & (IN_CREATE | IN_MOVED_TO)) f.names.add(h);
       if ((e.mask & (IN_DELETE | IN_MOVED_FROM)) && !f.settling) f.names.remove(h);
     }

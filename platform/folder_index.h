@@ -27,10 +27,13 @@ Presence find_ignoring_case(const std::string& dir, const std::string& wanted);
 /// Forgets every index and stops watching their folders.
 void forget_folder_indexes();
 
-/// Told of each name that a notice shows created (`created`), or deleted or moved, in a folder
-/// that has an index, and once with an empty name when a folder's index is dropped: from then
-/// on nothing is known of that folder's names. It must not call back into the indexes.
-using NameNotice = void (*)(const std::string& dir, const char* host_name, bool created);
+/// What a notice shows of a name: made, moved in (over any file that had it), or gone
+/// (deleted or moved out).
+enum class NameChange { kMade, kMovedIn, kGone };
+/// Told of each name that a notice shows changed in a folder that has an index, and once with
+/// an empty name when a folder's index is dropped: from then on nothing is known of that
+/// folder's names. It must not call back into the indexes.
+using NameNotice = void (*)(const std::string& dir, const char* host_name, NameChange change);
 void set_name_notice(NameNotice notice);
 /// True when the host folder has an index, which is built now if it had none, and every
 /// folder on the way to it is watched too (links followed): from then on the index is dropped,

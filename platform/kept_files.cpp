@@ -30,7 +30,12 @@ struct Followed {
   uint64_t last_used;
   bool open;                  // held by the caller, not kept
   bool stale;                 // a notice said the name may name another file now
-  bool creation_notice_due;
+  // Notices of this program's own still to come for the name, which say nothing new: the
+  // creation of the file made there, or the departure of the file that had the name (renamed
+  // or deleted) and then this file's move to it.
+  bool creation_due;
+  bool departure_due;
+  bool move_in_due;
 };
 
 struct Store {
@@ -77,7 +82,21 @@ void let_go(Store& s, size_t i) {
 }
 
 // Host names in UTF-8 compare ignoring ASCII case exactly when their code page 932 forms do.
-void on_notice(const std::string& dir, const char* host_name, bool created) {
+// Only the own notices, in the order they were made, are passed over; any other notice of the
+// name lets the file go.
+bool own_notice(Followed& f, const char* host_name, NameChange change) {
+  if (!f.creation_due && !f.departure_due && !f.move_in_due) return false;
+  if (f.name != host_name) return false;
+  bool* due = nullptr;
+  if (change == NameChange::kMade) due = &f.creation_due;
+  if (change == NameChange::kGone) due = &f.departure_due;
+  if (change == NameChange::kMovedIn && !f.departure_due) due = &f.move_in_due;
+  if (!due || !*due) return false;
+  *due = false;
+  return true;
+}
+
+void on_notice(const std::string& dir, const char* host_name, NameChange change) {
   Store& s = store();
   bool folder_dropped = !*host_name;
   if (folder_dropped) std::erase(s.watched, dir);
@@ -88,10 +107,7 @@ void on_notice(const std::string& dir, const char* host_name, bool created) {
     // folder's long path need not be compared for it.
     if (!folder_dropped && f.name.size() != name_length) continue;
     if (f.dir != dir) continue;
-    if (!folder_dropped && created && f.creation_notice_due && f.name == host_name) {
-      f.creation_notice_due = false;  // the file this program made itself
-      continue;
-    }
+    if (!folder_dropped && own_notice(f, host_name, change)) continue;
     if (folder_dropped || cp932::equal_ignoring_ascii_case(f.name, host_name)) let_go(s, i);
   }
 }
@@ -177,7 +193,36 @@ void make_room(Store& s) {
   if (kept > 0 && kept >= most) close_at(s, oldest);
 }
 
+bool watched_already(const Store& s, const std::string& dir) {
+  return std::find(s.watched.begin(), s.watched.end(), dir) != s.watched.end();
+}
+
+// The notices still due must not have been read yet: a file moved in is followed only in a
+// folder watched already, which the follow then does not read.
+void follow(const std::string& key, DosFile* file, bool created, bool moved_in) {
+  Store& s = store();
+  const std::string& host = file->host_path();
+  size_t slash = host.find_last_of('/');
+  if (slash == std::string::npos) return;
+  std::string dir = slash == 0 ? "/" : host.substr(0, slash);
+  if (moved_in && !watched_already(s, dir)) return;
+  if (!watching(s, dir)) return;
+  s.files.push_back(
+      {key, print_of(key), dir, host.substr(slash + 1), file, ++s.clock, true, false, created, moved_in, moved_in});
+}
+
 }  // namespace
+
+void follow_file(const std::string& key, DosFile* file, bool created) { follow(key, file, created, false); }
+
+void follow_file_moved_in(const std::string& key, DosFile* file) { follow(key, file, false, true); }
+
+bool still_names_file(DosFile* file) {
+  Store& s = store();
+  apply_pending_notices();
+  Followed* f = followed(s, file);
+  return f && f->open && !f->stale;
+}
 
 DosFile* take_kept_file(std::string_view key) {
   uint64_t print = print_of(key);
@@ -186,16 +231,6 @@ DosFile* take_kept_file(std::string_view key) {
 
 DosFile* take_kept_file_at(const std::string& host) {
   return take([&host](const Followed& f) { return f.file->host_path() == host; });
-}
-
-void follow_file(const std::string& key, DosFile* file, bool created) {
-  Store& s = store();
-  const std::string& host = file->host_path();
-  size_t slash = host.find_last_of('/');
-  if (slash == std::string::npos) return;
-  std::string dir = slash == 0 ? "/" : host.substr(0, slash);
-  if (!watching(s, dir)) return;
-  s.files.push_back({key, print_of(key), dir, host.substr(slash + 1), file, ++s.clock, true, false, created});
 }
 
 bool keep_file(const std::string& key, DosFile* file) {

@@ -32,6 +32,13 @@ DosFile* take_kept_file_at(const std::string& host);
 /// `created`: the open made the file, so the notice of that creation is still to come and
 /// says nothing new.
 void follow_file(const std::string& key, DosFile* file, bool created);
+/// Follows a file that this program has just renamed to the name that `key` names (its host
+/// path is already that name's), over a file that it renamed or deleted away from the name
+/// just before: the notices of those two, still to come, say nothing new.
+void follow_file_moved_in(const std::string& key, DosFile* file);
+/// True while the file, open, is followed and no notice has shown that its name may name
+/// another file now (the notices that have come are read first).
+bool still_names_file(DosFile* file);
 /// Keeps a followed file at its close, now found under `key`; false when it is not to be kept
 /// (it is no longer followed then, and the caller closes it).
 bool keep_file(const std::string& key, DosFile* file);

@@ -74,6 +74,11 @@ void TempFile::keep() {
 
 bool TempFile::close() { return file_.close(); }
 
+OpenFile TempFile::release() {
+  keep();
+  return std::move(file_);
+}
+
 void TempFile::discard() {
   file_ = OpenFile();
   keep();

@@ -58,6 +58,8 @@ class TempFile {
   void keep();
   /// Closes and deletes the file; fatal when it cannot be deleted.
   void discard();
+  /// Keeps the file where it is and hands over the open file, still open.
+  OpenFile release();
 
  private:
   OpenFile file_;

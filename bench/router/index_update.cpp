@@ -1,5 +1,5 @@
 // The merge is written before the old file leaves its name, so that a full disk never loses
-// the index. The free name is the engine's: the first of index$AA.AAA, index$AA.AAB, ...
+// the index; the merged file stays open as the index for its next OPEN. The free name is the engine's: the first of index$AA.AAA, index$AA.AAB, ...
 #include "index_update.h"
 
 #include <fcntl.h>
@@ -19,13 +19,11 @@ constexpr char kTempStem[] = "index$";
 constexpr size_t kReadPiece = size_t{1} << 16;
 constexpr int kLetters = 26;
 
-// The index read whole into one buffer that serves every update of the run, grown as needed
-// and never filled with anything but the file.
-std::string_view read_whole(int dir_fd, const std::string& name) {
+// The index read whole, through the descriptor that wrote it, into one buffer that serves
+// every update of the run, grown as needed and never filled with anything but the file.
+std::string_view read_whole(int fd, const std::string& name) {
   static std::unique_ptr<char[]> buffer;
   static size_t capacity = 0;
-  int fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fail(name);
   size_t length = 0;
   for (;;) {
     if (capacity - length < kReadPiece) {
@@ -35,13 +33,12 @@ std::string_view read_whole(int dir_fd, const std::string& name) {
       buffer = std::move(grown);
       capacity = bigger;
     }
-    ssize_t n = ::read(fd, buffer.get() + length, capacity - length);
+    ssize_t n = ::pread(fd, buffer.get() + length, capacity - length, static_cast<off_t>(length));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) fail(name);
-    if (n == 0) break;
     length += static_cast<size_t>(n);
+    if (length < capacity) break;  // a regular file reads short only at its end
   }
-  ::close(fd);
   return {buffer.get(), length};
 }
 
@@ -52,18 +49,24 @@ std::string temp_name(long n) {
   return std::string(kTempStem) + letters[0] + letters[1] + '.' + letters[2] + letters[3] + letters[4];
 }
 
-std::string write_beside(int dir_fd, const std::string& text) {
+struct Merged {
+  std::string name;
+  int fd;
+};
+
+// Made for appending and left open: once it has the index's name it is the index's descriptor.
+Merged write_beside(int dir_fd, const std::string& text) {
   for (long n = 0;; ++n) {
     std::string name = temp_name(n);
-    int fd = ::openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = ::openat(dir_fd, name.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) fail(name);
-    bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    if (::close(fd) != 0 || !written) {
+    if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+      ::close(fd);
       ::unlinkat(dir_fd, name.c_str(), 0);
       fail(name);
     }
-    return name;
+    return {name, fd};
   }
 }
 
@@ -77,10 +80,9 @@ std::string backup_name(const std::string& name, std::string_view ext) {
 void update_index(OutputFiles& files, OutputFile& index, const IndexRule& rule) {
   const std::string name = index.name();
   int dir = files.dir_fd();
-  files.close(index);
-  std::optional<std::string> merged = merge_index(read_whole(dir, name), rule);
+  std::optional<std::string> merged = merge_index(read_whole(files.written_out(index), name), rule);
   if (!merged) return;
-  std::string temp = write_beside(dir, *merged);
+  Merged temp = write_beside(dir, *merged);
   if (rule.backup_ext.empty()) {
     if (::unlinkat(dir, name.c_str(), 0) != 0) fail(name);
   } else {
@@ -88,7 +90,8 @@ void update_index(OutputFiles& files, OutputFile& index, const IndexRule& rule) 
     if (::unlinkat(dir, backup.c_str(), 0) != 0 && errno != ENOENT) fail(backup);
     if (::renameat(dir, name.c_str(), dir, backup.c_str()) != 0) fail(backup);
   }
-  if (::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) fail(name);
+  if (::renameat(dir, temp.name.c_str(), dir, name.c_str()) != 0) fail(name);
+  files.replace_descriptor(index, temp.fd);
 }
 
 }  // namespace router

@@ -1,6 +1,7 @@
-// The update of an index file after its output was closed, with the file operations that the
-// engine makes: the file read whole, the merge written under a free name beside it, the old
-// file kept as the backup (or deleted) and the merge renamed into its place.
+// The update of an index file once its output is done, with the file operations that the
+// engine makes: the file written out and read whole through its own descriptor, the merge
+// written under a free name beside it, the old file kept as the backup (or deleted), the merge
+// renamed into its place and kept open as the index.
 #pragma once
 
 #include "index_merge.h"
@@ -8,7 +9,8 @@
 
 namespace router {
 
-/// Writes out and closes `index` and rewrites it merged; fatal when a file operation fails.
+/// Writes out `index` and rewrites it merged, `index` then open on the merged file; fatal when
+/// a file operation fails.
 void update_index(OutputFiles& files, OutputFile& index, const IndexRule& rule);
 
 }  // namespace router

@@ -101,10 +101,10 @@ OutputFile& OutputFiles::open(std::string_view name, bool& created, size_t room)
     make_room_for_one_more();
     file.name_ = it->first;
     if (first_time) {
-      file.fd_ = ::openat(dir_fd_, file.name_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      file.fd_ = ::openat(dir_fd_, file.name_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       created = file.fd_ >= 0;
     }
-    if (file.fd_ < 0) file.fd_ = ::openat(dir_fd_, file.name_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (file.fd_ < 0) file.fd_ = ::openat(dir_fd_, file.name_.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
     if (file.fd_ < 0) fail(file.name_);
     file.buffer_ = take_buffer();
     open_.push_back(&file);
@@ -120,6 +120,16 @@ void OutputFiles::close(OutputFile& file) {
   if (file.fd_ < 0) return;
   close_fd(file);
   std::erase(open_, &file);
+}
+
+int OutputFiles::written_out(OutputFile& file) {
+  if (!file.flush()) fail(file.name_);
+  return file.fd_;
+}
+
+void OutputFiles::replace_descriptor(OutputFile& file, int fd) {
+  if (::close(file.fd_) != 0) failed_ = true;
+  file.fd_ = fd;
 }
 
 bool OutputFiles::close_all() {

@@ -55,6 +55,10 @@ class OutputFiles {
   OutputFile& open(std::string_view name, bool& created, size_t room = 0);
   /// Writes out and closes the file: it is about to be read, renamed or replaced.
   void close(OutputFile& file);
+  /// Writes out the open file's buffer (fatal when that fails); its descriptor, which reads too.
+  int written_out(OutputFile& file);
+  /// The open file's name now names the file open at `fd`, which takes the place of its own.
+  void replace_descriptor(OutputFile& file, int fd);
   /// The file that takes every line no output takes, made empty at the start.
   OutputFile& rest() { return rest_; }
   /// Writes out and closes every file, the rest last; false when a write failed.
