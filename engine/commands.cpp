@@ -8,6 +8,7 @@
 #include "platform/folder_index.h"
 #include "platform/progress.h"
 #include "script/matcher.h"
+#include "script/var.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
 #include "support/paths.h"
@@ -178,9 +179,11 @@ class BlockCommands {
 
 bool block_matches(SplitEngine& e) {
   e.vars.clear_captures();
-  int i = 0;
-  while (const char* pattern = e.scripts.next_pattern())
-    if (!match_line(pattern, e.log.line(i++), e.vars)) return false;
+  for (int i = 0; const PreparedPattern* pattern = e.scripts.next_prepared(); ++i) {
+    int length = 0;
+    const char* line = e.log.line_text(i, length);
+    if (!match_line(*pattern, line, static_cast<size_t>(length), e.vars)) return false;
+  }
   return true;
 }
 
@@ -195,7 +198,10 @@ void tell_choice(SplitEngine& e, int block) {
 
 // Only the blocks whose first pattern text can take the line's first byte are tried; the
 // others would fail on it, and a failed block leaves nothing behind that a later one sees
-// but its captures. The line is the same for every block tried, so it is copied once.
+// but its captures. The line is asked for again after each block tried: reading ahead may
+// have moved it out of the log's read block. VAR is given the line once, before the first
+// block that gets past those checks: matching never reads VAR's copy, but handing it over
+// empties the capture slots, so it cannot wait until a block has matched.
 File* run_blocks(SplitEngine& e, File* current_output, int& keep, AbortMode mode) {
   keep = 1;
   e.scripts.rewind();
@@ -203,9 +209,11 @@ File* run_blocks(SplitEngine& e, File* current_output, int& keep, AbortMode mode
   unsigned char first = line ? static_cast<unsigned char>(line[0]) : 0;
   bool matched = false;
   int b = e.scripts.next_candidate(first, -1);
-  if (b >= 0) e.vars.set_line(line);
+  bool line_set = false;
   for (; b >= 0; b = e.scripts.next_candidate(first, b)) {
-    if (!e.scripts.may_match_start(b, line)) continue;
+    if (!e.scripts.may_match_start(b, e.log.line(0))) continue;
+    if (!line_set) e.vars.set_line(e.log.line(0));  // the commands' `*`
+    line_set = true;
     e.scripts.select_block(b);
     if ((matched = block_matches(e))) break;
   }

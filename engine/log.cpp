@@ -1,6 +1,7 @@
 // LOG keeps its 20 lines in fixed slots inside the object, so reading a log costs no
 // allocation per line and memory stays the same however long the log is. Each piece of the
-// log is read from the file exactly once, into the slot that then holds it.
+// log is read from the file exactly once; most stay where they were read, in the file's read
+// block, and a slot only points at them.
 #include "engine/log.h"
 
 #include <cerrno>
@@ -11,7 +12,14 @@
 #include "support/fatal_error.h"
 #include "support/format.h"
 
-LOG::LOG() { std::strcpy(temp_name, kTempTemplate); }
+LOG::LOG() {
+  std::strcpy(temp_name, kTempTemplate);
+  empty_slots();
+}
+
+LOG::~LOG() {
+  if (file_) file_->watch_block(nullptr);
+}
 
 // A cut directory would name another folder.
 bool LOG::set_dir(const char* log_dir) {
@@ -28,12 +36,13 @@ void LOG::open(const char* log_name) {
   OpenFile file = open_file(full_path(name), "r");
   if (file_) file_.close();
   file_ = std::move(file);
+  file_->watch_block(this);
   last_ = cur_ = 0;
   empty_slots();
   // The placeholder only says that the end has not been reached; `next` steps past it.
   slot_[cur_].filled = true;
   slot_[cur_].length = 0;
-  slot_[cur_].text[0] = 0;
+  slot_[cur_].own[0] = 0;
   line_count = 0;
 }
 
@@ -47,13 +56,25 @@ OpenFile LOG::create_rest(dos::UniqueNameWatch* watch) {
 
 void LOG::close() {
   empty_slots();
-  if (file_) file_.close();
+  if (file_) {
+    file_->watch_block(nullptr);
+    file_.close();
+  }
 }
 
 void LOG::empty_slots() {
   for (Slot& s : slot_) {
+    s.text = s.own;
     s.filled = false;
     s.length = 0;
+  }
+}
+
+void LOG::block_leaving() {
+  for (Slot& s : slot_) {
+    if (!s.filled || s.text == s.own) continue;
+    std::memcpy(s.own, s.text, static_cast<size_t>(s.length) + 1);
+    s.text = s.own;
   }
 }
 
@@ -63,7 +84,8 @@ LOG::Slot* LOG::fill() {
   last_ = static_cast<int16_t>(add(last_, 1));
   Slot& s = slot_[last_];
   s.filled = false;
-  s.length = file_ ? file_->read_piece(s.text, kPieceSize) : 0;
+  s.text = s.own;
+  s.length = file_ ? file_->read_view(s.own, kPieceSize, s.text) : 0;
   if (s.length > 0) s.filled = true;  // a read error reads as the end, as on DOS
   return &s;
 }

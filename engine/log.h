@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "support/files.h"
 #include "support/paths.h"
@@ -13,13 +14,14 @@ constexpr const char kLogNameTooLong[] = "name(%s) is too long. At LOG::open.";
 constexpr const char kLogAddFailed[] = "at LOG::add";
 constexpr const char kLogLineFailed[] = "at LOG::line";
 
-class LOG {
+class LOG : private dos::BlockWatch {
  public:
   static constexpr int kSlots = 20;          // the current line and 19 lines ahead of it
   static constexpr int kMaxAhead = kSlots - 1;
   static constexpr int kPieceSize = 256;     // one read: at most 255 bytes and the zero byte
 
   LOG();
+  ~LOG() override;
   LOG(const LOG&) = delete;
   LOG& operator=(const LOG&) = delete;
 
@@ -54,6 +56,15 @@ class LOG {
     const Slot* s = n == 0 ? &slot_[cur_] : slot_ahead(n);
     return s && s->filled ? s->length : 0;
   }
+  /// `line(n)`, with `length` set to its bytes before its first zero byte, which is where its
+  /// text ends for those that read it as a C string (0 where it is nullptr).
+  const char* line_text(int n, int& length) {
+    const Slot* s = n == 0 ? &slot_[cur_] : slot_ahead(n);
+    length = 0;
+    if (!s || !s->filled) return nullptr;
+    length = zero_free() ? s->length : static_cast<int>(strnlen(s->text, static_cast<size_t>(s->length)));
+    return s->text;
+  }
   /// Takes the next piece of the current over-long line, like `next` but without counting it
   /// as a line: the piece held ahead when there is one, else the next read from the file.
   const char* next_piece();
@@ -80,12 +91,18 @@ class LOG {
   int16_t space = 0;
 
  private:
-  // A returned text stays valid until its slot is filled again.
+  // A returned text stays valid until its slot is filled again. It lies in the log's read
+  // block where it could be left there, else in `own`; before that block is read into again,
+  // every text in it is copied to its slot's `own`.
   struct Slot {
-    char text[kPieceSize];
+    const char* text;
     int length;
     bool filled;
+    char own[kPieceSize];
   };
+
+  void block_leaving() override;
+  bool zero_free() const { return !file_ || !file_->zero_seen(); }
 
   Slot* fill();
   Slot* advance();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -265,6 +266,101 @@ TEST_F(LogTest, TheRestIsMadeUnderTheFirstFreeNameInTheLogFolder) {
     rest.close();
     for (const std::string& p : c.existing) EXPECT_EQ(fresh.read(fresh.host(p)), "an earlier rest");
   }
+}
+
+// The pieces a DOS reader makes of `bytes`, the plain way: every CR dropped, the text ended
+// at the first 0x1A, then cut after each LF and after every 255 bytes.
+std::vector<std::string> text_mode_pieces(const std::string& bytes) {
+  std::string text;
+  for (char c : bytes.substr(0, bytes.find('\x1A')))
+    if (c != '\r') text += c;
+  std::vector<std::string> pieces;
+  for (size_t at = 0; at < text.size();) {
+    size_t nl = text.find('\n', at);
+    size_t end = std::min({nl == std::string::npos ? text.size() : nl + 1, at + LOG::kPieceSize - 1, text.size()});
+    pieces.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  return pieces;
+}
+
+// Lines of 100 bytes with CR LF, up to `before` bytes short of the first read block's end.
+std::string filler_up_to_block_end(size_t before) {
+  const std::string line = std::string(98, 'f') + "\r\n";
+  std::string bytes;
+  size_t end = dos::DosFile::kReadBlockSize - before;
+  while (bytes.size() + line.size() <= end) bytes += line;
+  return bytes + std::string(end - bytes.size(), 'g');
+}
+
+struct BoundaryCase {
+  const char* title;
+  std::string at_boundary;  // what follows the filler; its first `before` bytes end the block
+  size_t before;
+};
+
+const BoundaryCase kBoundaryCases[] = {
+    {"a line split across two blocks", "\r\nsplit across\r\nnext\r\n", 8},
+    {"CR LF split across the blocks", "\r\nab\r\ncd\r\n", 1 + 6},
+    {"LF first in the second block", "\r\nabc\r\nnext\r\n", 6},
+    {"a lone CR inside lines", "\r\na\rb\r\nc\r\r\nd\re\n", 4},
+    {"a line of 254 bytes", "\r\n" + std::string(254, 'a') + "\r\nb\r\n", 300},
+    {"a line of 255 bytes", "\r\n" + std::string(255, 'a') + "\r\nb\r\n", 300},
+    {"a line of 256 bytes", "\r\n" + std::string(256, 'a') + "\r\nb\r\n", 300},
+    {"a long line across the blocks", "\r\n" + std::string(700, 'a') + "\r\nb\r\n", 300},
+    {"lines without CR across the blocks", "\nab\ncd\ne\r\n", 4},
+    {"a line of only CRs before its LF", "\r\n" + std::string(600, '\r') + "\nx\r\n", 300},
+    {"0x1A inside the second block", "\r\nab\r\ncd\x1A" "ef\r\n", 4},
+    {"0x1A inside the first block", "\r\nab\x1A" "cd\r\n" + std::string(100, 'h'), 200},
+    {"the last line without a newline", "\r\nab\r\ncd", 4},
+    {"a zero byte in a line in place", std::string("\r\na\0b\r\nc\r\n", 10), 40},
+};
+
+// Each line is read with 19 lines held ahead of it, so that around the block's end the slots
+// hold lines of both blocks, read in place and copied, while the block is read into again.
+// The second block is a full one, so that it overwrites every byte of the first.
+TEST_F(LogTest, LinesHeldAheadStayWhatTheyWereWhenTheBlockIsReadAgain) {
+  const std::string second_block(dos::DosFile::kReadBlockSize, 's');
+  for (const BoundaryCase& c : kBoundaryCases) {
+    SCOPED_TRACE(c.title);
+    std::string bytes = filler_up_to_block_end(c.before) + c.at_boundary + numbered_lines(25) + second_block;
+    std::vector<std::string> pieces = text_mode_pieces(bytes);
+    open_log(bytes);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      ASSERT_NE(log->next(), nullptr) << "piece " << i;
+      line_at(*log, LOG::kMaxAhead);
+      size_t window = i + LOG::kMaxAhead < pieces.size() ? LOG::kMaxAhead : pieces.size() - 1 - i;
+      for (size_t n = 0; n <= window; ++n)
+        ASSERT_EQ(line_at(*log, static_cast<int>(n)), pieces[i + n]) << "piece " << i << " + " << n;
+      if (window < LOG::kMaxAhead) {
+        ASSERT_EQ(line_at(*log, static_cast<int>(window) + 1), std::nullopt);
+      }
+    }
+    EXPECT_EQ(log->next(), nullptr);
+  }
+}
+
+// Every text LOG hands out ends with a zero byte, as the engine reads it; in place or copied.
+TEST_F(LogTest, EveryLineIsFollowedByAZeroByte) {
+  std::string bytes = filler_up_to_block_end(5) + "\r\nab\r\ncd\nef\r\n" + std::string(300, 'x') + "\r\n";
+  open_log(bytes);
+  while (const char* text = log->next()) {
+    line_at(*log, LOG::kMaxAhead);
+    ASSERT_EQ(text[log->line_length(0)], 0) << std::string(text, static_cast<size_t>(log->line_length(0)));
+  }
+}
+
+TEST_F(LogTest, LineTextStopsAtTheFirstZeroByteOnceOneWasRead) {
+  open_log(std::string("ab\r\nc\0d\r\ne\r\n", 13));
+  int length = -1;
+  ASSERT_NE(log->next(), nullptr);
+  EXPECT_STREQ(log->line_text(0, length), "ab\n");
+  EXPECT_EQ(length, 3);  // the block holds a zero byte: every line is measured
+  EXPECT_EQ(std::string(log->line_text(1, length)), "c");
+  EXPECT_EQ(length, 1);
+  EXPECT_EQ(log->line_length(1), 4);
+  EXPECT_EQ(log->line_text(5, length), nullptr);
+  EXPECT_EQ(length, 0);
 }
 
 }  // namespace

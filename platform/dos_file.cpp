@@ -10,6 +10,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/dos_file_system.h"
 #include "platform/dos_names.h"
 #include "platform/dos_time.h"
@@ -23,7 +27,7 @@ namespace {
 
 namespace sys = platform::sys;
 
-constexpr size_t kBufferSize = 1 << 16;
+constexpr size_t kBufferSize = 1 << 16;  // writing; reading takes kReadBlockSize at a time
 constexpr char kEndOfFile = 0x1A;
 
 // A block that stops part way (a full disk, a file size limit) is taken back out, so that
@@ -48,6 +52,25 @@ bool write_fully(int fd, const char* data, size_t length) {
 size_t whole_lines(const char* data, size_t length) {
   const void* nl = memrchr(data, '\n', length);
   return nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) + 1 : length;
+}
+
+// The offset of the first CR or LF among the `span` bytes at `from`; `span` when there is none.
+// Almost every line of a DOS log is looked at this way once, so both bytes are looked for in
+// one pass, 16 bytes at a time where the machine has it.
+size_t first_cr_or_lf(const char* from, size_t span) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= span; i += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+    if (found) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+  }
+#endif
+  for (; i < span; ++i)
+    if (from[i] == '\r' || from[i] == '\n') return i;
+  return span;
 }
 
 // Drops every CR of the text in place, moving the pieces between them; its new length.
@@ -119,7 +142,7 @@ bool names_a_file(const std::string& host) {
 }  // namespace
 
 DosFile::DosFile(int fd, std::string host_path, bool writing)
-    : fd_(fd), host_path_(std::move(host_path)), writing_(writing), buffer_(new char[kBufferSize]) {}
+    : fd_(fd), host_path_(std::move(host_path)), writing_(writing), buffer_(new char[writing ? kBufferSize : kReadBlockSize]) {}
 
 DosFile::~DosFile() {
   if (fd_ >= 0) sys::close(fd_);
@@ -276,18 +299,21 @@ void DosFile::drop_end_mark() {
     (void)ftruncate(fd_, at);
 }
 
+// The texts handed out of the block are copied by the watch before the block is overwritten.
 bool DosFile::fill() {
+  if (block_watch_ && end_ > 0) block_watch_->block_leaving();
   begin_ = 0;
   end_ = 0;
   while (end_ == 0 && !eof_) end_ = read_block();
   return end_ > 0;
 }
 
-// Reads one block and converts it in place: CRs dropped, the text ended at a 0x1A.
+// Reads one block and ends its text at a 0x1A. The CRs stay in the block: the pieces are cut
+// from it with the CRs left out (view_in_place, copy_piece).
 size_t DosFile::read_block() {
   ssize_t n;
   do {
-    n = sys::read(fd_, buffer_, kBufferSize);
+    n = sys::read(fd_, buffer_, kReadBlockSize);
   } while (n < 0 && errno == EINTR);
   if (n <= 0) {  // a read error is taken as the end of the file, and remembered
     if (n < 0) read_failed_ = true;
@@ -301,7 +327,47 @@ size_t DosFile::read_block() {
     eof_ = true;
   }
   taken_ += n;
-  return drop_crs(buffer_, length);
+  if (!zero_seen_ && memchr(buffer_, 0, length)) zero_seen_ = true;
+  return length;
+}
+
+// A piece that ends in CR LF inside the block, with no other CR in it, is the common line of
+// a DOS log: its LF moves onto the CR and the zero goes where the LF stood, so the text ends
+// as a copied one would, without being copied. -1 when the piece is not of that kind.
+int DosFile::view_in_place(size_t room, const char*& text) {
+  char* from = buffer_ + begin_;
+  size_t avail = end_ - begin_;
+  // A CR at `room` or later would leave a text longer than `room` bytes.
+  size_t span = avail < room ? avail : room;
+  size_t at = first_cr_or_lf(from, span);
+  if (at == span || at + 1 == avail || from[at] != '\r' || from[at + 1] != '\n') return -1;
+  from[at] = '\n';
+  from[at + 1] = 0;
+  size_t length = at + 1;
+  begin_ += length + 1;
+  text = from;
+  return static_cast<int>(length);
+}
+
+// Copies the next piece, its CRs left out, however many blocks it is spread over.
+int DosFile::copy_piece(char* buffer, size_t room) {
+  size_t got = 0;
+  while (got < room) {
+    if (begin_ == end_ && !fill()) break;
+    const char* from = buffer_ + begin_;
+    size_t span = end_ - begin_ < room - got ? end_ - begin_ : room - got;
+    const char* cr = static_cast<const char*>(memchr(from, '\r', span));
+    size_t plain = cr ? static_cast<size_t>(cr - from) : span;
+    const char* nl = static_cast<const char*>(memchr(from, '\n', plain));
+    size_t take = nl ? static_cast<size_t>(nl - from) + 1 : plain;
+    memcpy(buffer + got, from, take);
+    got += take;
+    begin_ += take;
+    if (nl) break;
+    if (cr) ++begin_;
+  }
+  buffer[got] = 0;
+  return static_cast<int>(got);
 }
 
 // One read of the size the file has, and one more only when it has grown meanwhile.
@@ -331,27 +397,26 @@ int DosFile::read_piece(char* buffer, int size) {
     if (size > 0) buffer[0] = 0;
     return 0;
   }
-  size_t room = static_cast<size_t>(size - 1);
-  size_t got = 0;
-  while (got < room) {
-    if (begin_ == end_ && !fill()) break;
-    size_t avail = end_ - begin_;
-    size_t want = room - got < avail ? room - got : avail;
-    const char* from = buffer_ + begin_;
-    const char* nl = static_cast<const char*>(memchr(from, '\n', want));
-    size_t take = nl ? static_cast<size_t>(nl - from) + 1 : want;
-    memcpy(buffer + got, from, take);
-    got += take;
-    begin_ += take;
-    if (nl) break;
-  }
-  buffer[got] = 0;
-  return static_cast<int>(got);
+  return copy_piece(buffer, static_cast<size_t>(size - 1));
 }
 
+int DosFile::read_view(char* buffer, int size, const char*& text) {
+  text = buffer;
+  if (!writing_ && size > 1 && begin_ < end_) {
+    int length = view_in_place(static_cast<size_t>(size - 1), text);
+    if (length >= 0) return length;
+  }
+  return read_piece(buffer, size);
+}
+
+// CRs read as nothing: a block that holds only CRs is no text.
 bool DosFile::at_end() {
   if (writing_) return true;
-  return begin_ == end_ && !fill();
+  for (;;) {
+    while (begin_ < end_ && buffer_[begin_] == '\r') ++begin_;
+    if (begin_ < end_) return false;
+    if (!fill()) return true;
+  }
 }
 
 void DosFile::write(const char* data, size_t length) {

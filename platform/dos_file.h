@@ -33,8 +33,19 @@ class UniqueNameWatch {
   virtual void taken(const char* dos_path) = 0;
 };
 
+/// Told before a file's read block is filled again, while the texts that read_view handed out
+/// of it can still be copied.
+class BlockWatch {
+ public:
+  virtual ~BlockWatch() = default;
+  virtual void block_leaving() = 0;
+};
+
 class DosFile {
  public:
+  /// The bytes that one read of a file opened for reading asks for.
+  static constexpr size_t kReadBlockSize = 1 << 20;
+
   /// Opens a DOS path with "r", "w" or "a+" (a "b" or "t" in the mode is accepted and
   /// ignored); nullptr with errno set when it cannot be opened. `existed`, when given, tells
   /// whether the file was there before. With "a+" a symbolic link is followed only to a file
@@ -57,6 +68,15 @@ class DosFile {
   /// Reads up to and including the next newline, at most size-1 bytes, and terminates the
   /// text. Returns the number of bytes stored, 0 at the end of the file.
   int read_piece(char* buffer, int size);
+  /// Reads the next piece as read_piece does, and points `text` at it: into the read block
+  /// where the piece lies whole in it and ends in CR LF, else at `buffer`, which then holds
+  /// it. A text in the block stays valid until the block is filled again; the watch hears of
+  /// that first.
+  int read_view(char* buffer, int size, const char*& text);
+  void watch_block(BlockWatch* watch) { block_watch_ = watch; }
+  /// True once a zero byte has been read: until then no piece holds one, and a piece's
+  /// length is also the length of its text as a C string.
+  bool zero_seen() const { return zero_seen_; }
   /// Reads the whole of a file opened for appending from its start, as reading it with "r"
   /// would: every CR dropped, the text ended at the first 0x1A. What waits to be written is
   /// not in it. False when a read failed.
@@ -113,6 +133,8 @@ class DosFile {
   void drop_end_mark();
   bool fill();
   size_t read_block();
+  int view_in_place(size_t room, const char*& text);
+  int copy_piece(char* buffer, size_t room);
   bool flush_writes();
   void make_room(size_t bytes);
   bool write_out(size_t length);
@@ -127,9 +149,11 @@ class DosFile {
   bool eof_ = false;
   bool write_failed_ = false;
   bool read_failed_ = false;
+  bool zero_seen_ = false;
   bool stamp_pending_ = false;
   Stamp pending_stamp_;
   char* buffer_;
+  BlockWatch* block_watch_ = nullptr;
   size_t begin_ = 0;  // reading: next unread byte; writing: unused
   size_t end_ = 0;    // reading: bytes in the buffer; writing: bytes waiting
   long long taken_ = 0;         // reading: bytes taken from the host file so far

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/dos_file_system.h"
 #include "platform/kept_files.h"
@@ -60,6 +61,67 @@ TEST(DosFile, ReadsAcrossBlockBoundariesLikeSmallReads) {
   while (int n = f->read_piece(buffer, sizeof buffer)) got.append(buffer, static_cast<size_t>(n));
   DosFile::close(f);
   EXPECT_EQ(got, expected);
+}
+
+// Remembers the last text handed out and checks, when the block is about to be read into
+// again, that the text is still there to be copied.
+class LastText : public dos::BlockWatch {
+ public:
+  void block_leaving() override {
+    ++refills;
+    if (text) {
+      EXPECT_EQ(std::string(text, length), expected);
+    }
+  }
+  const char* text = nullptr;
+  size_t length = 0;
+  std::string expected;
+  int refills = 0;
+};
+
+TEST(DosFile, ViewsGiveTheSamePiecesAsCopiesAndLeaveCrLfLinesInTheBlock) {
+  TempPrefix prefix;
+  std::string bytes = std::string(DosFile::kReadBlockSize - 3, 'a') + "\r\nbb\r\n" + "lf only\n" + "c\rd\r\n" +
+                      std::string(254, 'e') + "\r\n" + std::string(255, 'f') + "\r\n" + "end";
+  prefix.write(prefix.host("V.TXT"), bytes);
+  std::string copied;
+  DosFile* f = DosFile::open("C:\\V.TXT", "r");
+  char buffer[256];
+  while (int n = f->read_piece(buffer, sizeof buffer)) copied.append(buffer, static_cast<size_t>(n)).append("|");
+  DosFile::close(f);
+  f = DosFile::open("C:\\V.TXT", "r");
+  LastText watch;
+  f->watch_block(&watch);
+  std::string viewed;
+  std::vector<std::string> in_block;
+  for (;;) {
+    const char* text = nullptr;
+    int n = f->read_view(buffer, sizeof buffer, text);
+    if (n == 0) break;
+    ASSERT_EQ(text[n], 0);
+    if (text != buffer) in_block.emplace_back(text, static_cast<size_t>(n));
+    watch.text = text;
+    watch.length = static_cast<size_t>(n);
+    watch.expected.assign(text, static_cast<size_t>(n));
+    viewed.append(text, static_cast<size_t>(n)).append("|");
+  }
+  EXPECT_TRUE(f->at_end());
+  DosFile::close(f);
+  EXPECT_EQ(viewed, copied);
+  EXPECT_EQ(watch.refills, 2);  // the second block, then the read that finds the end
+  // "bb" lies across the blocks, "c\rd" has a CR of its own and the 255 f's no room for the
+  // zero byte: those are copied.
+  EXPECT_EQ(in_block, (std::vector<std::string>{std::string(13, 'a') + "\n", std::string(254, 'e') + "\n", "\n"}));
+}
+
+TEST(DosFile, CarriageReturnsAloneAreNoText) {
+  TempPrefix prefix;
+  prefix.write(prefix.host("CR.TXT"), "\r\r\r");
+  DosFile* f = DosFile::open("C:\\CR.TXT", "r");
+  EXPECT_TRUE(f->at_end());
+  char buffer[8];
+  EXPECT_EQ(f->read_piece(buffer, sizeof buffer), 0);
+  DosFile::close(f);
 }
 
 std::string read_with_r(const char* path) {

@@ -2,7 +2,6 @@
 #include "script/matcher.h"
 
 #include <cstring>
-#include <string_view>
 
 #include "script/var.h"
 #include "support/text.h"
@@ -13,7 +12,11 @@ constexpr char kBlank = ' ';
 constexpr unsigned char kWideBlankLead = 0x81;  // the full-width blank is 0x81 0x40
 constexpr unsigned char kWideBlankTrail = 0x40;
 
+
+constexpr std::size_t kMostStarPlace = 0xFFFF;  // what a StarWord's fields hold
+
 struct Cursors {
+  const PreparedPattern& prepared;
   const char* pattern;
   const char* line;
   const char* line_end;  // the terminating zero
@@ -56,16 +59,67 @@ bool match_star_field(Cursors& at) {
   return true;
 }
 
+// How seldom a byte of a word is to be expected in a log line: a second byte of a double-byte
+// character least often, a lead byte most (0x82 begins every hiragana), other bytes between.
+int rarity(unsigned char byte, bool second) {
+  if (second) return 3;
+  if (is_lead_byte(byte)) return 0;
+  return is_letter(static_cast<char>(byte)) || is_digit(static_cast<char>(byte)) || byte == kBlank ? 1 : 2;
+}
+
+// The search for the word that follows a star, up to a blank: its length, and the byte of it
+// that is looked for first.
+struct WordSearch {
+  std::size_t length;
+  std::size_t rare;
+};
+
+WordSearch word_search(const char* word) {
+  WordSearch search{std::strcspn(word, " "), 0};
+  int best = -1;
+  for (std::size_t i = 0; i < search.length;) {
+    std::size_t size = is_lead_byte(word[i]) && i + 1 < search.length ? 2 : 1;
+    for (std::size_t k = 0; k < size; ++k) {
+      int r = rarity(static_cast<unsigned char>(word[i + k]), k == 1);
+      if (r > best) {
+        best = r;
+        search.rare = i + k;
+      }
+    }
+    i += size;
+  }
+  return search;
+}
+
+// As prepared with the pattern, else worked out now.
+WordSearch word_search_of(const PreparedPattern& prepared, const char* star) {
+  auto at = static_cast<std::size_t>(star - prepared.text);
+  for (int i = 0; i < prepared.star_word_count; ++i)
+    if (prepared.star_words[i].at == at) return {prepared.star_words[i].length, prepared.star_words[i].rare};
+  return word_search(star + 1);
+}
+
+// The first place in [from, end) where `word` begins: its rare byte is looked for, and the
+// word checked around each place that byte is found, in order.
+const char* find_word(const char* from, const char* end, const char* word, WordSearch search) {
+  if (static_cast<std::size_t>(end - from) < search.length) return nullptr;
+  const char* last = end - search.length + search.rare;  // the rare byte where the word fits last
+  for (const char* p = from + search.rare; p <= last; ++p) {
+    p = static_cast<const char*>(std::memchr(p, word[search.rare], static_cast<std::size_t>(last - p) + 1));
+    if (!p) return nullptr;
+    if (std::memcmp(p - search.rare, word, search.length) == 0) return p - search.rare;
+  }
+  return nullptr;
+}
+
 // The word after the star is only located here; the pattern cursor is left on it so that
 // it is matched again as ordinary elements.
 bool match_star_search(Cursors& at) {
   const char* word = at.pattern + 1;
-  std::string_view wanted(word, std::strcspn(word, " "));
-  std::string_view rest(at.line, static_cast<std::size_t>(at.line_end - at.line));
-  std::size_t found = rest.find(wanted);
-  if (found == std::string_view::npos || found == 0) return false;
+  const char* found = find_word(at.line, at.line_end, word, word_search_of(at.prepared, at.pattern));
+  if (!found || found == at.line) return false;
   const char* start = at.line;
-  at.line += found;
+  at.line = found;
   at.capture_from(start);
   at.pattern = word;
   return true;
@@ -170,13 +224,69 @@ bool match_element(Cursors& at) {
   }
 }
 
+// The bytes that match_element compares as they are, and that capture nothing: a letter
+// takes its small form as well, so the run ends at the first capital.
+bool is_exact_byte(char c) {
+  switch (c) {
+    case 0:
+    case '\\':
+    case '*':
+    case '?':
+    case '@':
+    case '9':
+    case '#':
+    case '\'':
+    case '%':
+      return false;
+    default:
+      return !is_capital(c) && !is_lead_byte(c);
+  }
+}
+
+// Every star that a word follows, whether or not matching will meet it as an element (one
+// inside quotes is not): a star word too many is never looked at.
+void prepare_star_words(PreparedPattern& prepared) {
+  for (const char* p = prepared.text; *p && prepared.star_word_count < PreparedPattern::kStarWords; ++p) {
+    auto at = static_cast<std::size_t>(p - prepared.text);
+    if (*p != '*' || p[1] == kBlank || p[1] == 0) continue;
+    WordSearch search = word_search(p + 1);
+    if (at > kMostStarPlace || search.length > kMostStarPlace) return;
+    prepared.star_words[prepared.star_word_count++] = {static_cast<std::uint16_t>(at), static_cast<std::uint16_t>(search.length),
+                                                       static_cast<std::uint16_t>(search.rare)};
+  }
+}
+
 }  // namespace
 
+PreparedPattern prepare_pattern(const char* pattern) {
+  const char* p = pattern;
+  for (;;) {
+    if (is_lead_byte(*p) && p[1])
+      p += 2;
+    else if (is_exact_byte(*p))
+      ++p;
+    else
+      break;
+  }
+  PreparedPattern prepared{pattern, static_cast<std::uint16_t>(p - pattern)};
+  prepare_star_words(prepared);
+  return prepared;
+}
+
 bool match_line(const char* pattern, const char* line, VAR& vars) {
-  if (!line) return false;
-  std::size_t length = std::strlen(line);
-  if (length == 0 || line[length - 1] != '\n') return false;
-  Cursors at{pattern, line, line + length, vars};
+  return line && match_line(pattern, line, std::strlen(line), vars);
+}
+
+bool match_line(const char* pattern, const char* line, std::size_t length, VAR& vars) {
+  return match_line(prepare_pattern(pattern), line, length, vars);
+}
+
+// A line shorter than the exact run would fail on its newline or its zero byte, which no
+// pattern byte is.
+bool match_line(const PreparedPattern& pattern, const char* line, std::size_t length, VAR& vars) {
+  if (!line || length == 0 || line[length - 1] != '\n') return false;
+  if (length < pattern.exact || std::memcmp(line, pattern.text, pattern.exact) != 0) return false;
+  Cursors at{pattern, pattern.text + pattern.exact, line + pattern.exact, line + length, vars};
   while (*at.pattern)
     if (!match_element(at)) return false;
   return true;

@@ -2,17 +2,43 @@
 #pragma once
 
 #include <bitset>
+#include <cstddef>
+#include <cstdint>
 
 class VAR;
 
 /// A set of byte values, one bit each.
 using ByteSet = std::bitset<256>;
 
+/// A pattern text with what can be known of it before any line is matched: how many of its
+/// first bytes a line must begin with exactly as they stand (double-byte characters and
+/// single bytes without a meaning of their own, up to the first element of another kind).
+struct PreparedPattern {
+  /// A `*word` of the pattern: where its star stands, the word's length, and which byte of the
+  /// word its search looks for first, the one least likely to be common in a line.
+  struct StarWord {
+    std::uint16_t at;
+    std::uint16_t length;
+    std::uint16_t rare;
+  };
+  static constexpr int kStarWords = 4;  // more, and the later ones are prepared as they are met
+
+  const char* text = nullptr;
+  std::uint16_t exact = 0;
+  std::uint8_t star_word_count = 0;
+  StarWord star_words[kStarWords] = {};
+};
+
+PreparedPattern prepare_pattern(const char* pattern);
+
 /// Compares `pattern` with `line` from the left, element by element, without backtracking,
 /// and hands each capturing element's text to `vars.add_capture` in pattern order (also those
 /// passed before a later mismatch). `line` is nullptr past the end of the log. A missing line
 /// and a line without its final newline never match.
 bool match_line(const char* pattern, const char* line, VAR& vars);
+/// The same for a line of `length` bytes, none of them zero, followed by a zero byte.
+bool match_line(const char* pattern, const char* line, std::size_t length, VAR& vars);
+bool match_line(const PreparedPattern& pattern, const char* line, std::size_t length, VAR& vars);
 /// The bytes that a line matched by `pattern` can begin with: `match_line` is false for every
 /// line whose first byte is not in the set, whatever follows it. The set may hold more.
 ByteSet first_bytes(const char* pattern);

@@ -29,6 +29,11 @@ void check(const MatchCase& c) {
   vars.set_line(c.line);
   EXPECT_EQ(match_line(c.pattern, c.line, vars), c.matches);
   EXPECT_EQ(captures_of(vars), c.captures);
+  // Given its length, the line is matched the same; the copy ends where the length says.
+  VAR measured;
+  std::string copy = c.line ? c.line : "";
+  EXPECT_EQ(match_line(c.pattern, c.line ? copy.c_str() : nullptr, copy.size(), measured), c.matches);
+  EXPECT_EQ(captures_of(measured), c.captures);
 }
 
 TEST(Matcher, WorkedExamples) {
@@ -65,6 +70,25 @@ TEST(Matcher, MissingAndShortLines) {
   for (const auto& c : cases) check(c);
 }
 
+// The run compared at once ends before the first byte that means more than itself.
+TEST(Matcher, TheExactRunEndsAtTheFirstElementOfAnotherKind) {
+  struct Case {
+    const char* pattern;
+    int exact;
+  };
+  const Case cases[] = {
+      {"", 0},          {"abc", 3},          {"ab Cd", 3},   {"x9", 1},           {"a*b", 1},
+      {"ab\\n", 2},     {"ab'c'", 2},        {"a%b", 1},      {"a#", 1},           {"a?@", 1},
+      {"\x82\xa0\x82\x5c*", 4},  // a trail byte 0x5C is no backslash
+      {"a\x82", 1},    // a lead byte that ends the pattern
+  };
+  for (const Case& c : cases) EXPECT_EQ(prepare_pattern(c.pattern).exact, c.exact) << c.pattern;
+  VAR vars;
+  EXPECT_FALSE(match_line("abcdef", "abc\n", vars));
+  EXPECT_TRUE(match_line("abc", "abc\n", vars));
+  EXPECT_FALSE(match_line("abc\\", "abcd\n", vars));
+}
+
 TEST(Matcher, RunsOfQuestionMarksAndAts) {
   std::string longest_run(254, '?');
   std::string longest_line = std::string(253, 'x') + "\n";
@@ -96,8 +120,24 @@ TEST(Matcher, StarFieldsAndSearches) {
       {"*\n", "a b\tc\n", true, {"a b\tc"}},  // blanks and tabs included
       {"\\*", "*x\n", true, {}},
       {"\\*", "ax\n", false, {}},
+      // A word of double-byte characters is searched for by a byte that is not their common
+      // lead byte 0x82; the first whole occurrence counts, also where that byte comes earlier.
+      {"*\x82\xb5\x82\xbd", "\x82\xa0\xb5\x82\xb5\x82\xb5\x82\xbd\n", true, {"\x82\xa0\xb5\x82\xb5"}},
+      {"*\x82\xb5\x82\xbd", "\x82\xb5\x82\xbd\n", false, {}},
+      {"*\x82\xb5\x82\xbd", "a\x82\xb5\x82\n", false, {}},
+      {"*\x82\xb5\x82\xbd", "ab\x82\xb5\x82\xbd\n", true, {"ab"}},
+      {"*a.b", "a.a.b\n", true, {"a."}},
+      {"*b*c", "abxc\n", false, {}},  // the word runs to a blank: "b*c"
+      {"*b *c", "ab xc\n", true, {"a", "x"}},
+      {"'*x'*x", "*xyx\n", true, {"y"}},
   };
   for (const auto& c : cases) check(c);
+}
+
+// A pattern with more star words than are prepared searches the later ones all the same.
+TEST(Matcher, StarWordsBeyondThosePrepared) {
+  check({"*a *b *c *d *e *f", "1a 2b 3c 4d 5e 6f\n", true, {"1", "2", "3", "4", "5", "6"}});
+  check({"*a *b *c *d *e *f", "1a 2b 3c 4d 5e 6g\n", false, {"1", "2", "3", "4", "5"}});
 }
 
 TEST(Matcher, NumberFields) {

@@ -12,9 +12,11 @@
 ScriptStore::ScriptStore() {
   pattern_area = new (std::nothrow) char[kAreaSize];
   command_area = new (std::nothrow) char[kAreaSize];
-  if (!pattern_area || !command_area) {
+  prepared = new (std::nothrow) PreparedPattern[kMaxBlocks * kMaxLines];
+  if (!pattern_area || !command_area || !prepared) {
     delete[] pattern_area;
     delete[] command_area;
+    delete[] prepared;
     fatal_error(kNoScriptMemory);
   }
   pattern_area[0] = 0;
@@ -24,6 +26,7 @@ ScriptStore::ScriptStore() {
 ScriptStore::~ScriptStore() {
   delete[] pattern_area;
   delete[] command_area;
+  delete[] prepared;
 }
 
 bool ScriptStore::next_block() {
@@ -41,19 +44,14 @@ void ScriptStore::select_block(int block) {
   current_block = static_cast<int16_t>(block);
   pattern_cursor = 0;
   command_cursor = 0;
-  pattern_at = first_pattern[block];
   command_at = first_command[block];
 }
 
 // The texts are handed out where they lie: copying each pattern text of each block tried,
 // for every line of a log, cost more than matching it.
 const char* ScriptStore::next_pattern() {
-  if (current_block < 0 || current_block >= block_count) return nullptr;
-  if (pattern_cursor >= lines[current_block]) return nullptr;
-  const char* text = pattern_area + pattern_at;
-  pattern_at = static_cast<int16_t>(pattern_at + std::strlen(text) + 1);
-  ++pattern_cursor;
-  return text;
+  const PreparedPattern* pattern = next_prepared();
+  return pattern ? pattern->text : nullptr;
 }
 
 const char* ScriptStore::next_command() {
@@ -65,7 +63,15 @@ const char* ScriptStore::next_command() {
   return text;
 }
 
+// The loader stores no block of more than kMaxLines lines.
+void ScriptStore::prepare_block(int block) {
+  const char* text = pattern_area + first_pattern[block];
+  int count = lines[block] < kMaxLines ? lines[block] : kMaxLines;
+  for (int i = 0; i < count; ++i, text += std::strlen(text) + 1) prepared[block * kMaxLines + i] = prepare_pattern(text);
+}
+
 void ScriptStore::add_candidate(int block) {
+  prepare_block(block);
   first_pairs[block] = static_cast<uint16_t>(first_pair(pattern_area + first_pattern[block]));
   ByteSet bytes = first_bytes(pattern_area + first_pattern[block]);
   for (int c = 0; c < 256; ++c)

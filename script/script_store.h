@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "script/matcher.h"
+
 class ScriptReport;
 
 class ScriptStore {
@@ -47,6 +49,13 @@ class ScriptStore {
   /// The next pattern or command text of the current block, or nullptr after its last line.
   /// The text stays valid until the next call of either (in fact until the next load).
   const char* next_pattern();
+  /// The same pattern text, as prepared for match_line when the script was loaded.
+  const PreparedPattern* next_prepared() {
+    if (current_block < 0 || current_block >= block_count) return nullptr;
+    // No stored block has more than kMaxLines lines; the second test only keeps it so.
+    if (pattern_cursor >= lines[current_block] || pattern_cursor >= kMaxLines) return nullptr;
+    return &prepared[current_block * kMaxLines + pattern_cursor++];
+  }
   const char* next_command();
 
   /// The first block after `block` (-1: from the start) whose first pattern text can match a
@@ -90,16 +99,18 @@ class ScriptStore {
   static constexpr int kBlockWords = (kMaxBlocks + 63) / 64;
 
   void add_candidate(int block);
+  void prepare_block(int block);
   int next_candidate_after(unsigned char first, int from) const;
 
   int16_t current_block = -1;
   int16_t command_cursor = 0;
   int16_t pattern_cursor = 0;
-  // Where the next pattern and command texts of the current block start in their areas.
-  int16_t pattern_at = 0;
+  // Where the next command text of the current block starts in its area.
   int16_t command_at = 0;
   char script_path[80] = {};
   char* pattern_area = nullptr;
+  /// kMaxLines places per block: the block's pattern texts, prepared, in order.
+  PreparedPattern* prepared = nullptr;
   int16_t pattern_used = 0;
   char* command_area = nullptr;
   int16_t command_used = 0;
