@@ -21,7 +21,7 @@ std::string place_text(const BlockPlace& place) {
 
 }  // namespace
 
-TraceWriter::TraceWriter(const std::string& path, std::string& error) {
+TraceWriter::TraceWriter(const std::string& path, std::string& error) : RunObserver(true) {
   file_ = std::fopen(path.c_str(), "w");
   if (!file_) error = path + ": " + std::strerror(errno);
 }

@@ -19,7 +19,6 @@ class TraceWriter : public RunObserver {
  public:
   /// Writes to the host file `path`; `error` is set when it cannot be made.
   TraceWriter(const std::string& path, std::string& error);
-  bool follows_lines() const override { return true; }
   ~TraceWriter() override;
   TraceWriter(const TraceWriter&) = delete;
   TraceWriter& operator=(const TraceWriter&) = delete;

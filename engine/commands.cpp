@@ -49,6 +49,15 @@ void pass_lines(SplitEngine& e, File* destination, int count) {
   }
 }
 
+// What match_prefix answers for a command word (capitals and one space): each letter in
+// either case, the space as it is. A byte that differs ends the compare, the terminating zero
+// among them.
+bool starts_with_word(const char* command, const char* word) {
+  for (; *word; ++word, ++command)
+    if (to_upper(*command) != *word) return false;
+  return true;
+}
+
 void show_progress(int id, const std::string& text) { platform::progress_dialog->set_text(id, text.c_str()); }
 
 // Interprets the command texts of the chosen block.
@@ -73,8 +82,9 @@ class BlockCommands {
   // False after LOADSCR: the block's remaining lines belong to the old script.
   bool run_command(const char* command) {
     const char* arg = nullptr;
+    const char first = to_upper(command[0]);  // tells most words apart at once
     auto is = [&](const char* word) {
-      if (!match_prefix(word, command)) return false;
+      if (first != word[0] || !starts_with_word(command, word)) return false;
       arg = command + std::strlen(word);
       return true;
     };
@@ -118,7 +128,7 @@ class BlockCommands {
       pass_lines(e_, e_.run.rest_output(), n - 1);
       keep_ = 0;
     }
-    name_output(e_.vars, e_.log.out_name, arg);
+    e_.open_names.name(e_.vars, e_.log.out_name, arg);
     if (platform::progress_dialog) {
       show_progress(platform::kProgressInput, format_text(kOpenProgress, e_.log.line_count, e_.log.name));
       show_progress(platform::kProgressOutput, format_text(kOutputProgress, e_.log.out_name));

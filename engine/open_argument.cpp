@@ -1,8 +1,11 @@
-// The OPEN argument's own expansion, and the DOS path of the output file it names.
+// The OPEN argument's own expansion, from its text or from its prepared form, and the DOS path
+// of the output file it names.
+#include "engine/open_argument.h"
+
 #include <cstring>
 
 #include "engine/output_name.h"
-#include "script/var.h"
+#include "platform/cp932_text.h"
 #include "support/text.h"
 
 namespace {
@@ -15,10 +18,19 @@ class NameText {
   void add(char c) {
     if (used_ + 1 < kNameTextSize) out_[used_++] = c;
   }
-  void add(const char* bytes, int length) {
-    if (used_ + length >= kNameTextSize) return;
+  bool add(const char* bytes, int length) {
+    if (used_ + length >= kNameTextSize) return false;
     std::memcpy(out_ + used_, bytes, static_cast<size_t>(length));
     used_ += length;
+    return true;
+  }
+  // A variable's value goes in without its spaces: a name has none of its own.
+  void add_value(const char* value) {
+    int length = 0;
+    for (const char* p = value; *p; ++p) length += *p != ' ';
+    if (used_ + length >= kNameTextSize) return;
+    for (const char* p = value; *p; ++p)
+      if (*p != ' ') out_[used_++] = *p;
   }
   void end() { out_[used_] = 0; }
 
@@ -27,30 +39,105 @@ class NameText {
   int used_ = 0;
 };
 
-// A variable's value goes in without its spaces: a name has none of its own.
-void add_value(VAR& vars, NameText& text, const char*& cursor) {
-  char value[kNameTextSize];
-  copy_text(value, sizeof value, vars.lookup(cursor));
-  remove_spaces(value);
-  text.add(value, static_cast<int>(std::strlen(value)));
+// One byte of the argument, a quoted byte or a double-byte character; not a `$`. A backslash
+// at the very end quotes nothing and gives nothing.
+void add_unit(NameText& text, const char*& cursor) {
+  char c = *cursor++;
+  if (c == '\\') {
+    if (*cursor) text.add(*cursor++);
+  } else if (is_lead_byte(c) && *cursor) {
+    text.add(cursor - 1, 2);
+    ++cursor;
+  } else {
+    text.add(c);
+  }
 }
+
+// The bytes that add_unit gives for the text from `cursor` up to the next `$` or the end.
+std::string read_text(const char*& cursor) {
+  std::string text;
+  while (*cursor && *cursor != '$') {
+    char c = *cursor++;
+    if (c == '\\') {
+      if (*cursor) text += *cursor++;
+    } else if (is_lead_byte(c) && *cursor) {
+      text += c;
+      text += *cursor++;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+bool is_name_char(char c) { return is_letter(c) || is_digit(c); }
 
 }  // namespace
 
 void expand_open_argument(VAR& vars, char* out, const char* argument) {
   NameText text(out);
   for (const char* cursor = argument; *cursor;) {
-    char c = *cursor++;
-    if (c == '$') {
-      add_value(vars, text, cursor);
-    } else if (c == '\\') {
-      if (!*cursor) break;  // a backslash at the very end quotes nothing
-      text.add(*cursor++);
-    } else if (is_lead_byte(c) && *cursor) {
-      text.add(cursor - 1, 2);
+    if (*cursor == '$') {
       ++cursor;
+      text.add_value(vars.lookup(cursor));
     } else {
-      text.add(c);
+      add_unit(text, cursor);
+    }
+  }
+  text.end();
+}
+
+OpenForm::OpenForm(const char* argument) : argument_(argument) {
+  const char* start = argument_.c_str();
+  for (const char* cursor = start; *cursor && !from_text_;) {
+    if (*cursor == '$') {
+      ++cursor;
+      from_text_ = !read_reference(cursor);
+      continue;
+    }
+    Piece text{Kind::kText};
+    text.begin = static_cast<int>(cursor - start);
+    text.bytes = read_text(cursor);
+    text.end = static_cast<int>(cursor - start);
+    pieces_.push_back(std::move(text));
+  }
+  if (from_text_) pieces_.clear();
+}
+
+// False for a reference whose variable cannot be fixed once.
+bool OpenForm::read_reference(const char*& cursor) {
+  Piece piece{Kind::kCapture};
+  if (is_digit(*cursor)) {
+    piece.capture = static_cast<int>(cp932::read_digits(cursor, INT16_MAX + 1, cp932::Overflow::kStays));
+    pieces_.push_back(std::move(piece));
+    return true;
+  }
+  const char* name = cursor;
+  while (is_name_char(*cursor)) ++cursor;
+  if (*cursor == '[' || cursor - name > kMaxVariableNameLength) return false;
+  piece.kind = Kind::kVariable;
+  piece.variable.name.assign(name, static_cast<size_t>(cursor - name));
+  pieces_.push_back(std::move(piece));
+  return true;
+}
+
+void OpenForm::expand(VAR& vars, char* out) {
+  if (from_text_) return expand_open_argument(vars, out, argument_.c_str());
+  NameText text(out);
+  for (Piece& piece : pieces_) {
+    switch (piece.kind) {
+      case Kind::kText:
+        if (text.add(piece.bytes.data(), static_cast<int>(piece.bytes.size()))) break;
+        // Near the end of the room each byte goes in as far as it fits, as from the text.
+        for (const char* cursor = argument_.c_str() + piece.begin; cursor < argument_.c_str() + piece.end;)
+          add_unit(text, cursor);
+        break;
+      case Kind::kCapture:
+        text.add_value(vars.capture(piece.capture));
+        break;
+      case Kind::kVariable:
+        text.add_value(vars.lookup(piece.variable));
+        break;
     }
   }
   text.end();

@@ -1,6 +1,7 @@
 // Output file names: the way of an OPEN argument to the file on the host, all of it here.
 //
-// The engine's steps, each below:
+// The engine's steps, each below (OPEN takes steps 1 and 2 through engine/open_names.h, which
+// prepares each argument once and remembers the name of each expanded text):
 //  1. expand_open_argument: the argument (after its "+n," line count) expanded on its own
 //     terms: a `$` reference becomes its value with every space taken out, a backslash quotes
 //     the byte after it, a double-byte character is copied whole, and a `*` stays a `*`.

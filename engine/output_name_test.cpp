@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "script/var.h"
 
@@ -184,6 +185,162 @@ TEST(OpenArgument, ExpandsOnItsOwnTerms) {
   char name[kNameSize];
   name_output(*vars, name, "$W$0 . TXT");
   EXPECT_STREQ(name, "abcxy.TXT");
+}
+
+}  // namespace
+
+#include "engine/open_argument.h"
+#include "engine/open_names.h"
+#include "support/fatal_error.h"
+#include "tests/testing/temp_prefix.h"
+
+namespace {
+
+// Two stores that are told the same: one the prepared forms read, one the texts.
+struct TwinStores {
+  TwinStores() : prepared(std::make_unique<VAR>()), by_text(std::make_unique<VAR>()) {}
+  void store(const std::string& text) {
+    prepared->storeUvar(text.c_str());
+    by_text->storeUvar(text.c_str());
+  }
+  void capture(const char* text) {
+    prepared->add_capture(text);
+    by_text->add_capture(text);
+  }
+  void clear() {
+    prepared->clear();
+    by_text->clear();
+  }
+  std::unique_ptr<VAR> prepared, by_text;
+};
+
+const std::string kLong(250, 'v');
+
+// Arguments whose prepared expansion must give what the text gives, at every use.
+const char* const kArguments[] = {
+    "$W$0.TXT", "a b.T", "*.TXT", "\\$W", "X\\", HYOU "$W", "$", "$ x", "$12", "$0$1$2",
+    "$NEW . TXT", "$W$NEW$W", "$A[$0]", "x$A[$0]$W.$W", "\\" HYOU "$0", HYOU, "$L$W", "12345678$L",
+    "$L" HYOU "xyz" HYOU, "A 3D . A,B $BOARD . TXT", "$W,\\,$0",
+};
+
+std::string prepared_text(OpenForm& form, VAR& vars) {
+  char out[kNameTextSize];
+  form.expand(vars, out);
+  return out;
+}
+
+std::string text_of(const std::string& argument, VAR& vars) {
+  char out[kNameTextSize];
+  expand_open_argument(vars, out, argument.c_str());
+  return out;
+}
+
+void expect_same(TwinStores& twins, std::vector<OpenForm>& forms, const std::vector<std::string>& arguments, const char* when) {
+  for (size_t i = 0; i < forms.size(); ++i) {
+    EXPECT_EQ(prepared_text(forms[i], *twins.prepared), text_of(arguments[i], *twins.by_text)) << arguments[i] << " " << when;
+    EXPECT_EQ(twins.prepared->variable_count(), twins.by_text->variable_count()) << arguments[i] << " " << when;
+  }
+}
+
+TEST(OpenForm, ExpandsAsTheTextDoesAtEveryUse) {
+  std::vector<std::string> arguments(std::begin(kArguments), std::end(kArguments));
+  arguments.push_back(std::string(252, 'a') + "$W" + HYOU "b");  // the room ends in the text
+  arguments.push_back(std::string(252, 'a') + HYOU HYOU "cd");
+  arguments.push_back(std::string(260, 'a'));
+  std::vector<OpenForm> forms;
+  for (const std::string& a : arguments) forms.emplace_back(a.c_str());
+  TwinStores twins;
+  expect_same(twins, forms, arguments, "with nothing stored");
+  twins.store("a b c,$W");
+  twins.capture(" x y");
+  twins.capture("7");
+  twins.store("found,$A[ x y]");
+  twins.store(kLong + ",$L");
+  expect_same(twins, forms, arguments, "with values");
+  twins.store("other,$W");
+  twins.capture("2");
+  twins.store("112,$BOARD");
+  expect_same(twins, forms, arguments, "with new values");
+  twins.clear();  // as a new log or a LOADSCR: the names come back in another order
+  twins.store("1,$NEW");
+  twins.store("w,$W");
+  expect_same(twins, forms, arguments, "after a clear");
+}
+
+// A name first met in an OPEN is added where a lookup by name would add it.
+TEST(OpenForm, AddsANameFirstMetInAnOpenInItsOrder) {
+  TwinStores twins;
+  OpenForm form("$FIRST$SECOND.TXT");
+  char out[kNameTextSize];
+  form.expand(*twins.prepared, out);
+  expand_open_argument(*twins.by_text, out, "$FIRST$SECOND.TXT");
+  twins.store("2,$SECOND");
+  twins.store("3,$THIRD");
+  twins.store("1,$FIRST");
+  for (VAR* vars : {twins.prepared.get(), twins.by_text.get()}) {
+    EXPECT_EQ(vars->variable_count(), 3);
+    EXPECT_EQ(prepared_text(form, *vars), "12.TXT");
+  }
+}
+
+TEST(OpenForm, AnIndexTakesItsValueAtEachUse) {
+  auto vars = std::make_unique<VAR>();
+  vars->storeUvar("one,$A[1]");
+  vars->storeUvar("two,$A[2]");
+  OpenForm form("$A[$0].TXT");
+  vars->add_capture("1");
+  EXPECT_EQ(prepared_text(form, *vars), "one.TXT");
+  vars->clear_captures();
+  vars->add_capture("2");
+  EXPECT_EQ(prepared_text(form, *vars), "two.TXT");
+}
+
+TEST(OpenForm, TheTwoHundredAndFirstVariableMetInAnOpenIsFatal) {
+  testing_support::TempPrefix prefix;
+  auto vars = std::make_unique<VAR>();
+  for (int i = 0; i < kMaxVariables; ++i) vars->storeUvar(("v,$V" + std::to_string(i)).c_str());
+  OpenForm known("$V199.TXT"), fresh("$V200.TXT");
+  char out[kNameTextSize];
+  known.expand(*vars, out);
+  EXPECT_STREQ(out, "v.TXT");
+  EXPECT_FATAL(prefix, fresh.expand(*vars, out), "ユーザー変数($XXX)が200個を超えた.");
+  OpenForm too_long(("$" + std::string(250, 'n')).c_str());
+  EXPECT_FATAL(prefix, too_long.expand(*vars, out), "ユーザー変数名の長さが250を超えた.");
+}
+
+// The names remembered for expanded texts are the names the texts give, values changing.
+TEST(OpenNames, GivesTheNamesThatTheArgumentsGive) {
+  TwinStores twins;
+  OpenNames names;
+  auto expect_names = [&](const char* when) {
+    for (const char* argument : kArguments) {
+      char remembered[kNameSize], made[kNameSize];
+      names.name(*twins.prepared, remembered, argument);
+      name_output(*twins.by_text, made, argument);
+      EXPECT_STREQ(remembered, made) << argument << " " << when;
+    }
+  };
+  twins.store("95,$BOARD");
+  twins.capture("ABC");
+  expect_names("first");
+  expect_names("again");
+  twins.store("112,$BOARD");
+  twins.store("x,$W");
+  twins.capture("DEF");
+  expect_names("with new values");
+}
+
+// A load puts another script's text where the last one's stood: the place alone says nothing.
+TEST(OpenNames, AnotherArgumentInTheSamePlaceGivesItsOwnName) {
+  auto vars = std::make_unique<VAR>();
+  OpenNames names;
+  char argument[] = "FIRST.TXT";
+  char name[kNameSize];
+  names.name(*vars, name, argument);
+  EXPECT_STREQ(name, "FIRST.TXT");
+  std::memcpy(argument, "OTHER.DOC", sizeof argument);
+  names.name(*vars, name, argument);
+  EXPECT_STREQ(name, "OTHER.DOC");
 }
 
 }  // namespace

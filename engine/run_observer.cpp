@@ -3,7 +3,9 @@
 
 void RunObservers::add(RunObserver* observer) {
   observers_.push_back(observer);
-  if (observer->follows_lines()) line_followers_.push_back(observer);
+  if (!observer->follows_lines()) return;
+  line_followers_.push_back(observer);
+  set_follows_lines();
 }
 
 void RunObservers::block_chosen(const BlockPlace* place, long long line) {

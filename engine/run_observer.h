@@ -39,11 +39,14 @@ struct LogDisposal {
 /// what is about to happen comes before any file is changed by it.
 class RunObserver {
  public:
+  /// `follows_lines`: see follows_lines().
+  explicit RunObserver(bool follows_lines = false) : follows_lines_(follows_lines) {}
   virtual ~RunObserver() = default;
   /// True for an observer that is told of every line (block_chosen, line_routed) and of what
   /// each output gets (output_closing): those calls cost a run a little per line, so the
-  /// engine makes them only where someone follows them.
-  virtual bool follows_lines() const { return false; }
+  /// engine makes them only where someone follows them. Asked for every line, so a plain
+  /// value rather than a virtual call.
+  bool follows_lines() const { return follows_lines_; }
   /// The block that the script chose for the current line (`line`, counting from 1), or none.
   virtual void block_chosen(const BlockPlace* /*place*/, long long /*line*/) {}
   /// The log line `line` goes to the open output `output` (its 8.3 name) or, as nullptr, to
@@ -66,6 +69,12 @@ class RunObserver {
   /// The log is done with: `completed` 1 when it was read to its end and disposed of, 0 when
   /// it was abandoned and left as it was.
   virtual void log_finished(int /*completed*/) {}
+
+ protected:
+  void set_follows_lines() { follows_lines_ = true; }
+
+ private:
+  bool follows_lines_;
 };
 
 /// Hands every call on to several observers, in the order they were added.
@@ -73,7 +82,6 @@ class RunObservers : public RunObserver {
  public:
   void add(RunObserver* observer);
   bool empty() const { return observers_.empty(); }
-  bool follows_lines() const override { return !line_followers_.empty(); }
 
   void block_chosen(const BlockPlace* place, long long line) override;
   void line_routed(long long line, const char* output) override;

@@ -3,6 +3,7 @@
 
 #include "engine/line_buffer.h"
 #include "engine/log.h"
+#include "engine/open_names.h"
 #include "engine/run_driver.h"
 #include "engine/run_guard.h"
 #include "engine/run_observer.h"
@@ -42,5 +43,6 @@ class SplitEngine {
   VAR vars;
   LineBuffer output{LineBuffer::Held::kForTextFile};
   SplitRun run;
-
+  /// What OPEN has prepared of the script's arguments and names.
+  OpenNames open_names;
 };

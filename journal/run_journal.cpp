@@ -121,10 +121,11 @@ void RunJournal::sync() {
 }
 
 // Most names come again and again (an output opened per message, an index merged per
-// listing): found once on the disk, each is known from then on.
-const std::string& RunJournal::host_of(const char* dos_path) {
-  auto [found, fresh] = hosts_.try_emplace(dos_path);
-  if (fresh) found->second = dos::to_host(dos_path);
+// listing): found once on the disk, each is known from then on, and found again by its text
+// as given.
+RunJournal::KnownPath& RunJournal::known(const char* dos_path) {
+  auto found = hosts_.find(std::string_view(dos_path));
+  if (found == hosts_.end()) found = hosts_.try_emplace(dos_path, KnownPath{dos::to_host(dos_path)}).first;
   return found->second;
 }
 
@@ -175,9 +176,15 @@ void RunJournal::rest_taken(const char* path) {
   order_.erase(at);
   noted_.erase(host);
   old_.erase(host);
+  for (auto& [path, known] : hosts_) known.output_noted = false;  // one of them may lead to it
 }
 
-void RunJournal::output_opening(const char* path) { note(host_of(path)); }
+void RunJournal::output_opening(const char* path) {
+  KnownPath& output = known(path);
+  if (output.output_noted) return;
+  note(output.host);
+  output.output_noted = true;
+}
 
 // An index merged again in the run was kept at its first merge: nothing new needs the disk.
 void RunJournal::index_rewriting(const IndexRewrite& rewrite) {

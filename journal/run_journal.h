@@ -11,8 +11,10 @@
 // outputs thousands of syncs (a power failure may lose the last few of them).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -53,10 +55,27 @@ class RunJournal : public RunObserver {
   const std::string& path() const { return path_; }
 
  private:
+  // A DOS path the run has named, with its host path, found once on the disk.
+  struct KnownPath {
+    std::string host;
+    bool output_noted = false;  // an OPEN of it has been noted: later ones add nothing
+  };
+  // The paths of one run differ mostly in their last bytes (the names in the output folder):
+  // those and the length are hashed, not the folder's long path again and again.
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const {
+      constexpr size_t kTail = 16;
+      std::string_view tail = text.size() > kTail ? text.substr(text.size() - kTail) : text;
+      return std::hash<std::string_view>{}(tail) ^ text.size();
+    }
+  };
+
   explicit RunJournal(const char* out_dir);
   bool create();
   void write_record(const std::string& word, const std::string& fields);
-  const std::string& host_of(const char* dos_path);
+  KnownPath& known(const char* dos_path);
+  const std::string& host_of(const char* dos_path) { return known(dos_path).host; }
   void note(const std::string& host);
   void keep(const std::string& host);
   void sync();
@@ -73,7 +92,7 @@ class RunJournal : public RunObserver {
   std::vector<std::string> order_;  // the files changed, as first noted
   std::vector<FileState> before_;   // and what they were then
   std::unordered_set<std::string> noted_;
-  std::unordered_map<std::string, std::string> hosts_;  // DOS path -> host path
+  std::unordered_map<std::string, KnownPath, TextHash, std::equal_to<>> hosts_;  // by DOS path
   std::unordered_set<std::string> old_;   // noted as there before the run
   std::unordered_set<std::string> kept_;
 };

@@ -63,6 +63,7 @@ struct RunTotals {
 
 class RunSummary : public RunObserver {
  public:
+  RunSummary() : RunObserver(true) {}
   /// A log is about to be started (DOS path, 8.3 name, host path).
   void log_starting(const std::string& dos_path, const std::string& name, const std::string& host_path,
                     int disposition);
@@ -73,7 +74,6 @@ class RunSummary : public RunObserver {
   /// A dry run answered Yes for the user to the question `text` (code page 932).
   void log_asked(const std::string& text) { current().asked.push_back(text); }
 
-  bool follows_lines() const override { return true; }
   void line_routed(long long line, const char* output) override;
   void output_opened(const char* path, const File& file, bool existed) override;
   void output_closing(const char* path, long long lines, long long bytes) override;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -122,10 +123,13 @@ bool ready_for_appending(int fd, FoundFile& found) {
 }
 
 // The name that a kept file is found by: a path from a drive's root names the same file
-// whatever the current directories are, so it serves as it is.
-std::string kept_file_key(const char* dos_path) {
+// whatever the current directories are, so it serves as it is, without a copy; another is
+// made absolute in `made`.
+std::string_view kept_file_key(const char* dos_path, std::string& made) {
   bool from_root = dos_path[0] && dos_path[1] == ':' && (dos_path[2] == '\\' || dos_path[2] == '/');
-  return from_root ? std::string(dos_path) : absolute(dos_path);
+  if (from_root) return dos_path;
+  made = absolute(dos_path);
+  return made;
 }
 
 // DOS has no names with an empty base name; on the host they would be hidden files.
@@ -222,7 +226,8 @@ void DosFile::moved_in(const std::string& key, const std::string& host_path) {
 // existed; a kept descriptor needs none. A file kept open was last written by this program,
 // which writes no 0x1A, so only a file opened anew is looked at for an end mark.
 DosFile* DosFile::open_for_appending(const char* dos_path, bool* existed) {
-  std::string key = kept_file_key(dos_path);
+  std::string made;
+  std::string_view key = kept_file_key(dos_path, made);
   DosFile* kept = take_kept_file(key);
   std::string host;
   if (!kept) {
@@ -235,7 +240,7 @@ DosFile* DosFile::open_for_appending(const char* dos_path, bool* existed) {
   }
   if (kept) {
     if (existed) *existed = true;
-    kept->keep_key_ = std::move(key);
+    if (kept->keep_key_ != key) kept->keep_key_.assign(key);  // found by its host path
     return kept;
   }
   int fd = -1;
@@ -254,7 +259,7 @@ DosFile* DosFile::open_for_appending(const char* dos_path, bool* existed) {
   if (existed) *existed = was_there;
   auto* file = new DosFile(fd, std::move(host), true);
   file->take_found(found.id, found.end_mark);
-  file->keep_key_ = std::move(key);
+  file->keep_key_.assign(key);
   follow_file(file->keep_key_, file, !was_there);
   return file;
 }

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <vector>
 
 #include "platform/cp932_text.h"
@@ -23,7 +23,7 @@ constexpr long kSpareDescriptors = 5;
 
 struct Followed {
   std::string key;
-  size_t key_hash;
+  uint64_t key_print;
   std::string dir;
   std::string name;
   DosFile* file;
@@ -51,7 +51,15 @@ Store& store() {
   return s;
 }
 
-size_t hash_of(const std::string& key) { return std::hash<std::string>{}(key); }
+// What tells keys apart before they are compared: their length and last eight bytes, where
+// the names of one folder differ. Cheaper than a hash of the whole path, and as good for a
+// walk over a few dozen files.
+uint64_t print_of(std::string_view key) {
+  uint64_t tail = 0;
+  size_t n = std::min<size_t>(key.size(), sizeof tail);
+  std::memcpy(&tail, key.data() + key.size() - n, n);
+  return tail ^ (static_cast<uint64_t>(key.size()) << 56);
+}
 
 void erase_at(Store& s, size_t i) { s.files.erase(s.files.begin() + static_cast<std::ptrdiff_t>(i)); }
 
@@ -92,8 +100,12 @@ void on_notice(const std::string& dir, const char* host_name, NameChange change)
   Store& s = store();
   bool folder_dropped = !*host_name;
   if (folder_dropped) std::erase(s.watched, dir);
+  size_t name_length = std::strlen(host_name);
   for (size_t i = s.files.size(); i-- > 0;) {
     Followed& f = s.files[i];
+    // A name of another length is another name, whatever the case of its letters: the
+    // folder's long path need not be compared for it.
+    if (!folder_dropped && f.name.size() != name_length) continue;
     if (f.dir != dir) continue;
     if (!folder_dropped && own_notice(f, host_name, change)) continue;
     if (folder_dropped || cp932::equal_ignoring_ascii_case(f.name, host_name)) let_go(s, i);
@@ -196,7 +208,7 @@ void follow(const std::string& key, DosFile* file, bool created, bool moved_in) 
   if (moved_in && !watched_already(s, dir)) return;
   if (!watching(s, dir)) return;
   s.files.push_back(
-      {key, hash_of(key), dir, host.substr(slash + 1), file, ++s.clock, true, false, created, moved_in, moved_in});
+      {key, print_of(key), dir, host.substr(slash + 1), file, ++s.clock, true, false, created, moved_in, moved_in});
 }
 
 }  // namespace
@@ -212,9 +224,9 @@ bool still_names_file(DosFile* file) {
   return f && f->open && !f->stale;
 }
 
-DosFile* take_kept_file(const std::string& key) {
-  size_t h = hash_of(key);
-  return take([&key, h](const Followed& f) { return f.key_hash == h && f.key == key; });
+DosFile* take_kept_file(std::string_view key) {
+  uint64_t print = print_of(key);
+  return take([&key, print](const Followed& f) { return f.key_print == print && f.key == key; });
 }
 
 DosFile* take_kept_file_at(const std::string& host) {
@@ -232,7 +244,7 @@ bool keep_file(const std::string& key, DosFile* file) {
   }
   if (f->key != key) {
     f->key = key;
-    f->key_hash = hash_of(key);
+    f->key_print = print_of(key);
   }
   f->open = false;
   f->last_used = ++s.clock;

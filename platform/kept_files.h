@@ -17,6 +17,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace dos {
 
@@ -24,7 +25,7 @@ class DosFile;
 
 /// The file kept for the DOS path `key` (from a drive's root), now open again for the caller;
 /// none when no file is kept for it.
-DosFile* take_kept_file(const std::string& key);
+DosFile* take_kept_file(std::string_view key);
 /// The same, found by its host path.
 DosFile* take_kept_file_at(const std::string& host);
 /// Follows a file just opened for appending under `key`, so that its close can keep it.

@@ -17,6 +17,13 @@ constexpr int kNameBufferSize = kMaxVariableNameLength + static_cast<int>(sizeof
 
 constexpr char kEmpty[] = "";
 
+// Every name table of every store gets a number of its own, so that a reference read once
+// never takes a slot of another table for one of its own.
+std::uint64_t new_table() {
+  static std::uint64_t last = 0;
+  return ++last;
+}
+
 /// The output of expand: a value goes in whole or not at all, and the zero byte always fits.
 class Output {
  public:
@@ -58,14 +65,18 @@ void append_line(Output& output, const char* line) {
 
 }  // namespace
 
-VAR::VAR() {
+VAR::VAR() : table_(new_table()) {
   line_[0] = 0;
   for (auto& slot : captures_) slot[0] = 0;
 }
 
 void VAR::clear() {
-  for (int i = 0; i < variable_count_; ++i) variables_[i] = UserVariable{};
+  for (int i = 0; i < variable_count_; ++i) {
+    variables_[i].name.clear();
+    variables_[i].has_value = false;
+  }
   variable_count_ = 0;
+  table_ = new_table();
   capture_count_ = 0;
 }
 
@@ -121,7 +132,16 @@ const char* VAR::lookup(const char*& cursor) {
     return k < static_cast<uint64_t>(capture_count_) ? captures_[k] : kEmpty;
   }
   const UserVariable& variable = variables_[find_or_add(cursor)];
-  return variable.has_value ? variable.value.c_str() : kEmpty;
+  return variable.has_value ? variable.value : kEmpty;
+}
+
+const char* VAR::lookup(VariableRef& ref) {
+  if (ref.table != table_) {
+    ref.slot = find_or_add(ref.name.c_str(), ref.name.size());
+    ref.table = table_;
+  }
+  const UserVariable& variable = variables_[ref.slot];
+  return variable.has_value ? variable.value : kEmpty;
 }
 
 void VAR::storeUvar(const char* text) {
@@ -131,7 +151,7 @@ void VAR::storeUvar(const char* text) {
   if (*cursor != '$') fatal_error(kStoreUvarFailed);
   ++cursor;
   UserVariable& variable = variables_[find_or_add(cursor)];
-  variable.value = std::string(value);
+  std::memcpy(variable.value, value, std::strlen(value) + 1);
   variable.has_value = true;
 }
 
@@ -140,23 +160,29 @@ const char* VAR::capture(int index) const {
 }
 
 const char* VAR::value_of(const char* name) const {
-  int i = find(name);
-  return i >= 0 && variables_[i].has_value ? variables_[i].value.c_str() : nullptr;
+  int i = find(name, std::strlen(name));
+  return i >= 0 && variables_[i].has_value ? variables_[i].value : nullptr;
 }
 
-int VAR::find(const char* name) const {
-  for (int i = 0; i < variable_count_; ++i)
-    if (variables_[i].name == name) return i;
+int VAR::find(const char* name, std::size_t length) const {
+  for (int i = 0; i < variable_count_; ++i) {
+    const std::string& known = variables_[i].name;
+    if (known.size() == length && std::memcmp(known.data(), name, length) == 0) return i;
+  }
   return -1;
 }
 
 int VAR::find_or_add(const char*& cursor) {
   char name[kNameBufferSize];
   read_name(name, sizeof name, cursor);
-  int i = find(name);
+  return find_or_add(name, std::strlen(name));
+}
+
+int VAR::find_or_add(const char* name, std::size_t length) {
+  int i = find(name, length);
   if (i >= 0) return i;
   if (variable_count_ == kMaxVariables) fatal_error(format_text(kTooManyVariables, kMaxVariables).c_str());
-  variables_[variable_count_].name = name;
+  variables_[variable_count_].name.assign(name, length);
   return variable_count_++;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 constexpr int kCaptureSlots = 10;
@@ -15,6 +16,15 @@ constexpr int kExpandSize = 256;             // values of storeUvar and index te
 constexpr const char kStoreUvarFailed[] = "Aborted at VAR::storeUvar";
 constexpr const char kTooManyVariables[] = "ユーザー変数($XXX)が%d個を超えた.";
 constexpr const char kVariableNameTooLong[] = "ユーザー変数名の長さが%dを超えた.";
+
+/// A `$NAME` reference (no index suffix) of a command text, read once: the slot it names is
+/// looked up by name the first time it is used after each clear of the store it is used
+/// with, and taken straight from then on.
+struct VariableRef {
+  std::string name;
+  int slot = -1;
+  std::uint64_t table = 0;  // the name table that `slot` belongs to; 0: none yet
+};
 
 class VAR {
  public:
@@ -41,6 +51,9 @@ class VAR {
   /// With `cursor` after a `$`: reads a capture number or a variable reference, moves past it
   /// and returns its value (the empty text when there is none). A new name is added.
   const char* lookup(const char*& cursor);
+  /// The value of the variable `ref` names (the empty text when it has none), adding the
+  /// name when it is new, exactly as lookup would where the reference stands.
+  const char* lookup(VariableRef& ref);
   /// Stores under a variable: `text` is value,$NAME; the value is expanded first.
   void storeUvar(const char* text);
 
@@ -54,16 +67,19 @@ class VAR {
   const char* current_line() const { return has_line_ ? line_ : nullptr; }
 
  private:
+  // A value is at most 255 bytes, so it has a place of its own: a STORE allocates nothing.
+  // A name keeps its storage across a clear, for the same names met again in the next log.
   struct UserVariable {
     std::string name;
-    std::string value;
+    char value[kExpandSize];
     bool has_value = false;
   };
 
   int find_or_add(const char*& cursor);
+  int find_or_add(const char* name, std::size_t length);
   void read_name(char* out, int size, const char*& cursor);
   int read_index(const char*& cursor);
-  int find(const char* name) const;
+  int find(const char* name, std::size_t length) const;
 
   char line_[kVarLineSize];
   bool has_line_ = false;
@@ -71,4 +87,5 @@ class VAR {
   int capture_count_ = 0;
   UserVariable variables_[kMaxVariables];
   int variable_count_ = 0;
+  std::uint64_t table_;  // changes with every clear, and differs between stores
 };

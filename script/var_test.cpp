@@ -225,6 +225,35 @@ TEST_F(VARTest, TheTwoHundredAndFirstVariableIsFatal) {
   EXPECT_EQ(expand("$V199$V0"), "");  // known names are still found
   EXPECT_FATAL(prefix, expand("$V200"), "ユーザー変数($XXX)が200個を超えた.");
   EXPECT_FATAL(prefix, vars.storeUvar("x,$NEW"), "ユーザー変数($XXX)が200個を超えた.");
+  VariableRef known{"V7"}, fresh{"NEW"};
+  EXPECT_STREQ(vars.lookup(known), "");
+  EXPECT_FATAL(prefix, vars.lookup(fresh), "ユーザー変数($XXX)が200個を超えた.");
+}
+
+// A reference read once (as an OPEN argument is) names the slot that a lookup by name would
+// give after every clear (a new log, a LOADSCR), however the names come back in.
+TEST_F(VARTest, AReferenceReadOnceFindsItsSlotAgainAfterAClear) {
+  VariableRef title{"TITLE"};
+  EXPECT_STREQ(vars.lookup(title), "news");
+  vars.clear();
+  vars.storeUvar("x,$OTHER");  // takes the slot TITLE had
+  EXPECT_STREQ(vars.lookup(title), "");
+  EXPECT_EQ(vars.variable_count(), 2);  // TITLE is met again, as by name
+  vars.storeUvar("new,$TITLE");
+  EXPECT_STREQ(vars.lookup(title), "new");
+  EXPECT_EQ(vars.variable_count(), 2);
+  VAR other;  // another store's slots are not this one's
+  other.storeUvar("o,$Z");
+  EXPECT_STREQ(other.lookup(title), "");
+  EXPECT_EQ(other.variable_count(), 2);
+}
+
+TEST_F(VARTest, AStoredValueOfTheLongestLengthIsKeptWhole) {
+  std::string longest(255, 'w');
+  vars.storeUvar((longest + ",$W").c_str());
+  EXPECT_EQ(value("W"), longest);
+  vars.storeUvar("short,$W");
+  EXPECT_EQ(value("W"), "short");
 }
 
 TEST_F(VARTest, ANameOf250CharactersIsFatal) {

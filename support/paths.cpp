@@ -33,11 +33,12 @@ char* change_ext(char* path, const char* ext, int size) {
 char* join_path(char* dest, const char* dir, const char* name, int size) {
   size_t dir_length = std::strlen(dir);
   bool needs_backslash = dir_length == 0 || dir[dir_length - 1] != '\\';
-  size_t total = dir_length + (needs_backslash ? 1 : 0) + std::strlen(name);
+  size_t name_length = std::strlen(name);
+  size_t total = dir_length + (needs_backslash ? 1 : 0) + name_length;
   if (total + 1 > static_cast<size_t>(size)) path_too_long(dir, name);
   std::memmove(dest, dir, dir_length);
-  dest[dir_length] = 0;
-  if (needs_backslash) std::strcat(dest, "\\");
-  std::strcat(dest, name);
+  size_t at = dir_length;
+  if (needs_backslash) dest[at++] = '\\';
+  std::memmove(dest + at, name, name_length + 1);
   return dest;
 }

@@ -158,6 +158,20 @@ TEST_F(Commands, LoadscrLoadsFromTheScriptFolderAndClearsVariables) {
   EXPECT_EQ(logs("B.LOG"), "T\nS\n");
 }
 
+// The same OPEN text in two scripts, and in two logs, whose variables sit in other slots each
+// time: every OPEN names its file by the values of the moment.
+TEST_F(Commands, AnOpenTextMetAgainAfterALoadscrTakesTheNewVariables) {
+  script("S\t//STORE x,$OTHER\n\t//STORE one,$N\n\t//OPEN $N.TXT\n\t//LOADSCR SECOND.SCR\n");
+  script("T\t//STORE two,$N\n\t//OPEN $N.TXT\n\nU\t//OPEN $OTHER$N.TXT\n", "SECOND.SCR");
+  log("A.LOG", "S\nT\nU\nX\n");  // the first block has four lines
+  split("A.LOG");
+  EXPECT_EQ(out("one.TXT"), "S\n");
+  EXPECT_EQ(out("two.TXT"), "T\nU\nX\n");  // OTHER went with the LOADSCR
+  log("B.LOG", "S\nX\nX\nX\n");  // the date and time variables come first in a new log
+  split("B.LOG");
+  EXPECT_EQ(out("one.TXT"), "S\nS\nX\nX\nX\n");
+}
+
 TEST_F(Commands, UpdateRunsWhenTheOutputIsClosedEvenAtTheLogsEnd) {
   prefix.write(prefix.host("OUT/BOARD.IDX"), testing_support::to_crlf("Boards\n105 E\n104 D\nEND\n"));
   script("Boards\t//OPEN BOARD.IDX\n\t//UPDATE END,1,3\n");

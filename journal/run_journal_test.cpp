@@ -1,0 +1,49 @@
+// What the journal notes of the outputs a run opens: each once, however often it is opened.
+#include "journal/run_journal.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/testing/temp_prefix.h"
+
+namespace journal {
+namespace {
+
+// The records of the journal that tell of `host`.
+int records_of(const std::string& journal, const std::string& host) {
+  std::istringstream lines(testing_support::read_host_file(journal));
+  int count = 0;
+  for (std::string line; std::getline(lines, line);)
+    if (line.find(" " + host) != std::string::npos) ++count;
+  return count;
+}
+
+TEST(RunJournal, AnOutputOpenedAgainIsNotedOnce) {
+  testing_support::TempPrefix prefix;
+  prefix.make_dir(prefix.host("\\OUT"));
+  prefix.write(prefix.host("\\OUT\\OLD.TXT"), "before\r\n");
+  auto journal = RunJournal::begin("C:\\OUT");
+  ASSERT_TRUE(journal);
+  for (int i = 0; i < 3; ++i) {
+    journal->output_opening("C:\\OUT\\OLD.TXT");
+    journal->output_opening("C:\\OUT\\NEW.TXT");
+  }
+  EXPECT_EQ(records_of(journal->path(), prefix.host("\\OUT\\OLD.TXT")), 1);
+  EXPECT_EQ(records_of(journal->path(), prefix.host("\\OUT\\NEW.TXT")), 1);
+}
+
+// A name that another program took is forgotten, so that a later open of it is noted anew.
+TEST(RunJournal, AnOutputIsNotedAgainOnceItsNameWasForgotten) {
+  testing_support::TempPrefix prefix;
+  prefix.make_dir(prefix.host("\\OUT"));
+  auto journal = RunJournal::begin("C:\\OUT");
+  ASSERT_TRUE(journal);
+  journal->output_opening("C:\\OUT\\TEMP$A");
+  journal->rest_taken("C:\\OUT\\TEMP$A");
+  journal->output_opening("C:\\OUT\\TEMP$A");
+  EXPECT_EQ(records_of(journal->path(), prefix.host("\\OUT\\TEMP$A")), 3);  // new, undone, new
+}
+
+}  // namespace
+}  // namespace journal
