@@ -72,7 +72,7 @@ TEST_F(Commands, EachCommandRoutesLinesAsWritten) {
 // and what the observer is told at the close: the newlines and bytes that reach the file.
 class OutputBuffer : public SplitFixture, public RunObserver {
  protected:
-  bool follows_lines() const override { return true; }
+  OutputBuffer() : RunObserver(true) {}
   void output_closing(const char* /*path*/, long long lines, long long bytes) override {
     told_lines += lines;
     told_bytes += bytes;
