@@ -308,6 +308,7 @@ void IndexUpdate::drop_superseded(int64_t limit) {
 // output it holds. Until the old file has left its name the merged one is only a copy, which
 // a failure throws away; after that it is kept whatever happens.
 void IndexUpdate::write_back(dos::PinnedNames& names) {
+  dos::OwnChanges own;  // the rewrite's own notices are read after it, in one read
   std::string merged_path = temp_path_beside(path_, host_path_, names);
   const std::string& backup = backup_;
   IndexRewrite rewrite{path_.c_str(), backup.c_str(), merged_path.c_str(), *this};
@@ -332,6 +333,7 @@ void IndexUpdate::write_back(dos::PinnedNames& names) {
 // index's name it stays open as the file kept for the next open of that name. The old index
 // leaves the name at its rename or deletion, which closes it.
 void IndexUpdate::write_back_beside(File* output, dos::PinnedNames& names) {
+  dos::OwnChanges own;  // the rewrite's own notices are read after it, in one read
   std::string merged_path = temp_path_beside(path_, host_path_, names, true);
   IndexRewrite rewrite{path_.c_str(), backup_.c_str(), merged_path.c_str(), *this};
   if (observer_) observer_->index_rewriting(rewrite);

@@ -123,18 +123,21 @@ void RunJournal::sync() {
 // Most names come again and again (an output opened per message, an index merged per
 // listing): found once on the disk, each is known from then on, and found again by its text
 // as given.
-RunJournal::KnownPath& RunJournal::known(const char* dos_path) {
+RunJournal::KnownPath& RunJournal::known(const char* dos_path, bool* missing_now) {
   auto found = hosts_.find(std::string_view(dos_path));
-  if (found == hosts_.end()) found = hosts_.try_emplace(dos_path, KnownPath{dos::to_host(dos_path)}).first;
-  return found->second;
+  if (found != hosts_.end()) return found->second;
+  bool missing = false;
+  std::string host = dos::to_host(dos_path, missing);
+  if (missing_now) *missing_now = missing;
+  return hosts_.try_emplace(dos_path, KnownPath{std::move(host)}).first->second;
 }
 
 // What was at the path before the run first changed it; later changes add nothing.
 // A file counts as noted once its record is written: a record that cannot be written ends
 // the run, and its journal then tells nothing of the file.
-void RunJournal::note(const std::string& host) {
+void RunJournal::note(const std::string& host, bool known_missing) {
   if (noted_.count(host)) return;
-  FileState state = state_of(host);
+  FileState state = known_missing ? FileState{} : state_of(host);
   if (!state.exists)
     write_record("new", escape(host));
   else if (!state.regular)
@@ -180,9 +183,10 @@ void RunJournal::rest_taken(const char* path) {
 }
 
 void RunJournal::output_opening(const char* path) {
-  KnownPath& output = known(path);
+  bool missing_now = false;  // the lookup that found the host path just now saw no file there
+  KnownPath& output = known(path, &missing_now);
   if (output.output_noted) return;
-  note(output.host);
+  note(output.host, missing_now);
   output.output_noted = true;
 }
 

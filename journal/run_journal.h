@@ -74,9 +74,10 @@ class RunJournal : public RunObserver {
   explicit RunJournal(const char* out_dir);
   bool create();
   void write_record(const std::string& word, const std::string& fields);
-  KnownPath& known(const char* dos_path);
+  /// `missing_now`, when given, is set when the path was looked up just now and found free.
+  KnownPath& known(const char* dos_path, bool* missing_now = nullptr);
   const std::string& host_of(const char* dos_path) { return known(dos_path).host; }
-  void note(const std::string& host);
+  void note(const std::string& host, bool known_missing = false);
   void keep(const std::string& host);
   void sync();
   void fail();

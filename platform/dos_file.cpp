@@ -230,8 +230,9 @@ DosFile* DosFile::open_for_appending(const char* dos_path, bool* existed) {
   std::string_view key = kept_file_key(dos_path, made);
   DosFile* kept = take_kept_file(key);
   std::string host;
+  bool missing = false;
   if (!kept) {
-    host = to_host(dos_path);
+    host = to_host(dos_path, missing);
     if (!names_a_file(host)) {
       errno = ENOENT;
       return nullptr;
@@ -245,11 +246,16 @@ DosFile* DosFile::open_for_appending(const char* dos_path, bool* existed) {
   }
   int fd = -1;
   bool was_there = false;
+  // A name that the lookup proved free is made at once; the exclusive create still refuses
+  // whatever took the name since, which is then opened as a file that was there.
   while (fd < 0) {
-    fd = open_host(host, O_RDWR | O_APPEND | O_NOFOLLOW);
-    was_there = fd >= 0;
-    if (fd < 0 && errno == ELOOP) return open_through_link(host, existed);
-    if (fd >= 0 || errno != ENOENT) break;
+    if (!missing) {
+      fd = open_host(host, O_RDWR | O_APPEND | O_NOFOLLOW);
+      was_there = fd >= 0;
+      if (fd < 0 && errno == ELOOP) return open_through_link(host, existed);
+      if (fd >= 0 || errno != ENOENT) break;
+    }
+    missing = false;
     fd = open_host(host, O_RDWR | O_APPEND | O_CREAT | O_EXCL, 0666);
     if (fd < 0 && errno != EEXIST) break;  // EEXIST: made by another program meanwhile
   }

@@ -238,13 +238,14 @@ Resolved resolve_unpinned(const char* dos_path) {
   std::string key = folder_key(root, p.parts, count);
   if (const std::string* folder = known_folder(key)) {
     // A file that exists by its exact name in a known folder also proves that the folder is
-    // still there; so does an answer of the folder's index.
+    // still there; so does an answer of the folder's index. The index is asked first: for a
+    // name that is not there yet, as every new output's, it answers without a system call.
     std::string wanted = without_empty_extension(p.parts.back());
     std::string host_name = cp932_to_utf8(wanted);
     std::string exact = join_host(*folder, host_name);
-    if (exists(exact)) return {exact, Existence::kExists};
     Presence presence = find_ignoring_case(*folder, wanted);
     if (presence == Presence::kAbsent) return {exact, Existence::kMissing};
+    if (exists(exact)) return {exact, Existence::kExists};
     if (presence == Presence::kPossible)
       return {join_host(*folder, scan_folder(*folder, wanted, host_name)), Existence::kUnknown};
   }
@@ -352,6 +353,12 @@ bool change_dir(const char* dos_path) {
 }
 
 std::string to_host(const char* dos_path) { return resolve(dos_path).host; }
+
+std::string to_host(const char* dos_path, bool& known_missing) {
+  Resolved r = resolve(dos_path);
+  known_missing = r.existence == Existence::kMissing;
+  return std::move(r.host);
+}
 
 bool exists_on_host(const char* dos_path) {
   Resolved r = resolve(dos_path);

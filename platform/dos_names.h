@@ -35,6 +35,9 @@ bool change_dir(const char* dos_path);
 /// The host path of a DOS path; components are matched case-insensitively, exact match first.
 /// A component that does not exist keeps the case it was given (it names a file to create).
 std::string to_host(const char* dos_path);
+/// The same, with `known_missing` true when the lookups on the way proved that no file is
+/// there (false: there may be one).
+std::string to_host(const char* dos_path, bool& known_missing);
 /// While one lives, each DOS path pinned through it resolves to the host path it had when
 /// pinned, without a look: the few files of one operation (the rewrite of an index, its backup
 /// and the merged file) are looked up once, not at each step. The first resolution decides

@@ -9,7 +9,11 @@
 #include "platform/folder_index.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <linux/magic.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -161,9 +165,35 @@ struct Indexes {
   std::vector<Folder> folders;
   std::vector<std::pair<int, int>> watch_users;  // a watch and how many folders and ways use it
   uint64_t clock = 0;
+  bool announced = false;  // the kernel signals each notice it queues (see announce_notices)
+  int notice_flags = 0;    // the notices' file status flags, signalling included
   int batches = 0;         // NoticeBatch objects alive
   bool notices_due = true;  // within a batch: whether the notices are to be read again
 };
+
+// Set by the kernel's SIGIO each time it queues a notice, cleared just before each read; set
+// at the start, so that the first answer reads whatever there is.
+volatile sig_atomic_t notice_signalled = 1;
+
+void on_notice_signal(int) { notice_signalled = 1; }
+
+// Most answers find that nothing changed; a read to learn that costs a system call at every
+// OPEN. Asked to, the kernel sends SIGIO each time it queues a notice (a notice merged into
+// one still unread sends none, and needs none), to the thread that asked, which is the
+// engine's. SA_RESTART keeps the signal from cutting short any call it arrives in. Where
+// SIGIO is already someone else's, or the kernel refuses, every answer reads as before.
+bool announce_notices(int notices, int& flags) {
+  struct sigaction old {};
+  if (sigaction(SIGIO, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) return false;
+  struct sigaction action {};
+  action.sa_handler = on_notice_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  if (sigaction(SIGIO, &action, nullptr) != 0) return false;
+  f_owner_ex owner{F_OWNER_TID, static_cast<pid_t>(syscall(SYS_gettid))};
+  flags = fcntl(notices, F_GETFL) | O_ASYNC;
+  return fcntl(notices, F_SETOWN_EX, &owner) == 0 && flags >= 0 && fcntl(notices, F_SETFL, flags) == 0;
+}
 
 Indexes& indexes() {
   static Indexes s;
@@ -276,6 +306,8 @@ void apply_notices(Indexes& s) {
   alignas(inotify_event) static char buffer[kNoticeBufferSize];
   if (s.batches > 0 && !s.notices_due) return;
   s.notices_due = false;
+  if (s.announced && !notice_signalled) return;
+  notice_signalled = 0;  // a notice queued from here on signals again
   for (;;) {
     ssize_t n = platform::sys::read(s.notices, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
@@ -401,6 +433,9 @@ bool started(Indexes& s) {
   if (!s.started) {
     s.started = true;
     s.notices = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    s.announced = s.notices >= 0 && announce_notices(s.notices, s.notice_flags);
+    // A child made by fork shares the notices, but their signals still go to the parent.
+    if (s.announced) pthread_atfork(nullptr, nullptr, [] { indexes().announced = false; });
   }
   return s.notices >= 0;
 }
@@ -455,5 +490,20 @@ NoticeBatch::NoticeBatch() {
 NoticeBatch::~NoticeBatch() { --indexes().batches; }
 
 void names_changed_here() { indexes().notices_due = true; }
+
+// One call before and one after cost less than the signals that several changes in a row
+// would send, each taken with a call of its own to return from it.
+OwnChanges::OwnChanges() {
+  Indexes& s = indexes();
+  quiet_ = s.announced && fcntl(s.notices, F_SETFL, s.notice_flags & ~O_ASYNC) == 0;
+}
+
+OwnChanges::~OwnChanges() {
+  if (!quiet_) return;
+  Indexes& s = indexes();
+  notice_signalled = 1;  // whatever came while quiet is read at the next question
+  // Failing to signal again, every question reads the notices, as without signals.
+  if (fcntl(s.notices, F_SETFL, s.notice_flags) != 0) s.announced = false;
+}
 
 }  // namespace dos

@@ -55,6 +55,19 @@ class NoticeBatch {
   NoticeBatch(const NoticeBatch&) = delete;
   NoticeBatch& operator=(const NoticeBatch&) = delete;
 };
+/// While one lives, this program's own changes send no signal each (see folder_index.cpp): an
+/// index rewrite makes a file, deletes one and renames two in a row. What they and any other
+/// program changed meanwhile is read at the next question, as ever.
+class OwnChanges {
+ public:
+  OwnChanges();
+  ~OwnChanges();
+  OwnChanges(const OwnChanges&) = delete;
+  OwnChanges& operator=(const OwnChanges&) = delete;
+
+ private:
+  bool quiet_ = false;
+};
 /// Told by the system calls that make, rename or delete a name: its notice is to be read
 /// before the next answer.
 void names_changed_here();

@@ -7,7 +7,8 @@
 // - per OPEN of a kept file: lists.scr against lists.scr whose message block first opens
 //   SESSION.TXT, a file kept since the session's banner, and closes it unwritten by opening
 //   the board's file as before (the outputs stay byte for byte the same).
-// The counts are printed with the calls they are made of, the allocator's own left out. They are compared with the targets
+// The counts are printed with the calls they are made of, the allocator's own left out (and,
+// per OPEN, the returns from signals that other programs' changes send). They are compared with the targets
 // (at most 15 per UPDATE, none per OPEN of a kept file) when the build has
 // SNIPEX_SYSCALL_TARGETS=ON.
 #include <gtest/gtest.h>
@@ -72,6 +73,11 @@ long total(const CallCounts& counts) {
 bool is_allocator_call(const std::string& name) { return name == "brk" || name == "mmap" || name == "munmap"; }
 
 // The table of `strace -c`: "% time, seconds, usecs/call, calls, [errors,] syscall".
+long calls_named(const CallCounts& counts, const std::string& name) {
+  auto found = counts.find(name);
+  return found == counts.end() ? 0 : found->second;
+}
+
 CallCounts read_summary(const std::string& path) {
   CallCounts counts;
   std::istringstream in(read_host_file(path));
@@ -206,11 +212,16 @@ TEST_F(SyscallCounts, PerOpenOfAKeptFile) {
   EXPECT_EQ(tree_changes(list_tree(outputs("once")), list_tree(outputs("twice")), {kJournal}), "");
   EXPECT_EQ(rest("once"), rest("twice"));
 
-  long extra = total(twice) - total(once);
+  // The split hears of each name made in a folder on the way to its outputs by a signal, whose
+  // return is a call; on a busy machine other programs make such names while it runs, and an
+  // OPEN of a kept file makes none. Those returns are shown but not counted here.
+  long signal_returns = calls_named(twice, "rt_sigreturn") - calls_named(once, "rt_sigreturn");
+  long extra = total(twice) - total(once) - signal_returns;
   double per_open = static_cast<double>(extra) / opens;
-  std::printf("system calls per OPEN of a kept file (and its close): %.2f over %d opens (target 0%s)\n  %s\n", per_open,
-              opens, kTargetsChecked ? "" : ", not checked: SNIPEX_SYSCALL_TARGETS is OFF",
-              per_event(twice, once, opens).c_str());
+  std::printf("system calls per OPEN of a kept file (and its close): %.2f over %d opens (target 0%s)\n  %s"
+              " (signal returns not counted: %ld)\n",
+              per_open, opens, kTargetsChecked ? "" : ", not checked: SNIPEX_SYSCALL_TARGETS is OFF",
+              per_event(twice, once, opens).c_str(), signal_returns);
   EXPECT_GE(extra, 0);
   if (kTargetsChecked) {
     EXPECT_LE(per_open, kMostPerKeptOpen);
