@@ -77,6 +77,26 @@ TEST(FolderIndex, ABatchStillSeesTheNamesThisProgramChanges) {
   EXPECT_EQ(dos::find_ignoring_case(dir, "B.TXT"), Presence::kAbsent);
 }
 
+// While quiet the kernel sends no signal of a change, by this program or another: the changes
+// made meanwhile must still be read at the next answer.
+TEST(FolderIndex, ChangesMadeWhileQuietAreReadAtTheNextAnswer) {
+  TempPrefix prefix;
+  std::string dir = prefix.host("OUT");
+  prefix.make_dir(dir);
+  EXPECT_EQ(dos::find_ignoring_case(dir, "A.TXT"), Presence::kAbsent);
+  {
+    dos::OwnChanges own;
+    prefix.write(dir + "/a.txt", "x");
+  }
+  EXPECT_EQ(dos::find_ignoring_case(dir, "A.TXT"), Presence::kPossible);
+  {
+    dos::OwnChanges own;
+    ASSERT_EQ(rename((dir + "/a.txt").c_str(), (dir + "/b.txt").c_str()), 0);
+  }
+  EXPECT_EQ(dos::find_ignoring_case(dir, "A.TXT"), Presence::kAbsent);
+  EXPECT_EQ(dos::find_ignoring_case(dir, "B.TXT"), Presence::kPossible);
+}
+
 TEST(FolderIndex, AFolderReplacedUnderItsPathIsReadAgain) {
   TempPrefix prefix;
   std::string dir = prefix.host("OUT");
