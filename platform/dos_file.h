@@ -146,9 +146,9 @@ class DosFile {
 
   int fd_;
   std::string host_path_;
-  std::string keep_key_;
+  std::string keep_key_;  // the DOS path from a drive's root that an appending file is kept under
   FileId id_;
-  long long end_mark_ = -1;  // where a final 0x1A still to be dropped stands  // the DOS path from a drive's root that an appending file is kept under
+  long long end_mark_ = -1;  // where a final 0x1A still to be dropped stands
   bool writing_;
   bool eof_ = false;
   bool write_failed_ = false;
