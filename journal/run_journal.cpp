@@ -26,6 +26,10 @@ namespace sys = platform::sys;
 constexpr char kEndOfFile = 0x1A;
 constexpr int kNumberWidth = 6;
 constexpr int kMostTries = 1000;  // journals made at the same moment by runs that race
+constexpr size_t kAfterBlockSize = 64 * 1024;
+// The host paths found for DOS paths are remembered for the outputs opened again and again; a
+// run that makes many thousand outputs starts the memory over now and then.
+constexpr size_t kMostKnownPaths = 4096;
 
 std::string folder_of(const std::string& host) {
   size_t slash = host.find_last_of('/');
@@ -126,6 +130,7 @@ void RunJournal::sync() {
 RunJournal::KnownPath& RunJournal::known(const char* dos_path, bool* missing_now) {
   auto found = hosts_.find(std::string_view(dos_path));
   if (found != hosts_.end()) return found->second;
+  if (hosts_.size() >= kMostKnownPaths) hosts_.clear();  // what they noted stays noted
   bool missing = false;
   std::string host = dos::to_host(dos_path, missing);
   if (missing_now) *missing_now = missing;
@@ -226,6 +231,9 @@ void RunJournal::log_disposing(const LogDisposal& disposal) {
   sync();
 }
 
+// The after records go out a block at a time: a run of many thousand outputs would otherwise
+// hold them all in memory at once. A journal that shows no change is deleted, whatever of
+// them it already holds.
 void RunJournal::end(bool ended_well, int keep) {
   bool changed = false;
   std::string afters;
@@ -233,6 +241,9 @@ void RunJournal::end(bool ended_well, int keep) {
     FileState after = state_of(order_[i]);
     changed = changed || !after.same_as(before_[i]);
     afters += "after " + escape(order_[i]) + " " + state_fields(after) + "\n";
+    if (afters.size() < kAfterBlockSize) continue;
+    if (!write_whole(fd_, afters)) fail();
+    afters.clear();
   }
   if (!changed) {
     for (const std::string& link : links_) sys::unlink(link.c_str());

@@ -37,6 +37,14 @@ const std::string kLog = crlf(
     "hi\nNo.1 alpha\nbody 1\nNOISE\nlost\nEND\n=== LIST\n103 c\n102 b\nEND LIST\nbye\nNo.2 beta\nbody 2\nEND\n");
 const std::string kTwoLists = crlf("=== LIST\n101 a\nEND LIST\n=== LIST\n102 b\nEND LIST\n");
 
+// Outputs enough that the journal's after records go out in several blocks and its memory of
+// host paths starts over: alpha opened first and again at the end, 5,000 new ones between.
+std::string many_outputs_log() {
+  std::string log = "No.1 alpha\nbody\nEND\n";
+  for (int i = 0; i < 5000; ++i) log += "No.2 x" + std::to_string(i) + "\nbody\nEND\n";
+  return crlf(log + "No.3 alpha\nagain\nEND\n");
+}
+
 struct UndoCase {
   const char* what;
   Files files;
@@ -94,6 +102,9 @@ const UndoCase kCases[] = {
     {"disposition 2: two logs, an output of the first appended to by the second",
      {{"t.scr", kScript}, {"logs/A.LOG", kLog}, {"logs/B.LOG", kLog}}, 2, {"logs/A.LOG", "logs/B.LOG"}, 0,
      "logs/B.LOG"},
+    {"disposition 1: 5,000 new outputs and one there before, opened again after them",
+     {{"t.scr", kScript}, {"logs/A.LOG", many_outputs_log()}, {"out/alpha.TXT", "older\r\n"}}, 1, {"logs/A.LOG"}, 0,
+     "out/alpha.TXT"},
     {"a run that stopped at its second log (the backup question said No)",
      {{"t.scr", kScript}, {"logs/A.LOG", kLog}, {"logs/B.LOG", kLog}, {"logs/B.bak", "x\r\n"}}, 1,
      {"logs/A.LOG", "logs/B.LOG"}, 3, "out/beta.TXT"},
