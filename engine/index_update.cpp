@@ -310,20 +310,14 @@ void IndexUpdate::drop_superseded(int64_t limit) {
 void IndexUpdate::write_back(dos::PinnedNames& names) {
   dos::OwnChanges own;  // the rewrite's own notices are read after it, in one read
   std::string merged_path = temp_path_beside(path_, host_path_, names);
-  const std::string& backup = backup_;
-  IndexRewrite rewrite{path_.c_str(), backup.c_str(), merged_path.c_str(), *this};
+  IndexRewrite rewrite{path_.c_str(), backup_.c_str(), merged_path.c_str(), *this};
   if (observer_) observer_->index_rewriting(rewrite);
   TempFile merged;
   merged.create(merged_path);
   write_merged(merged.file());
   if (observer_) count_written();
   if (!merged.close()) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
-  if (backup.empty()) {
-    delete_file(path_.c_str());
-  } else {
-    delete_file_if_there(backup.c_str());
-    rename_file(path_.c_str(), backup.c_str());
-  }
+  put_old_index_aside();
   merged.keep();
   rename_file(merged.path().c_str(), path_.c_str());
   if (observer_) observer_->index_rewritten(rewrite);
@@ -345,18 +339,23 @@ void IndexUpdate::write_back_beside(File* output, dos::PinnedNames& names) {
   if (observer_) count_written();
   if (!made->flush()) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
   std::string key = output->keep_key();
-  if (backup_.empty()) {
-    delete_file(path_.c_str());
-  } else {
-    delete_file_if_there(backup_.c_str());
-    rename_file(path_.c_str(), backup_.c_str());
-  }
+  put_old_index_aside();
   merged.keep();
   rename_file(merged_path.c_str(), path_.c_str());
   OpenFile index = merged.release();
   index->moved_in(key, host_path_);
   index.close();
   if (observer_) observer_->index_rewritten(rewrite);
+}
+
+// The old index becomes the backup, the old backup going first; without a backup it goes.
+void IndexUpdate::put_old_index_aside() const {
+  if (backup_.empty()) {
+    delete_file(path_.c_str());
+    return;
+  }
+  delete_file_if_there(backup_.c_str());
+  rename_file(path_.c_str(), backup_.c_str());
 }
 
 void IndexUpdate::write_merged(File* merged) {

@@ -65,6 +65,7 @@ class IndexUpdate {
   void take_in_place(File* output, dos::PinnedNames& names);
   void merge_read_lines();
   void write_back_beside(File* output, dos::PinnedNames& names);
+  void put_old_index_aside() const;
   void write_merged(File* merged);
   int read_next();
   int read_next_of_text();
