@@ -237,7 +237,8 @@ DosFile* DosFile::open_for_appending(const char* dos_path, bool* existed) {
       errno = ENOENT;
       return nullptr;
     }
-    kept = take_kept_file_at(host);
+    // A kept file is one that is there: a name proved free holds none.
+    if (!missing) kept = take_kept_file_at(host);
   }
   if (kept) {
     if (existed) *existed = true;
