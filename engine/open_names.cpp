@@ -11,7 +11,7 @@ namespace {
 // Enough for every OPEN of many scripts and the names of a log's many senders; past that the
 // table starts again rather than grow with the log.
 constexpr std::size_t kMostForms = 4096;
-constexpr std::size_t kMostNames = 16384;
+constexpr std::size_t kMostNames = 4096;
 
 }  // namespace
 

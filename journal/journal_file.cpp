@@ -26,10 +26,19 @@ int hex_value(char c) {
   return -1;
 }
 
-std::vector<std::string> fields_of(const std::string& line) {
+bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The fields of a line, apart where blanks stand (paths have theirs written as %XX).
+std::vector<std::string> fields_of(std::string_view line) {
   std::vector<std::string> fields;
-  std::istringstream in(line);
-  for (std::string field; in >> field;) fields.push_back(field);
+  size_t at = 0;
+  while (at < line.size()) {
+    while (at < line.size() && is_blank(line[at])) ++at;
+    size_t end = at;
+    while (end < line.size() && !is_blank(line[end])) ++end;
+    if (end > at) fields.emplace_back(line.substr(at, end - at));
+    at = end;
+  }
   return fields;
 }
 
@@ -91,7 +100,9 @@ class Gatherer {
   }
 
   bool take_first(const std::string& path, const std::string& word, const std::vector<std::string>& f) {
-    if (find(path)) return true;  // only the first says what was there before
+    // Only the first says what was there before; but a name that the run gave up to another
+    // program (undone) and opened again later is the run's own from then on.
+    if (JournalEntry* first = find(path); first && !first->undone) return true;
     JournalEntry entry;
     entry.path = path;
     entry.kind = word == "new" ? JournalEntry::kNew : word == "old" ? JournalEntry::kOld : JournalEntry::kOther;
@@ -157,6 +168,25 @@ std::string state_fields(const FileState& state) {
   return std::to_string(static_cast<unsigned long long>(state.device)) + " " +
          std::to_string(static_cast<unsigned long long>(state.inode)) + " " + std::to_string(state.size) + " " +
          std::to_string(state.mtime_ns);
+}
+
+bool read_before_record(std::string_view line, std::string& path, JournalEntry::Kind& kind, FileState& before) {
+  std::vector<std::string> f = fields_of(line);
+  if (f.size() < 2) return false;
+  before = FileState();
+  if (f[0] == "new") {
+    kind = JournalEntry::kNew;
+  } else if (f[0] == "other") {
+    kind = JournalEntry::kOther;
+    before.exists = true;
+  } else if (f[0] == "old") {
+    kind = JournalEntry::kOld;
+    if (f.size() < 7 || !read_state(f, 2, before)) return false;
+  } else {
+    return false;
+  }
+  path = unescape(f[1]);
+  return true;
 }
 
 bool read_journal(const std::string& path, JournalFile& journal) {

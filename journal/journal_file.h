@@ -21,6 +21,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "journal/file_state.h"
@@ -70,6 +71,11 @@ struct JournalFile {
   bool ended = false;
   bool undoing = false;
 };
+
+/// From one line of a journal, a record that tells what a file was before the run first
+/// changed it (new, old or other: for other, `before` tells only that something was there);
+/// false for a line that holds none.
+bool read_before_record(std::string_view line, std::string& path, JournalEntry::Kind& kind, FileState& before);
 
 /// Reads a journal; false when it is not one (a cut last line is left out, as never written).
 bool read_journal(const std::string& path, JournalFile& journal);

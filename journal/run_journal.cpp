@@ -89,7 +89,7 @@ bool RunJournal::create() {
   long long number = earlier.empty() ? 1 : journal_number(earlier.back()) + 1;
   for (int tries = 0; fd_ < 0 && tries < kMostTries; ++tries, ++number) {
     path_ = folder_ + "/" + journal_name(number);
-    fd_ = sys::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
+    fd_ = sys::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
     if (fd_ < 0 && errno != EEXIST) break;
   }
   if (fd_ < 0) return false;
@@ -97,6 +97,7 @@ bool RunJournal::create() {
   shown_ += (shown_.empty() || shown_.back() != '\\' ? "\\" : "") + path_.substr(path_.find_last_of('/') + 1);
   std::string head = std::string(kMagic) + " " + std::to_string(kFormat) + " " + token_ + " " +
                      std::to_string(time(nullptr)) + "\n";
+  head_size_ = static_cast<long long>(head.size());
   if (write_whole(fd_, head) && fdatasync(fd_) == 0 && sync_folder(folder_)) return true;
   int error = errno;
   sys::close(fd_);
@@ -141,7 +142,8 @@ RunJournal::KnownPath& RunJournal::known(const char* dos_path, bool* missing_now
 // A file counts as noted once its record is written: a record that cannot be written ends
 // the run, and its journal then tells nothing of the file.
 void RunJournal::note(const std::string& host, bool known_missing) {
-  if (noted_.count(host)) return;
+  PathPrint print = print_of(host);
+  if (noted_.has(print, NotedPaths::kNoted)) return;
   FileState state = known_missing ? FileState{} : state_of(host);
   if (!state.exists)
     write_record("new", escape(host));
@@ -149,15 +151,16 @@ void RunJournal::note(const std::string& host, bool known_missing) {
     write_record("other", escape(host));
   else
     write_record("old", escape(host) + " " + state_fields(state) + " " + (ends_with_mark(host, state.size) ? "1" : "0"));
-  noted_.insert(host);
-  order_.push_back(host);
-  before_.push_back(state);
-  if (state.exists && state.regular) old_.insert(host);
+  noted_.add(print, NotedPaths::kNoted);
+  if (state.exists && state.regular) noted_.add(print, NotedPaths::kOld);
+  if (state.exists && !state.regular) others_.emplace_back(print, state);
 }
 
 // The record comes first: a run killed before the link is made has not changed the file yet.
 void RunJournal::keep(const std::string& host) {
-  if (!old_.count(host) || !kept_.insert(host).second) return;
+  PathPrint print = print_of(host);
+  if (!noted_.has(print, NotedPaths::kOld) || noted_.has(print, NotedPaths::kKept)) return;
+  noted_.add(print, NotedPaths::kKept);
   std::string link = folder_of(host) + "/" + kKeptPrefix + token_ + "." + std::to_string(links_.size() + 1);
   write_record("kept", escape(host) + " " + escape(link));
   links_.push_back(link);
@@ -176,14 +179,11 @@ void RunJournal::rest_creating(const char* path) { note(host_of(path)); }
 // Another program's file, made under the name since it was looked at: marked as needing
 // nothing from an undo, and forgotten.
 void RunJournal::rest_taken(const char* path) {
-  std::string host = host_of(path);
-  auto at = std::find(order_.begin(), order_.end(), host);
-  if (at == order_.end()) return;
-  write_record("undone", escape(host));
-  before_.erase(before_.begin() + (at - order_.begin()));
-  order_.erase(at);
-  noted_.erase(host);
-  old_.erase(host);
+  PathPrint print = print_of(host_of(path));
+  if (!noted_.has(print, NotedPaths::kNoted)) return;
+  write_record("undone", escape(host_of(path)));
+  undone_.emplace_back(print, records_ - 1);
+  noted_.forget(print);
   for (auto& [path, known] : hosts_) known.output_noted = false;  // one of them may lead to it
 }
 
@@ -215,13 +215,14 @@ void RunJournal::index_rewriting(const IndexRewrite& rewrite) {
 // backup's name back.
 void RunJournal::log_disposing(const LogDisposal& disposal) {
   std::string log = host_of(disposal.log_path);
-  bool log_noted = noted_.count(log) != 0;
+  PathPrint log_print = print_of(log);
+  bool log_noted = noted_.has(log_print, NotedPaths::kNoted);
   if (*disposal.backup_path) {
     std::string backup = host_of(disposal.backup_path);
     note(backup);
     keep(backup);
     note(log);
-    if (!log_noted && old_.count(log)) write_record("moved", escape(log) + " " + escape(backup));
+    if (!log_noted && noted_.has(log_print, NotedPaths::kOld)) write_record("moved", escape(log) + " " + escape(backup));
     else keep(log);
   } else {
     note(log);
@@ -231,20 +232,60 @@ void RunJournal::log_disposing(const LogDisposal& disposal) {
   sync();
 }
 
-// The after records go out a block at a time: a run of many thousand outputs would otherwise
-// hold them all in memory at once. A journal that shows no change is deleted, whatever of
-// them it already holds.
-void RunJournal::end(bool ended_well, int keep) {
-  bool changed = false;
-  std::string afters;
-  for (size_t i = 0; i < order_.size(); ++i) {
-    FileState after = state_of(order_[i]);
-    changed = changed || !after.same_as(before_[i]);
-    afters += "after " + escape(order_[i]) + " " + state_fields(after) + "\n";
+bool RunJournal::undone_after(const PathPrint& path, long long record) const {
+  for (const auto& [undone, at] : undone_)
+    if (undone == path && at > record) return true;
+  return false;
+}
+
+FileState RunJournal::before_other(const PathPrint& path) const {
+  for (const auto& [other, state] : others_)
+    if (other == path) return state;
+  return FileState{};
+}
+
+// The files the run changed are those of its own new, old and other records, read back from
+// the journal: a run of many thousand outputs keeps none of their paths in memory. Their
+// after records go out a block at a time, behind what is read.
+bool RunJournal::write_afters(bool& changed) {
+  long long end = lseek(fd_, 0, SEEK_END);
+  if (end < head_size_) return false;
+  std::string block(kAfterBlockSize, '\0'), line, afters, path;
+  long long record = 0;
+  for (long long at = head_size_; at < end;) {
+    ssize_t got = pread(fd_, block.data(), static_cast<size_t>(std::min<long long>(end - at, kAfterBlockSize)), at);
+    if (got <= 0) return false;
+    at += got;
+    for (size_t from = 0; from < static_cast<size_t>(got);) {
+      size_t newline = block.find('\n', from);
+      if (newline >= static_cast<size_t>(got)) {
+        line.append(block, from, static_cast<size_t>(got) - from);
+        break;
+      }
+      line.append(block, from, newline - from);
+      from = newline + 1;
+      JournalEntry::Kind kind;
+      FileState before;
+      if (read_before_record(line, path, kind, before) && !undone_after(print_of(path), record)) {
+        if (kind == JournalEntry::kOther) before = before_other(print_of(path));
+        FileState after = state_of(path);
+        changed = changed || !after.same_as(before);
+        afters += "after " + escape(path) + " " + state_fields(after) + "\n";
+      }
+      line.clear();
+      ++record;
+    }
     if (afters.size() < kAfterBlockSize) continue;
-    if (!write_whole(fd_, afters)) fail();
+    if (!write_whole(fd_, afters)) return false;
     afters.clear();
   }
+  return write_whole(fd_, afters);
+}
+
+// A journal that shows no change is deleted, whatever after records it already holds.
+void RunJournal::end(bool ended_well, int keep) {
+  bool changed = false;
+  if (!write_afters(changed)) fail();
   if (!changed) {
     for (const std::string& link : links_) sys::unlink(link.c_str());
     sys::close(fd_);
@@ -252,7 +293,6 @@ void RunJournal::end(bool ended_well, int keep) {
     sys::unlink(path_.c_str());
     return;
   }
-  if (!write_whole(fd_, afters)) fail();
   write_record("end", "");
   sync();
   if (ended_well) prune(keep);

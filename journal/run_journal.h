@@ -16,11 +16,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/run_observer.h"
 #include "journal/file_state.h"
+#include "journal/noted_paths.h"
 
 namespace journal {
 
@@ -79,6 +79,9 @@ class RunJournal : public RunObserver {
   const std::string& host_of(const char* dos_path) { return known(dos_path).host; }
   void note(const std::string& host, bool known_missing = false);
   void keep(const std::string& host);
+  bool undone_after(const PathPrint& path, long long record) const;
+  FileState before_other(const PathPrint& path) const;
+  bool write_afters(bool& changed);
   void sync();
   void fail();
   void prune(int keep);
@@ -87,15 +90,16 @@ class RunJournal : public RunObserver {
   std::string path_;     // host
   std::string shown_;    // DOS, for messages
   std::string token_;
-  int fd_ = -1;
-  long long records_ = 0;  // written so far
+  int fd_ = -1;            // appended to, and read back for the after records at the end
+  long long head_size_ = 0;
+  long long records_ = 0;  // written so far, the first line not counted
   std::vector<std::string> links_;  // the hard links made
-  std::vector<std::string> order_;  // the files changed, as first noted
-  std::vector<FileState> before_;   // and what they were then
-  std::unordered_set<std::string> noted_;
+  NotedPaths noted_;
+  // What else the after records need, for the few files that have it: the record numbers of
+  // the names given up to another program, and what stood where no regular file was.
+  std::vector<std::pair<PathPrint, long long>> undone_;
+  std::vector<std::pair<PathPrint, FileState>> others_;
   std::unordered_map<std::string, KnownPath, TextHash, std::equal_to<>> hosts_;  // by DOS path
-  std::unordered_set<std::string> old_;   // noted as there before the run
-  std::unordered_set<std::string> kept_;
 };
 
 }  // namespace journal
