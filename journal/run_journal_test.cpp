@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "journal/undo.h"
 #include "tests/testing/temp_prefix.h"
 
 namespace journal {
@@ -43,6 +44,29 @@ TEST(RunJournal, AnOutputIsNotedAgainOnceItsNameWasForgotten) {
   journal->rest_taken("C:\\OUT\\TEMP$A");
   journal->output_opening("C:\\OUT\\TEMP$A");
   EXPECT_EQ(records_of(journal->path(), prefix.host("\\OUT\\TEMP$A")), 3);  // new, undone, new
+}
+
+// The file the run made under that name at last is its own: an undo removes it, and leaves
+// the other program's file of the other name that the run gave up.
+TEST(RunJournal, ANameOpenedAgainAfterItWasGivenUpIsTakenBackByAnUndo) {
+  testing_support::TempPrefix prefix;
+  prefix.make_dir(prefix.host("\\OUT"));
+  const std::string given_up = prefix.host("\\OUT\\TEMP$A"), other = prefix.host("\\OUT\\OTHER.TXT");
+  {
+    auto journal = RunJournal::begin("C:\\OUT");
+    ASSERT_TRUE(journal);
+    journal->output_opening("C:\\OUT\\TEMP$A");
+    journal->rest_taken("C:\\OUT\\TEMP$A");
+    journal->output_opening("C:\\OUT\\TEMP$A");
+    prefix.write(given_up, "the run's\r\n");
+    prefix.write(other, "another program's\r\n");
+    journal->end(true, kDefaultKeep);
+  }
+  UndoResult result = undo_last_run(prefix.host("\\OUT"));
+  EXPECT_EQ(result.outcome, UndoResult::kUndone);
+  EXPECT_EQ(result.removed, 1);
+  EXPECT_FALSE(prefix.exists(given_up));
+  EXPECT_TRUE(prefix.exists(other));
 }
 
 }  // namespace
