@@ -179,9 +179,10 @@ void RunJournal::rest_creating(const char* path) { note(host_of(path)); }
 // Another program's file, made under the name since it was looked at: marked as needing
 // nothing from an undo, and forgotten.
 void RunJournal::rest_taken(const char* path) {
-  PathPrint print = print_of(host_of(path));
+  std::string host = host_of(path);
+  PathPrint print = print_of(host);
   if (!noted_.has(print, NotedPaths::kNoted)) return;
-  write_record("undone", escape(host_of(path)));
+  write_record("undone", escape(host));
   undone_.emplace_back(print, records_ - 1);
   noted_.forget(print);
   for (auto& [path, known] : hosts_) known.output_noted = false;  // one of them may lead to it
@@ -239,8 +240,8 @@ bool RunJournal::undone_after(const PathPrint& path, long long record) const {
 }
 
 FileState RunJournal::before_other(const PathPrint& path) const {
-  for (const auto& [other, state] : others_)
-    if (other == path) return state;
+  for (auto at = others_.rbegin(); at != others_.rend(); ++at)  // the newest, if noted again
+    if (at->first == path) return at->second;
   return FileState{};
 }
 
