@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -165,14 +166,34 @@ std::string unescape(const std::string& field) {
 
 std::string state_fields(const FileState& state) {
   if (!state.exists) return kNone;
-  return std::to_string(static_cast<unsigned long long>(state.device)) + " " +
-         std::to_string(static_cast<unsigned long long>(state.inode)) + " " + std::to_string(state.size) + " " +
-         std::to_string(state.mtime_ns);
+  std::string fields;
+  auto put = [&fields](auto number) {
+    char digits[24];  // a 64-bit number's 20 digits and its sign
+    if (!fields.empty()) fields += ' ';
+    fields.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+  };
+  put(static_cast<unsigned long long>(state.device));
+  put(static_cast<unsigned long long>(state.inode));
+  put(state.size);
+  put(state.mtime_ns);
+  return fields;
 }
 
-bool read_before_record(std::string_view line, std::string& path, JournalEntry::Kind& kind, FileState& before) {
-  std::vector<std::string> f = fields_of(line);
-  if (f.size() < 2) return false;
+// Read for every file a run changed, at its end: the fields are taken as they stand in the
+// line, without a string each.
+bool read_before_record(std::string_view line, std::string& path, JournalEntry::Kind& kind, FileState& before,
+                        std::string_view* field) {
+  constexpr size_t kMostFields = 7;
+  std::string_view f[kMostFields];
+  size_t count = 0;
+  for (size_t at = 0; at < line.size() && count < kMostFields;) {
+    while (at < line.size() && is_blank(line[at])) ++at;
+    size_t end = at;
+    while (end < line.size() && !is_blank(line[end])) ++end;
+    if (end > at) f[count++] = line.substr(at, end - at);
+    at = end;
+  }
+  if (count < 2) return false;
   before = FileState();
   if (f[0] == "new") {
     kind = JournalEntry::kNew;
@@ -181,11 +202,19 @@ bool read_before_record(std::string_view line, std::string& path, JournalEntry::
     before.exists = true;
   } else if (f[0] == "old") {
     kind = JournalEntry::kOld;
-    if (f.size() < 7 || !read_state(f, 2, before)) return false;
+    long long numbers[4];
+    if (count < kMostFields) return false;
+    for (int i = 0; i < 4; ++i) {
+      std::string_view digits = f[2 + i];
+      auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), numbers[i]);
+      if (error != std::errc() || end != digits.data() + digits.size()) return false;
+    }
+    before = FileState{true, static_cast<dev_t>(numbers[0]), static_cast<ino_t>(numbers[1]), numbers[2], numbers[3], true};
   } else {
     return false;
   }
-  path = unescape(f[1]);
+  path = unescape(std::string(f[1]));
+  if (field) *field = f[1];
   return true;
 }
 

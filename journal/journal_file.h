@@ -74,8 +74,9 @@ struct JournalFile {
 
 /// From one line of a journal, a record that tells what a file was before the run first
 /// changed it (new, old or other: for other, `before` tells only that something was there);
-/// false for a line that holds none.
-bool read_before_record(std::string_view line, std::string& path, JournalEntry::Kind& kind, FileState& before);
+/// false for a line that holds none. `field`, when given, is set to the path as the line has it.
+bool read_before_record(std::string_view line, std::string& path, JournalEntry::Kind& kind, FileState& before,
+                        std::string_view* field = nullptr);
 
 /// Reads a journal; false when it is not one (a cut last line is left out, as never written).
 bool read_journal(const std::string& path, JournalFile& journal);

@@ -267,11 +267,12 @@ bool RunJournal::write_afters(bool& changed) {
       from = newline + 1;
       JournalEntry::Kind kind;
       FileState before;
-      if (read_before_record(line, path, kind, before) && !undone_after(print_of(path), record)) {
+      std::string_view field;
+      if (read_before_record(line, path, kind, before, &field) && !undone_after(print_of(path), record)) {
         if (kind == JournalEntry::kOther) before = before_other(print_of(path));
         FileState after = state_of(path);
         changed = changed || !after.same_as(before);
-        afters += "after " + escape(path) + " " + state_fields(after) + "\n";
+        afters.append("after ").append(field).append(" ").append(state_fields(after)).append("\n");
       }
       line.clear();
       ++record;
