@@ -39,34 +39,34 @@ class NameText {
   int used_ = 0;
 };
 
-// One byte of the argument, a quoted byte or a double-byte character; not a `$`. A backslash
-// at the very end quotes nothing and gives nothing.
-void add_unit(NameText& text, const char*& cursor) {
+// One byte of the argument, a quoted byte or a double-byte character, not a `$`: its bytes
+// into `bytes` and their count. A backslash at the very end quotes nothing and gives nothing.
+int read_unit(const char*& cursor, char (&bytes)[2]) {
   char c = *cursor++;
   if (c == '\\') {
-    if (*cursor) text.add(*cursor++);
-  } else if (is_lead_byte(c) && *cursor) {
-    text.add(cursor - 1, 2);
-    ++cursor;
-  } else {
-    text.add(c);
+    if (!*cursor) return 0;
+    bytes[0] = *cursor++;
+    return 1;
   }
+  bytes[0] = c;
+  if (!is_lead_byte(c) || !*cursor) return 1;
+  bytes[1] = *cursor++;
+  return 2;
+}
+
+// A double-byte character goes in whole or not at all.
+void add_unit(NameText& text, const char*& cursor) {
+  char bytes[2];
+  int length = read_unit(cursor, bytes);
+  if (length == 1) text.add(bytes[0]);
+  if (length == 2) text.add(bytes, 2);
 }
 
 // The bytes that add_unit gives for the text from `cursor` up to the next `$` or the end.
 std::string read_text(const char*& cursor) {
   std::string text;
-  while (*cursor && *cursor != '$') {
-    char c = *cursor++;
-    if (c == '\\') {
-      if (*cursor) text += *cursor++;
-    } else if (is_lead_byte(c) && *cursor) {
-      text += c;
-      text += *cursor++;
-    } else {
-      text += c;
-    }
-  }
+  char bytes[2];
+  while (*cursor && *cursor != '$') text.append(bytes, static_cast<size_t>(read_unit(cursor, bytes)));
   return text;
 }
 

@@ -26,7 +26,7 @@ struct Followed {
   uint64_t key_print;
   std::string dir;
   std::string name;
-  uint64_t name_print;        // of the name with its ASCII letters in capitals
+  uint64_t name_print;
   DosFile* file;
   uint64_t last_used;
   bool open;                  // held by the caller, not kept
@@ -52,23 +52,16 @@ Store& store() {
   return s;
 }
 
-// What tells keys apart before they are compared: their length and last eight bytes, where
-// the names of one folder differ. Cheaper than a hash of the whole path, and as good for a
-// walk over a few dozen files.
-uint64_t print_of(std::string_view key) {
+// What tells keys and names apart before they are compared: their length and last eight
+// bytes, where the names of one folder differ, the ASCII letters in capitals, so that names
+// the same but for case have the same print. Cheaper than a hash of the whole path, and as
+// good for a walk over a few dozen files.
+uint64_t print_of(std::string_view text) {
   uint64_t tail = 0;
-  size_t n = std::min<size_t>(key.size(), sizeof tail);
-  std::memcpy(&tail, key.data() + key.size() - n, n);
-  return tail ^ (static_cast<uint64_t>(key.size()) << 56);
-}
-
-// Names that are the same but for the case of ASCII letters have the same print.
-uint64_t name_print_of(std::string_view name) {
-  uint64_t tail = 0;
-  size_t n = std::min<size_t>(name.size(), sizeof tail);
+  size_t n = std::min<size_t>(text.size(), sizeof tail);
   for (size_t i = 0; i < n; ++i)
-    tail = tail << 8 | static_cast<unsigned char>(cp932::to_upper(name[name.size() - n + i]));
-  return tail ^ (static_cast<uint64_t>(name.size()) << 56);
+    tail = tail << 8 | static_cast<unsigned char>(cp932::to_upper(text[text.size() - n + i]));
+  return tail ^ (static_cast<uint64_t>(text.size()) << 56);
 }
 
 void erase_at(Store& s, size_t i) { s.files.erase(s.files.begin() + static_cast<std::ptrdiff_t>(i)); }
@@ -110,7 +103,7 @@ void on_notice(const std::string& dir, const char* host_name, NameChange change)
   Store& s = store();
   bool folder_dropped = !*host_name;
   if (folder_dropped) std::erase(s.watched, dir);
-  uint64_t name_print = name_print_of(host_name);
+  uint64_t name_print = print_of(host_name);
   for (size_t i = s.files.size(); i-- > 0;) {
     Followed& f = s.files[i];
     // A name of another print is another name, whatever the case of its letters: the
@@ -218,7 +211,7 @@ void follow(const std::string& key, DosFile* file, bool created, bool moved_in) 
   if (moved_in && !watched_already(s, dir)) return;
   if (!watching(s, dir)) return;
   s.files.push_back(
-      {key, print_of(key), dir, host.substr(slash + 1), name_print_of(std::string_view(host).substr(slash + 1)), file,
+      {key, print_of(key), dir, host.substr(slash + 1), print_of(std::string_view(host).substr(slash + 1)), file,
        ++s.clock, true, false, created, moved_in, moved_in});
 }
 

@@ -12,7 +12,6 @@ constexpr char kBlank = ' ';
 constexpr unsigned char kWideBlankLead = 0x81;  // the full-width blank is 0x81 0x40
 constexpr unsigned char kWideBlankTrail = 0x40;
 
-
 constexpr std::size_t kMostStarPlace = 0xFFFF;  // what a StarWord's fields hold
 
 struct Cursors {
