@@ -29,17 +29,22 @@ int hex_value(char c) {
 
 bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// The fields of a line, apart where blanks stand (paths have theirs written as %XX).
-std::vector<std::string> fields_of(std::string_view line) {
-  std::vector<std::string> fields;
-  size_t at = 0;
-  while (at < line.size()) {
+// Calls `take(field)` for each field of a line, apart where blanks stand (paths have theirs
+// written as %XX), until it returns false.
+template <typename Take>
+void for_each_field(std::string_view line, Take take) {
+  for (size_t at = 0; at < line.size();) {
     while (at < line.size() && is_blank(line[at])) ++at;
     size_t end = at;
     while (end < line.size() && !is_blank(line[end])) ++end;
-    if (end > at) fields.emplace_back(line.substr(at, end - at));
+    if (end > at && !take(line.substr(at, end - at))) return;
     at = end;
   }
+}
+
+std::vector<std::string> fields_of(std::string_view line) {
+  std::vector<std::string> fields;
+  for_each_field(line, [&fields](std::string_view field) { return fields.emplace_back(field), true; });
   return fields;
 }
 
@@ -186,13 +191,10 @@ bool read_before_record(std::string_view line, std::string& path, JournalEntry::
   constexpr size_t kMostFields = 7;
   std::string_view f[kMostFields];
   size_t count = 0;
-  for (size_t at = 0; at < line.size() && count < kMostFields;) {
-    while (at < line.size() && is_blank(line[at])) ++at;
-    size_t end = at;
-    while (end < line.size() && !is_blank(line[end])) ++end;
-    if (end > at) f[count++] = line.substr(at, end - at);
-    at = end;
-  }
+  for_each_field(line, [&](std::string_view field) {
+    f[count++] = field;
+    return count < kMostFields;
+  });
   if (count < 2) return false;
   before = FileState();
   if (f[0] == "new") {
