@@ -48,6 +48,7 @@ void RunRecords::log_starting(const std::string& dos_path, const std::string& na
                               int disposition) {
   summary_.log_starting(dos_path, name, host_path, disposition);
   if (trace_) trace_->log_starting(name);
+  if (journal_) journal_->log_starting(dos_path.c_str());
 }
 
 void RunRecords::log_began(const char* log_path) {

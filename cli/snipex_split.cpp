@@ -26,6 +26,7 @@
 #include "engine/run_guard.h"
 #include "engine/split_engine.h"
 #include "journal/earlier_splits.h"
+#include "journal/journal_trust.h"
 #include "journal/undo.h"
 #include "journal/undo_lock.h"
 #include "platform/cp932.h"
@@ -77,6 +78,12 @@ void catch_stop_signals() {
 void say_waiting(const std::string& host_path) {
   std::cerr << kProgramName << ": waiting for another run to finish with " << platform::escape_controls(host_path)
             << std::endl;
+}
+
+// A file under a journal's name that the program will not act on is named, whatever -q says:
+// someone may have put it there.
+void say_distrusted(const std::string& path, const std::string& reason) {
+  std::cerr << kProgramName << ": " << platform::escape_controls(path) << ": left alone: " << reason << "\n";
 }
 
 struct LogJob {
@@ -324,6 +331,7 @@ int snipex_split_main(int argc, char** argv) {
   boxes.set_yes_answer(options.yes);
   platform::ScopedMessageBoxSeam seam(&boxes);
   dos::use_prefix(dos::default_prefix());
+  journal::set_distrust_notice(say_distrusted);
   catch_stop_signals();
   try {
     if (options.undo) return undo(options);

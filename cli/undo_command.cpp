@@ -23,8 +23,14 @@ std::string when(long long unix_seconds) {
 
 std::string count(int n, const char* what) { return std::to_string(n) + " " + what; }
 
-const char* reason_text(const journal::UndoProblem& problem) {
+std::string reason_text(const journal::UndoProblem& problem) {
   switch (problem.reason) {
+    case journal::UndoProblem::kOtherFolder:
+      return "is the journal of another output folder, " + problem.detail + " (a copy): undo the run there";
+    case journal::UndoProblem::kOutside:
+      return "names " + problem.detail + ", which no run into this folder changes: the journal is left alone";
+    case journal::UndoProblem::kBusy:
+      return "is being split by another run";
     case journal::UndoProblem::kChanged:
       return "has changed since the run";
     case journal::UndoProblem::kNotKept:

@@ -314,6 +314,7 @@ void IndexUpdate::write_back(dos::PinnedNames& names) {
   if (observer_) observer_->index_rewriting(rewrite);
   TempFile merged;
   merged.create(merged_path);
+  merged.file()->will_become(host_path_);
   write_merged(merged.file());
   if (observer_) count_written();
   if (!merged.close()) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
@@ -335,6 +336,7 @@ void IndexUpdate::write_back_beside(File* output, dos::PinnedNames& names) {
   File* made = File::create_new(merged_path.c_str());
   if (!made) fatal_error(format_text(kOpenFailed, merged_path.c_str(), "w").c_str());
   merged.take(OpenFile(made), merged_path);
+  made->will_become(host_path_);
   write_merged(made);
   if (observer_) count_written();
   if (!made->flush()) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());

@@ -198,6 +198,7 @@ bool open_rest(SplitEngine& e) {
   RestNames names(e.observer);
   OpenFile rest = e.log.create_rest(&names);  // which names temp_name
   e.run.start_rest(std::move(rest), temp_path(e.log));
+  if (changes_log(e.settings.LogDisp)) e.run.rest_output()->will_become(e.guard.log.host_path());
   if (!changes_log(e.settings.LogDisp) || e.guard.log.give_owner(e.run.rest_output()->descriptor())) return true;
   e.run.rest.discard();
   platform::MessageBox(platform::main_window, format_text(kOwnerNotKept, e.log.name).c_str(), kRunCaption,

@@ -3,6 +3,7 @@
 
 #include "journal/file_state.h"
 #include "journal/journal_file.h"
+#include "journal/journal_trust.h"
 #include "platform/message_box.h"
 #include "support/format.h"
 
@@ -13,7 +14,10 @@ bool split_before(const std::string& out_dir, const std::string& log) {
   if (!now.exists) return false;
   for (const std::string& path : journals_in(out_dir)) {
     JournalFile journal;
-    if (!read_journal(path, journal)) continue;
+    if (Verdict v = load_journal(path, journal); !v.trusted()) {
+      if (v.trust != Trust::kNeverBegun) tell_distrust(path, v);
+      continue;
+    }
     for (const LogIdentity& earlier : journal.logs) {
       if (earlier.state.same_as(now)) return true;
       // The same file beginning with the same bytes, grown since (a capture file written on).

@@ -9,7 +9,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -84,6 +83,7 @@ class Gatherer {
     if (f.size() < 2) return false;
     std::string path = unescape(f[1]);
     if (word == "log") return take_log(path, f);
+    if (word == "grow") return take_growth(path, f);
     if (word == "new" || word == "old" || word == "other") return take_first(path, word, f);
     JournalEntry* entry = find(path);
     if (!entry) return word == "after";  // the first record of a file that failed to be written
@@ -102,6 +102,14 @@ class Gatherer {
     long long print = 0;
     if (f.size() > 6 && to_number(f[6], print)) log.print = static_cast<unsigned long long>(print);
     journal_.logs.push_back(log);
+    return true;
+  }
+
+  bool take_growth(const std::string& path, const std::vector<std::string>& f) {
+    Growth growth;
+    if (f.size() < 4 || !to_number(f[2], growth.from) || !to_number(f[3], growth.to)) return false;
+    journal_.grown[path] = growth;
+    if (f.size() > 4) journal_.grown_into[unescape(f[4])] = growth;
     return true;
   }
 
@@ -130,12 +138,19 @@ class Gatherer {
   std::map<std::string, size_t> index_;
 };
 
+// Format 1 named no folder; format 2 names the output folder the journal was written in.
 bool read_head(const std::string& line, JournalFile& journal) {
   std::vector<std::string> f = fields_of(line);
   long long format = 0;
-  if (f.size() < 4 || f[0] != kMagic || !to_number(f[1], format) || format != kFormat) return false;
+  if (f.size() < 4 || f[0] != kMagic || !to_number(f[1], format)) return false;
+  if (format != kFormat && format != kFirstFormat) return false;
   journal.token = f[2];
-  return to_number(f[3], journal.started);
+  if (!to_number(f[3], journal.started)) return false;
+  if (format == kFirstFormat) return true;
+  long long device = 0, inode = 0;
+  if (f.size() < 7 || !to_number(f[4], device) || !to_number(f[5], inode)) return false;
+  journal.folder = {true, static_cast<dev_t>(device), static_cast<ino_t>(inode), unescape(f[6])};
+  return true;
 }
 
 }  // namespace
@@ -220,14 +235,12 @@ bool read_before_record(std::string_view line, std::string& path, JournalEntry::
   return true;
 }
 
-bool read_journal(const std::string& path, JournalFile& journal) {
+bool parse_journal(const std::string& whole, JournalFile& journal) {
+  std::string path = journal.path;
   journal = JournalFile();
   journal.path = path;
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.eof() && in.fail()) return false;
-  text.erase(text.find_last_of('\n') == std::string::npos ? 0 : text.find_last_of('\n') + 1);
-  std::istringstream lines(text);
+  size_t last_newline = whole.find_last_of('\n');
+  std::istringstream lines(last_newline == std::string::npos ? std::string() : whole.substr(0, last_newline + 1));
   std::string line;
   if (!std::getline(lines, line) || !read_head(line, journal)) return false;
   Gatherer gatherer(journal);
@@ -238,12 +251,24 @@ bool read_journal(const std::string& path, JournalFile& journal) {
   return true;
 }
 
+std::string journal_head(const std::string& token, long long started, const FolderMark& folder) {
+  return std::string(kMagic) + " " + std::to_string(kFormat) + " " + token + " " + std::to_string(started) + " " +
+         std::to_string(static_cast<unsigned long long>(folder.device)) + " " +
+         std::to_string(static_cast<unsigned long long>(folder.inode)) + " " + escape(folder.path) + "\n";
+}
+
 long long journal_number(const std::string& path) {
   size_t slash = path.find_last_of('/');
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.rfind(kJournalPrefix, 0) != 0) return 0;
+  std::string digits = name.substr(sizeof kJournalPrefix - 1);
+  if (digits.empty() || digits.size() > static_cast<size_t>(kMostNumberDigits)) return 0;
   long long number = 0;
-  return to_number(name.substr(sizeof kJournalPrefix - 1), number) && number > 0 ? number : 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    number = number * 10 + (c - '0');
+  }
+  return number;
 }
 
 std::vector<std::string> journals_in(const std::string& folder) {
@@ -276,20 +301,6 @@ unsigned long long log_print(const std::string& host, long long size) {
   }
   ::close(fd);
   return ok ? (hash & 0x7FFFFFFFFFFFFFFFull) | 1 : 0;  // never 0, and within a signed field
-}
-
-bool never_begun(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string head;
-  std::getline(in, head);
-  return in.eof();  // no newline: the first line is not whole
-}
-
-void remove_journal(const JournalFile& journal) {
-  for (const JournalEntry& entry : journal.files)
-    if (!entry.kept.empty()) unlink(entry.kept.c_str());
-  unlink(journal.path.c_str());
 }
 
 }  // namespace journal

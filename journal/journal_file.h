@@ -1,7 +1,9 @@
 // The journal of a run as it lies in the output folder: a hidden text file of records, one a
 // line, each written whole by one write so that a run killed at any moment leaves whole lines.
 //
-//   snipex-journal 1 TOKEN STARTED     the first line: the run's token and start (unix seconds)
+//   snipex-journal 2 TOKEN STARTED DEV INO FOLDER
+//                                      the first line: the run's token and start (unix seconds),
+//                                      and the output folder it belongs to (format 1: no folder)
 //   log PATH DEV INO SIZE MTIME PRINT  a log the run began to split, as it was then; PRINT a
 //                                      checksum of its first and last 64 KiB
 //   new PATH                           a file that did not exist before the run
@@ -10,6 +12,8 @@
 //   kept PATH LINK                     the old file's inode is kept at LINK, a hard link
 //   moved PATH TO                      the old file is to become TO (a log its NAME.bak)
 //   unkept PATH                        ... could not be kept (no hard links there)
+//   grow PATH FROM TO [DEST]           the run is about to write PATH from FROM to TO bytes (or
+//                                      drop its final 0x1A); DEST: the name it is then to take
 //   after PATH - | DEV INO SIZE MTIME  the file as the run left it
 //   end                                the run is over; every file has its after line
 //   undoing                            an undo found everything as the run left it and began
@@ -21,6 +25,7 @@
 #pragma once
 
 #include <string>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -31,7 +36,10 @@ namespace journal {
 constexpr char kJournalPrefix[] = ".snipex-journal.";
 constexpr char kKeptPrefix[] = ".snipex-kept.";
 constexpr char kMagic[] = "snipex-journal";
-constexpr int kFormat = 1;
+constexpr int kFormat = 2;
+constexpr int kFirstFormat = 1;  // journals of earlier versions, which do not name their folder
+/// Journal numbers have at most this many digits; a name with more is no journal.
+constexpr int kMostNumberDigits = 9;
 
 std::string escape(const std::string& field);
 std::string unescape(const std::string& field);
@@ -51,6 +59,20 @@ struct JournalEntry {
   bool undone = false;
 };
 
+/// The sizes of a file's last write that the run announced.
+struct Growth {
+  long long from = 0;
+  long long to = 0;
+};
+
+/// The output folder a journal was written in: its identity and its host path then.
+struct FolderMark {
+  bool known = false;  // false for a journal of the first format
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string path;
+};
+
 /// A log as it was when the run began to split it.
 struct LogIdentity {
   std::string path;
@@ -66,10 +88,13 @@ struct JournalFile {
   std::string path;
   std::string token;
   long long started = 0;
+  FolderMark folder;
   std::vector<JournalEntry> files;  // in the order the run first changed them
   std::vector<LogIdentity> logs;
   bool ended = false;
   bool undoing = false;
+  std::map<std::string, Growth> grown;       // by the path written: its last write
+  std::map<std::string, Growth> grown_into;  // by the name a file written elsewhere was to take
 };
 
 /// From one line of a journal, a record that tells what a file was before the run first
@@ -78,19 +103,18 @@ struct JournalFile {
 bool read_before_record(std::string_view line, std::string& path, JournalEntry::Kind& kind, FileState& before,
                         std::string_view* field = nullptr);
 
-/// Reads a journal; false when it is not one (a cut last line is left out, as never written).
-bool read_journal(const std::string& path, JournalFile& journal);
+/// Parses the text of a journal; false when it is not one (a cut last line is left out, as
+/// never written). It says nothing of whether the journal is to be trusted: see
+/// journal_trust.h, which reads journals from their folders.
+bool parse_journal(const std::string& text, JournalFile& journal);
+
+/// The first line of a journal of this format for the folder.
+std::string journal_head(const std::string& token, long long started, const FolderMark& folder);
 
 /// The journals in a host folder, oldest first.
 std::vector<std::string> journals_in(const std::string& folder);
-/// The number of the journal at `path` (from its name), 0 when it has none.
+/// The number of the journal at `path` (from its name: the prefix and 1 to kMostNumberDigits
+/// digits), 0 when it has none.
 long long journal_number(const std::string& path);
-
-/// True for a journal whose first line was never written whole: its run was killed before it
-/// changed anything, and the journal is only to be removed.
-bool never_begun(const std::string& path);
-
-/// Removes a journal and the hard links it kept; what is already gone is passed over.
-void remove_journal(const JournalFile& journal);
 
 }  // namespace journal

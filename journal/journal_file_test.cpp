@@ -1,6 +1,7 @@
 // The journal's records read back as written, whatever bytes the paths hold, and a journal
 // cut short by a kill read as far as its last whole line.
 #include "journal/journal_file.h"
+#include "journal/journal_trust.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ TEST(JournalFile, ACutLastLineIsTakenAsNeverWritten) {
       "after /o/A%20B.TXT 1 3 7 500\n";
   testing_support::write_host_file(path, text + "after /o/C.TXT 1 2 4");
   JournalFile journal;
-  ASSERT_TRUE(read_journal(path, journal));
+  ASSERT_TRUE(load_journal(path, journal).trusted());
   EXPECT_EQ(journal.started, 100);
   ASSERT_EQ(journal.files.size(), 2u);
   EXPECT_EQ(journal.files[0].path, "/o/A B.TXT");
@@ -46,11 +47,38 @@ TEST(JournalFile, ACutLastLineIsTakenAsNeverWritten) {
 TEST(JournalFile, AJournalOfAnotherFormatIsNotRead) {
   testing_support::TempPrefix prefix;
   std::string path = prefix.root() + "/.snipex-journal.000002";
-  testing_support::write_host_file(path, "snipex-journal 2 T 100\nnew /x\n");
   JournalFile journal;
-  EXPECT_FALSE(read_journal(path, journal));
-  testing_support::write_host_file(path, "snipex-journal 1 T 100\nfrob /x\n");
-  EXPECT_FALSE(read_journal(path, journal));
+  for (const char* text : {"snipex-journal 3 T 100 1 2 /o\nnew /x\n", "snipex-journal 2 T 100\nnew /x\n",
+                           "snipex-journal 1 T 100\nfrob /x\n", "snipex-journal 2 T 100 1 2 /o\ngrow /x 1\n"}) {
+    testing_support::write_host_file(path, text);
+    EXPECT_EQ(load_journal(path, journal).trust, Trust::kNotJournal) << text;
+  }
+}
+
+TEST(JournalFile, TheFolderAndTheAnnouncedWritesAreReadBack) {
+  testing_support::TempPrefix prefix;
+  std::string path = prefix.root() + "/.snipex-journal.000001";
+  testing_support::write_host_file(path, journal_head("T", 100, {true, 7, 8, "/o u"}) +
+                                             "new /o/A.TXT\ngrow /o/A.TXT 0 10\ngrow /o/A.TXT 10 25\n"
+                                             "grow /o/index$AA.AAA 0 40 /o/L.IDX\n");
+  JournalFile journal;
+  ASSERT_TRUE(load_journal(path, journal).trusted());
+  EXPECT_TRUE(journal.folder.known);
+  EXPECT_EQ(journal.folder.inode, 8u);
+  EXPECT_EQ(journal.folder.path, "/o u");
+  EXPECT_EQ(journal.grown["/o/A.TXT"].from, 10);
+  EXPECT_EQ(journal.grown["/o/A.TXT"].to, 25);
+  EXPECT_EQ(journal.grown_into["/o/L.IDX"].to, 40);
+}
+
+// Names that only look like a journal's are none: their numbers could not be counted on.
+TEST(JournalFile, OnlyNamesWithANumberOfAtMostNineDigitsAreJournals) {
+  const std::pair<const char*, long long> names[] = {
+      {"/o/.snipex-journal.000001", 1},           {"/o/.snipex-journal.999999999", 999999999},
+      {"/o/.snipex-journal.1000000000", 0},       {"/o/.snipex-journal.99999999999999999999", 0},
+      {"/o/.snipex-journal.-1", 0},               {"/o/.snipex-journal.12a", 0},
+      {"/o/.snipex-journal.", 0},                 {"/o/.snipex-journal.+5", 0}};
+  for (const auto& [name, number] : names) EXPECT_EQ(journal_number(name), number) << name;
 }
 
 }  // namespace

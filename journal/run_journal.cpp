@@ -3,14 +3,17 @@
 #include "journal/run_journal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <exception>
 
 #include "journal/file_state.h"
 #include "journal/journal_file.h"
+#include "journal/journal_trust.h"
 #include "journal/undo_lock.h"
 #include "platform/dos_names.h"
 #include "platform/system_calls.h"
@@ -26,6 +29,7 @@ namespace sys = platform::sys;
 constexpr char kEndOfFile = 0x1A;
 constexpr int kNumberWidth = 6;
 constexpr int kMostTries = 1000;  // journals made at the same moment by runs that race
+constexpr long long kMostNumber = 999999999;  // kMostNumberDigits digits
 constexpr size_t kAfterBlockSize = 64 * 1024;
 // The host paths found for DOS paths are remembered for the outputs opened again and again; a
 // run that makes many thousand outputs starts the memory over now and then.
@@ -85,20 +89,28 @@ std::unique_ptr<RunJournal> RunJournal::begin(const char* out_dir) {
 }
 
 bool RunJournal::create() {
+  struct stat folder;
+  if (stat(folder_.c_str(), &folder) != 0) return false;
   std::vector<std::string> earlier = journals_in(folder_);
   long long number = earlier.empty() ? 1 : journal_number(earlier.back()) + 1;
-  for (int tries = 0; fd_ < 0 && tries < kMostTries; ++tries, ++number) {
+  for (int tries = 0; fd_ < 0 && tries < kMostTries && number <= kMostNumber; ++tries, ++number) {
     path_ = folder_ + "/" + journal_name(number);
     fd_ = sys::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
     if (fd_ < 0 && errno != EEXIST) break;
   }
-  if (fd_ < 0) return false;
+  if (fd_ < 0) {
+    if (number > kMostNumber) errno = EOVERFLOW;  // the folder's journals have used every number
+    return false;
+  }
   hold_journal(fd_);
   shown_ += (shown_.empty() || shown_.back() != '\\' ? "\\" : "") + path_.substr(path_.find_last_of('/') + 1);
-  std::string head = std::string(kMagic) + " " + std::to_string(kFormat) + " " + token_ + " " +
-                     std::to_string(time(nullptr)) + "\n";
+  std::string head = journal_head(token_, time(nullptr), {true, folder.st_dev, folder.st_ino, folder_});
   head_size_ = static_cast<long long>(head.size());
-  if (write_whole(fd_, head) && fdatasync(fd_) == 0 && sync_folder(folder_)) return true;
+  if (write_whole(fd_, head) && fdatasync(fd_) == 0 && sync_folder(folder_)) {
+    dos::set_size_watch(this);
+    watching_ = true;
+    return true;
+  }
   int error = errno;
   sys::close(fd_);
   fd_ = -1;
@@ -108,7 +120,27 @@ bool RunJournal::create() {
 }
 
 RunJournal::~RunJournal() {
+  stop_watching();
   if (fd_ >= 0) sys::close(fd_);
+}
+
+void RunJournal::stop_watching() {
+  if (watching_) dos::set_size_watch(nullptr);
+  watching_ = false;
+}
+
+// Before the write: a run killed on either side of it left the file at one of the two sizes.
+void RunJournal::resizing(const std::string& host_path, const std::string& destination, long long from,
+                          long long to) {
+  std::string fields = escape(host_path) + " " + std::to_string(from) + " " + std::to_string(to);
+  if (!destination.empty()) fields += " " + escape(destination);
+  // While a fatal error unwinds, the files being closed are written for the last time: a
+  // record that fails then leaves the undo to refuse the file, as it cannot stop the write.
+  if (std::uncaught_exceptions() > 0) {
+    if (write_whole(fd_, "grow " + fields + "\n")) ++records_;
+    return;
+  }
+  write_record("grow", fields);
 }
 
 void RunJournal::fail() {
@@ -173,8 +205,16 @@ void RunJournal::log_began(const char* log_path) {
   write_record("log", escape(log) + " " + state_fields(state) + " " + std::to_string(log_print(log, state.size)));
 }
 
-// The rest's name is one that no file holds: it is new.
-void RunJournal::rest_creating(const char* path) { note(host_of(path)); }
+void RunJournal::log_starting(const char* log_path) { starting_log_ = host_of(log_path); }
+
+// The rest's name is one that no file holds: it is new. The log it is made beside is named
+// first, with no state yet, so that an undo of a run killed before the log's own record finds
+// the rest in a folder of the run's.
+void RunJournal::rest_creating(const char* path) {
+  if (!starting_log_.empty()) write_record("log", escape(starting_log_) + " -");
+  starting_log_.clear();
+  note(host_of(path));
+}
 
 // Another program's file, made under the name since it was looked at: marked as needing
 // nothing from an undo, and forgotten.
@@ -286,6 +326,7 @@ bool RunJournal::write_afters(bool& changed) {
 
 // A journal that shows no change is deleted, whatever after records it already holds.
 void RunJournal::end(bool ended_well, int keep) {
+  stop_watching();
   bool changed = false;
   if (!write_afters(changed)) fail();
   if (!changed) {
@@ -300,13 +341,21 @@ void RunJournal::end(bool ended_well, int keep) {
   if (ended_well) prune(keep);
 }
 
+// An older journal is removed only once it has proved to be this user's journal of this
+// folder; a copy of another folder's is removed alone, without the links it names, which are
+// that folder's; anything else is left as it is.
 void RunJournal::prune(int keep) {
   std::vector<std::string> journals = journals_in(folder_);
   for (size_t i = 0; i + static_cast<size_t>(keep < 1 ? 1 : keep) < journals.size(); ++i) {
     if (journals[i] == path_) continue;
     JournalFile earlier;
-    if (read_journal(journals[i], earlier)) remove_journal(earlier);
-    else if (never_begun(journals[i])) unlink(journals[i].c_str());
+    Verdict verdict = trusted_journal(journals[i], folder_, earlier);
+    if (verdict.trusted())
+      remove_journal(earlier);
+    else if (verdict.trust == Trust::kOtherFolder || verdict.trust == Trust::kNeverBegun)
+      sys::unlink(journals[i].c_str());
+    else
+      tell_distrust(journals[i], verdict);
   }
 }
 

@@ -21,13 +21,14 @@
 #include "engine/run_observer.h"
 #include "journal/file_state.h"
 #include "journal/noted_paths.h"
+#include "platform/dos_file.h"
 
 namespace journal {
 
 constexpr int kDefaultKeep = 1;  // journals kept after a run that ended well, its own included
 constexpr char kJournalWriteFailed[] = "取り消し用の記録(%s)を書き込めません.";
 
-class RunJournal : public RunObserver {
+class RunJournal : public RunObserver, public dos::SizeWatch {
  public:
   /// Begins a new journal in the output folder `out_dir` (a DOS path); it is on the disk when
   /// this returns. None, with errno set, when no journal can be made there (a folder that
@@ -38,6 +39,9 @@ class RunJournal : public RunObserver {
   RunJournal(const RunJournal&) = delete;
   RunJournal& operator=(const RunJournal&) = delete;
 
+  /// Before start_log is asked to take the log (DOS path): the rest made beside it is then
+  /// known as that log's.
+  void log_starting(const char* log_path);
   /// After start_log has taken the log (DOS path), as it is before anything is split.
   void log_began(const char* log_path);
 
@@ -46,6 +50,9 @@ class RunJournal : public RunObserver {
   void rest_creating(const char* path) override;
   void rest_taken(const char* path) override;
   void log_disposing(const LogDisposal& disposal) override;
+  /// Every file the run writes, before each write.
+  void resizing(const std::string& host_path, const std::string& destination, long long from,
+                long long to) override;
 
   /// The run is over: how it left every file is written and synced. When it ended well the
   /// journals of earlier runs are removed but for the newest `keep` (this one counted). A
@@ -84,12 +91,15 @@ class RunJournal : public RunObserver {
   bool write_afters(bool& changed);
   void sync();
   void fail();
+  void stop_watching();
   void prune(int keep);
 
   std::string folder_;   // host
   std::string path_;     // host
   std::string shown_;    // DOS, for messages
   std::string token_;
+  std::string starting_log_;  // host path, until its rest is made
+  bool watching_ = false;  // the files' writes are told to this journal
   int fd_ = -1;            // appended to, and read back for the after records at the end
   long long head_size_ = 0;
   long long records_ = 0;  // written so far, the first line not counted

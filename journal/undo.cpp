@@ -3,19 +3,27 @@
 #include "journal/undo.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <map>
 #include <set>
 
 #include "journal/file_state.h"
 #include "journal/journal_file.h"
+#include "journal/journal_trust.h"
+#include "platform/system_calls.h"
 
 namespace journal {
 namespace {
 
+namespace sys = platform::sys;
+
 constexpr char kEndOfFile = 0x1A;
+constexpr size_t kCopyBlock = 1 << 16;
 
 std::string folder_of(const std::string& host) {
   size_t slash = host.find_last_of('/');
@@ -27,8 +35,56 @@ long long kept_size(const JournalEntry& e) { return e.before.size - (e.end_mark 
 // The name that holds the old file now, besides its own: a link kept or the name it was given.
 const std::string& kept_name(const JournalEntry& e) { return e.kept.empty() ? e.moved : e.kept; }
 
-bool kept_link_holds_it(const JournalEntry& e) {
-  return !kept_name(e).empty() && state_of(kept_name(e)).same_inode(e.before);
+bool is_log(const JournalFile& journal, const std::string& path) {
+  for (const LogIdentity& log : journal.logs)
+    if (log.path == path) return true;
+  return false;
+}
+
+// A size that the run's last write of the file left, on either side of the write, or that the
+// last file written to take this name had.
+bool written_by_run(const JournalFile& journal, const std::string& path, long long size) {
+  auto grown = journal.grown.find(path);
+  if (grown != journal.grown.end() && (grown->second.from == size || grown->second.to == size)) return true;
+  auto into = journal.grown_into.find(path);
+  return into != journal.grown_into.end() && into->second.to == size;
+}
+
+// A name the run gave to a file that was there before it (a log that became its backup, an
+// index its backup, the rest's name once it had been exchanged with the log's), as the run
+// left that file: a log as large as it was or grown by its own lines, another at a size the
+// run gave it under its old name.
+bool names_an_old_file(const JournalFile& journal, const FileState& now) {
+  if (!now.regular) return false;
+  for (const JournalEntry& e : journal.files) {
+    if (e.kind != JournalEntry::kOld || !now.same_inode(e.before)) continue;
+    if (is_log(journal, e.path) ? now.size >= e.before.size
+                                : now.size == e.before.size || written_by_run(journal, e.path, now.size))
+      return true;
+  }
+  return false;
+}
+
+// A run that was killed left no after lines: a file is taken as the run left it only at a size
+// that its journal announced; anything else is another program's doing since.
+bool as_killed_run_left(const JournalFile& journal, const JournalEntry& e, const FileState& now, UndoProblem& problem) {
+  if (e.kind == JournalEntry::kNew)
+    return !now.exists || names_an_old_file(journal, now) || written_by_run(journal, e.path, now.size) ||
+           (now.size == 0 && !journal.grown.count(e.path));
+  if (now.same_inode(e.before)) {
+    if (is_log(journal, e.path)) return now.size >= e.before.size;  // the log's own lines went on arriving
+    return now.same_as(e.before) || written_by_run(journal, e.path, now.size);
+  }
+  if (!kept_name_holds(e)) return problem.reason = UndoProblem::kNotKept, false;
+  return !now.exists || names_an_old_file(journal, now) || written_by_run(journal, e.path, now.size);
+}
+
+// After a run that ended, every file must be as it left it.
+bool as_ended_run_left(const JournalEntry& e, const FileState& now, UndoProblem& problem) {
+  if (e.has_after && !now.same_as(e.after)) return false;
+  bool left_its_name = e.kind == JournalEntry::kOld && !(e.has_after && e.after.same_inode(e.before));
+  if (left_its_name && !kept_name_holds(e)) return problem.reason = UndoProblem::kNotKept, false;
+  return true;
 }
 
 // What stands in the way of putting the file back, or nothing.
@@ -36,33 +92,23 @@ bool check_entry(const JournalFile& journal, const JournalEntry& e, UndoProblem&
   problem = UndoProblem{e.path, UndoProblem::kChanged};
   if (e.kind == JournalEntry::kOther) return problem.reason = UndoProblem::kNotRegular, false;
   FileState now = state_of(e.path);
-  if (journal.ended) {
-    if (e.has_after && !now.same_as(e.after)) return false;
-    bool left_its_name = e.kind == JournalEntry::kOld && !(e.has_after && e.after.same_inode(e.before));
-    if (left_its_name && !kept_link_holds_it(e)) return problem.reason = UndoProblem::kNotKept, false;
-    return true;
-  }
-  // A run that was killed left no after lines: its files are taken as it may have left them.
-  if (e.kind != JournalEntry::kOld) return true;
-  if (now.same_inode(e.before) && now.size >= kept_size(e)) return true;
-  if (kept_link_holds_it(e)) return true;
-  return problem.reason = UndoProblem::kNotKept, false;
+  return journal.ended ? as_ended_run_left(e, now, problem) : as_killed_run_left(journal, e, now, problem);
 }
 
 bool last_byte_is_mark(const std::string& path, long long size) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = sys::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   char last = 0;
-  bool marked = size > 0 && pread(fd, &last, 1, size - 1) == 1 && last == kEndOfFile;
-  ::close(fd);
+  bool marked = size > 0 && sys::pread(fd, &last, 1, size - 1) == 1 && last == kEndOfFile;
+  sys::close(fd);
   return marked;
 }
 
 bool put_mark(const std::string& path, long long at) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  int fd = sys::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = pwrite(fd, &kEndOfFile, 1, at) == 1;
-  return ::close(fd) == 0 && ok;
+  return sys::close(fd) == 0 && ok;
 }
 
 // The bytes of the old file: its first bytes, and the 0x1A that an open for appending took.
@@ -87,34 +133,38 @@ bool set_old_time(const JournalEntry& e) {
   return utimensat(AT_FDCWD, e.path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-bool put_back_old(const JournalEntry& e, UndoResult& result) {
-  bool from_link = false;
-  if (kept_link_holds_it(e)) {
-    if (rename(kept_name(e).c_str(), e.path.c_str()) != 0) return false;
-    from_link = true;
+// Appends the bytes from..to of the open file `in` to the file at `path`.
+bool append_range(int in, long long from, long long to, const std::string& path) {
+  int out = sys::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (out < 0) return false;
+  std::string block(kCopyBlock, '\0');
+  bool ok = true;
+  while (ok && from < to) {
+    ssize_t n = sys::pread(in, block.data(), static_cast<size_t>(std::min<long long>(to - from, kCopyBlock)), from);
+    ok = n > 0 && sys::write(out, block.data(), static_cast<size_t>(n)) == n;
+    from += n > 0 ? n : 0;
   }
-  FileState now = state_of(e.path);
-  if (!now.same_inode(e.before)) return errno = ENOENT, false;
-  bool cut = false;
-  if (!cut_to_old_size(e, now, cut) || !set_old_time(e)) return false;
-  if (from_link) ++result.put_back;
-  else if (cut) ++result.cut_back;
-  return true;
+  return sys::close(out) == 0 && ok;
 }
 
-bool put_back(const JournalEntry& e, UndoResult& result) {
-  if (e.kind == JournalEntry::kOld) return put_back_old(e, result);
-  if (unlink(e.path.c_str()) == 0) return ++result.removed, true;
-  return errno == ENOENT;
+long long size_of(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
 class Undo {
  public:
   Undo(JournalFile& journal, UndoResult& result) : journal_(journal), result_(result) {}
+  ~Undo() {
+    for (auto& [path, held] : logs_) sys::close(held.fd);
+  }
+  Undo(const Undo&) = delete;
+  Undo& operator=(const Undo&) = delete;
 
   void run() {
     result_.started = journal_.started;
     result_.finished_earlier_undo = journal_.undoing;
+    if (!lock_logs()) return;
     if (!journal_.undoing && !check_all()) return;
     if (!journal_.undoing && !mark("undoing\n", true)) return;
     for (size_t i = journal_.files.size(); i-- > 0;)
@@ -123,10 +173,35 @@ class Undo {
   }
 
  private:
+  // A log under its lock, with the size it had when it was checked (the run's rest, as the
+  // run left it): what another program appends after that is kept.
+  struct HeldLog {
+    int fd = -1;
+    long long checked_size = 0;
+  };
+
+  // The logs the run replaced are locked as a run locks them, before anything is looked at:
+  // no run splits one of them while it is put back.
+  bool lock_logs() {
+    for (const JournalEntry& e : journal_.files) {
+      if (e.kind != JournalEntry::kOld || !is_log(journal_, e.path) || logs_.count(e.path)) continue;
+      int fd = sys::open(e.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) continue;  // nothing there to lock, or no regular file, which the check refuses
+      logs_[e.path] = {fd, size_of(fd)};
+      if (flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) continue;
+      result_.problems.push_back({e.path, UndoProblem::kBusy});
+      result_.outcome = UndoResult::kRefused;
+      return false;
+    }
+    return true;
+  }
+
   bool check_all() {
     for (const JournalEntry& e : journal_.files) {
       UndoProblem problem;
       if (!check_entry(journal_, e, problem)) result_.problems.push_back(problem);
+      auto held = logs_.find(e.path);
+      if (held != logs_.end() && journal_.ended && e.has_after) held->second.checked_size = e.after.size;
     }
     if (result_.problems.empty()) return true;
     result_.outcome = UndoResult::kRefused;
@@ -136,17 +211,76 @@ class Undo {
   bool put_back_entry(const JournalEntry& e) {
     if (e.undone) return true;
     folders_.insert(folder_of(e.path));
-    if (!put_back(e, result_)) return failed(e.path, errno);
+    bool done = e.kind != JournalEntry::kOld ? remove_new(e)
+                : is_log(journal_, e.path)  ? put_back_log(e)
+                                            : put_back_old(e);
+    if (!done) return failed(e.path, errno);
     return mark("undone " + escape(e.path) + "\n", false);
+  }
+
+  bool remove_new(const JournalEntry& e) {
+    if (sys::unlink(e.path.c_str()) == 0) return ++result_.removed, true;
+    return errno == ENOENT;
+  }
+
+  bool put_back_old(const JournalEntry& e) {
+    bool from_link = false;
+    if (kept_name_holds(e)) {
+      if (sys::rename(kept_name(e).c_str(), e.path.c_str()) != 0) return false;
+      from_link = true;
+    }
+    FileState now = state_of(e.path);
+    if (!now.same_inode(e.before)) return errno = ENOENT, false;
+    bool cut = false;
+    if (!cut_to_old_size(e, now, cut) || !set_old_time(e)) return false;
+    if (from_link) ++result_.put_back;
+    else if (cut) ++result_.cut_back;
+    return true;
+  }
+
+  // The old log and the run's rest exchange names, as a run's rest took the log's place: the
+  // log's name never names nothing, and lines that reached the rest since it was checked are
+  // appended to the log put back.
+  bool put_back_log(const JournalEntry& e) {
+    if (!kept_name_holds(e)) return state_of(e.path).same_inode(e.before) || (errno = ENOENT, false);
+    auto held = logs_.find(e.path);
+    const std::string& name = kept_name(e);
+    if (held == logs_.end()) {  // nothing under the log's name
+      if (sys::renameat2(name.c_str(), e.path.c_str(), RENAME_NOREPLACE) != 0) return false;
+      return set_old_time(e) && (++result_.put_back, true);
+    }
+    bool exchanged = exchange(name, e.path, held->second.fd);
+    if (!exchanged && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    if (!exchanged && sys::rename(name.c_str(), e.path.c_str()) != 0) return false;  // no exchange here
+    long long now = size_of(held->second.fd);
+    bool grown = now > held->second.checked_size;
+    if (grown && !append_range(held->second.fd, held->second.checked_size, now, e.path)) return false;
+    if (exchanged) (void)sys::unlink(name.c_str());  // the run's rest, under the kept name now
+    if (!grown && !set_old_time(e)) return false;
+    ++result_.put_back;
+    return true;
+  }
+
+  // False with EBUSY when the file that left the log's name is not the one held: another
+  // program put a file there meanwhile, which gets its name back.
+  static bool exchange(const std::string& kept, const std::string& log, int held_fd) {
+    if (sys::renameat2(kept.c_str(), log.c_str(), RENAME_EXCHANGE) != 0) return false;
+    struct stat held, displaced;
+    if (fstat(held_fd, &held) == 0 && lstat(kept.c_str(), &displaced) == 0 && held.st_dev == displaced.st_dev &&
+        held.st_ino == displaced.st_ino)
+      return true;
+    (void)sys::renameat2(kept.c_str(), log.c_str(), RENAME_EXCHANGE);
+    errno = EBUSY;
+    return false;
   }
 
   // Each mark is one write; the first is on the disk before any file is touched.
   bool mark(const std::string& record, bool sync) {
-    int fd = ::open(journal_.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    bool ok = fd >= 0 && ::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size()) &&
+    int fd = sys::open(journal_.path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    bool ok = fd >= 0 && sys::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size()) &&
               (!sync || fdatasync(fd) == 0);
     int error = errno;
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) sys::close(fd);
     return ok || failed(journal_.path, error);
   }
 
@@ -158,10 +292,9 @@ class Undo {
 
   // The folders are synced before the journal goes, so that what it took back stays so.
   void finish() {
-    for (const JournalEntry& e : journal_.files)
-      if (!e.kept.empty()) unlink(e.kept.c_str());
     for (const std::string& folder : folders_) sync_folder(folder);
-    if (unlink(journal_.path.c_str()) != 0 && errno != ENOENT) {
+    remove_journal(journal_);
+    if (state_of(journal_.path).exists) {
       failed(journal_.path, errno);
       return;
     }
@@ -170,31 +303,51 @@ class Undo {
   }
 
   static void sync_folder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = sys::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     fsync(fd);
-    ::close(fd);
+    sys::close(fd);
   }
 
   JournalFile& journal_;
   UndoResult& result_;
   std::set<std::string> folders_;
+  std::map<std::string, HeldLog> logs_;
 };
+
+// The newest journal of the folder that is this user's own and readable; journals that are
+// not are passed over with a word. False when there is none.
+bool newest_journal(const std::string& out_dir, JournalFile& journal, bool remove_unbegun) {
+  std::vector<std::string> journals = journals_in(out_dir);
+  for (size_t i = journals.size(); i-- > 0;) {
+    Verdict verdict = load_journal(journals[i], journal);
+    if (verdict.trusted()) return true;
+    if (verdict.trust == Trust::kNeverBegun) {
+      if (remove_unbegun) sys::unlink(journals[i].c_str());  // a regular file of this user's
+      continue;
+    }
+    tell_distrust(journals[i], verdict);
+  }
+  return false;
+}
+
+UndoProblem::Reason reason_of(Trust trust) {
+  return trust == Trust::kOtherFolder ? UndoProblem::kOtherFolder
+         : trust == Trust::kOutside   ? UndoProblem::kOutside
+                                      : UndoProblem::kBadJournal;
+}
 
 }  // namespace
 
 UndoResult undo_last_run(const std::string& out_dir) {
   UndoResult result;
-  std::vector<std::string> journals = journals_in(out_dir);
-  while (!journals.empty() && never_begun(journals.back())) {
-    unlink(journals.back().c_str());
-    journals.pop_back();
-  }
-  if (journals.empty()) return result;
   JournalFile journal;
-  if (!read_journal(journals.back(), journal)) {
-    result.outcome = UndoResult::kFailed;
-    result.problems.push_back({journals.back(), UndoProblem::kBadJournal});
+  if (!newest_journal(out_dir, journal, true)) return result;
+  Verdict scope = check_scope(journal, out_dir);
+  if (!scope.trusted()) {
+    result.outcome = UndoResult::kRefused;
+    result.started = journal.started;
+    result.problems.push_back({journal.path, reason_of(scope.trust), scope.error, scope.detail});
     return result;
   }
   Undo(journal, result).run();
@@ -202,17 +355,15 @@ UndoResult undo_last_run(const std::string& out_dir) {
 }
 
 bool last_run(const std::string& out_dir, long long& started) {
-  std::vector<std::string> journals = journals_in(out_dir);
   JournalFile journal;
-  if (journals.empty() || !read_journal(journals.back(), journal)) return false;
+  if (!newest_journal(out_dir, journal, false)) return false;
   started = journal.started;
   return true;
 }
 
 bool undo_pending(const std::string& out_dir) {
-  std::vector<std::string> journals = journals_in(out_dir);
   JournalFile journal;
-  return !journals.empty() && read_journal(journals.back(), journal) && journal.undoing;
+  return newest_journal(out_dir, journal, false) && journal.undoing;
 }
 
 }  // namespace journal

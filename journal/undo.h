@@ -2,7 +2,10 @@
 // deleted, the files it appended to are cut back to their old size, the files it replaced or
 // deleted are put back from the hard links it kept, each with its old time of last write.
 //
-// Nothing is changed unless every file is still as the run left it. An undo that is stopped
+// Nothing is changed unless every file is still as the run left it, and nothing outside the
+// output folder and the folders of the run's logs is ever touched, whatever the journal says.
+// A log is put back under its lock, by an exchange of names that keeps what reached it
+// meanwhile. An undo that is stopped
 // part way (killed, the power gone) has marked its journal first, and the next undo finishes
 // the work from where it stood, file by file.
 #pragma once
@@ -19,10 +22,14 @@ struct UndoProblem {
     kNotRegular,   // not a regular file, which the journal cannot put back
     kFailed,       // putting it back failed (errno)
     kBadJournal,   // the journal itself cannot be read
+    kOtherFolder,  // the journal is a copy of another folder's (detail: that folder)
+    kOutside,      // the journal names a file (detail) that no run into the folder changes
+    kBusy,         // a log that another run is splitting
   };
   std::string path;  // host path
   Reason reason;
   int error = 0;
+  std::string detail;
 };
 
 struct UndoResult {

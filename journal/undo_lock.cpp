@@ -12,6 +12,7 @@
 #include "engine/run_driver.h"
 #include "engine/run_guard.h"
 #include "journal/journal_file.h"
+#include "journal/journal_trust.h"
 #include "platform/dos_names.h"
 #include "platform/message_box.h"
 #include "support/format.h"
@@ -23,12 +24,17 @@ constexpr int kMostRounds = 100;  // runs that keep starting one after another a
 
 enum class RunState { kNone, kRunning, kInterrupted };
 
-// Whether a run still writes the newest journal; with `wait`, until it ends.
+// Whether a run still writes the newest journal; with `wait`, until it ends. A file under a
+// journal's name that is no journal of this user's is passed over: no run of ours holds it.
 RunState last_run_state(const std::string& folder, bool wait) {
   std::vector<std::string> journals = journals_in(folder);
-  if (journals.empty()) return RunState::kNone;
-  int fd = ::open(journals.back().c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return RunState::kNone;  // gone meanwhile: pruned by a run that ended
+  int fd = -1;
+  while (fd < 0 && !journals.empty()) {
+    Verdict verdict;
+    fd = open_journal(journals.back(), verdict);
+    journals.pop_back();
+  }
+  if (fd < 0) return RunState::kNone;  // none, or gone meanwhile: pruned by a run that ended
   int taken = flock(fd, LOCK_SH | (wait ? 0 : LOCK_NB));
   int error = errno;
   ::close(fd);

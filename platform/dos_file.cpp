@@ -30,6 +30,8 @@ namespace sys = platform::sys;
 constexpr size_t kBufferSize = 1 << 16;  // writing; reading takes kReadBlockSize at a time
 constexpr char kEndOfFile = 0x1A;
 
+SizeWatch* size_watch = nullptr;
+
 // A block that stops part way (a full disk, a file size limit) is taken back out, so that
 // the file ends where the last whole block did: at a line end, not in the middle of a line
 // that a later run would glue its first line to.
@@ -104,6 +106,7 @@ int open_host(const std::string& host, int flags, mode_t mode = 0) {
 struct FoundFile {
   FileId id;
   long long end_mark = -1;
+  long long size = 0;
 };
 
 // Only a regular file takes output: a pipe or a device there would take it somewhere else.
@@ -116,6 +119,7 @@ bool ready_for_appending(int fd, FoundFile& found) {
     return false;
   }
   found.id = {true, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  found.size = static_cast<long long>(st.st_size);
   char last = 0;
   if (st.st_size > 0 && sys::pread(fd, &last, 1, st.st_size - 1) == 1 && last == kEndOfFile)
     found.end_mark = static_cast<long long>(st.st_size) - 1;
@@ -141,8 +145,10 @@ bool names_a_file(const std::string& host) {
 
 }  // namespace
 
+void set_size_watch(SizeWatch* watch) { size_watch = watch; }
+
 DosFile::DosFile(int fd, std::string host_path, bool writing)
-    : fd_(fd), host_path_(std::move(host_path)), writing_(writing), buffer_(new char[writing ? kBufferSize : kReadBlockSize]) {}
+    : fd_(fd), host_path_(std::move(host_path)), size_(writing ? 0 : -1), writing_(writing), buffer_(new char[writing ? kBufferSize : kReadBlockSize]) {}
 
 DosFile::~DosFile() {
   if (fd_ >= 0) sys::close(fd_);
@@ -218,6 +224,7 @@ DosFile* DosFile::create_new(const char* dos_path) {
 
 void DosFile::moved_in(const std::string& key, const std::string& host_path) {
   host_path_ = host_path;
+  destination_.clear();
   keep_key_ = key;
   follow_file_moved_in(keep_key_, this);
 }
@@ -265,7 +272,7 @@ DosFile* DosFile::open_for_appending(const char* dos_path, bool* existed) {
   if (was_there && !ready_for_appending(fd, found)) return nullptr;
   if (existed) *existed = was_there;
   auto* file = new DosFile(fd, std::move(host), true);
-  file->take_found(found.id, found.end_mark);
+  file->take_found(found.id, found.end_mark, found.size);
   file->keep_key_.assign(key);
   follow_file(file->keep_key_, file, !was_there);
   return file;
@@ -285,13 +292,18 @@ DosFile* DosFile::open_through_link(const std::string& link, bool* existed) {
   if (fd < 0 || !ready_for_appending(fd, found)) return nullptr;
   if (existed) *existed = true;
   auto* file = new DosFile(fd, std::move(target), true);
-  file->take_found(found.id, found.end_mark);
+  file->take_found(found.id, found.end_mark, found.size);
   return file;
 }
 
-void DosFile::take_found(const FileId& id, long long end_mark) {
+void DosFile::take_found(const FileId& id, long long end_mark, long long size) {
   id_ = id;
   end_mark_ = end_mark;
+  size_ = size;
+}
+
+void DosFile::tell_resizing(long long to) {
+  if (size_watch) size_watch->resizing(host_path_, destination_, size_, to);
 }
 
 // The mark goes only once something is written after it, so that a file opened and given up
@@ -302,8 +314,10 @@ void DosFile::drop_end_mark() {
   end_mark_ = -1;
   struct stat st;
   char last = 0;
-  if (fstat(fd_, &st) == 0 && st.st_size == at + 1 && sys::pread(fd_, &last, 1, at) == 1 && last == kEndOfFile)
-    (void)ftruncate(fd_, at);
+  if (fstat(fd_, &st) != 0 || st.st_size != at + 1 || sys::pread(fd_, &last, 1, at) != 1 || last != kEndOfFile) return;
+  size_ = at + 1;
+  tell_resizing(at);
+  if (ftruncate(fd_, at) == 0) size_ = at;
 }
 
 // The texts handed out of the block are copied by the watch before the block is overwritten.
@@ -380,9 +394,12 @@ int DosFile::copy_piece(char* buffer, size_t room) {
 // One read of the size the file has, and one more only when it has grown meanwhile.
 bool DosFile::read_all(std::string& text) {
   text.clear();
+  // What this program wrote tells the size; a file grown by another program since is read
+  // whole all the same, as the buffer grows until a read comes back short.
+  long long size = size_;
   struct stat st;
-  if (fstat(fd_, &st) != 0) return false;
-  std::string bytes(static_cast<size_t>(st.st_size) + 1, '\0');
+  if (size < 0 && fstat(fd_, &st) != 0) return false;
+  std::string bytes(static_cast<size_t>(size < 0 ? st.st_size : size) + 1, '\0');
   size_t got = 0;
   for (;;) {
     ssize_t n = sys::pread(fd_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
@@ -485,7 +502,11 @@ void DosFile::make_room(size_t bytes) {
 // more is written.
 bool DosFile::write_out(size_t length) {
   if (length > 0 && end_mark_ >= 0) drop_end_mark();
-  if (length > 0 && !write_failed_ && !write_fully(fd_, buffer_, length)) write_failed_ = true;
+  if (length > 0 && !write_failed_) {
+    tell_resizing(size_ + static_cast<long long>(length));
+    if (write_fully(fd_, buffer_, length)) size_ += static_cast<long long>(length);
+    else write_failed_ = true;  // taken back out: the size stays as it was
+  }
   size_t left = write_failed_ ? 0 : end_ - length;
   if (left > 0) memmove(buffer_, buffer_ + length, left);
   end_ = left;

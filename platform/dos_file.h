@@ -41,6 +41,21 @@ class BlockWatch {
   virtual void block_leaving() = 0;
 };
 
+/// Told before a file that this program writes changes its size, so that a journal can say
+/// what the file will be: a run killed on either side of the change then left the file at a
+/// size the journal names, and any other size is another program's doing.
+class SizeWatch {
+ public:
+  virtual ~SizeWatch() = default;
+  /// `host_path` goes from `from` to `to` bytes (fewer when a final 0x1A is dropped);
+  /// `destination`, when not empty, is the name the file is to take once it is written.
+  virtual void resizing(const std::string& host_path, const std::string& destination, long long from,
+                        long long to) = 0;
+};
+
+/// The watch told of every written file's changes of size from now on; nullptr for none.
+void set_size_watch(SizeWatch* watch);
+
 class DosFile {
  public:
   /// The bytes that one read of a file opened for reading asks for.
@@ -120,6 +135,9 @@ class DosFile {
   /// over the file kept under `key` that it renamed or deleted away from there; it is followed
   /// from now on, so that its close may keep it for the next open of that name.
   void moved_in(const std::string& key, const std::string& host_path);
+  /// The file is written to become `host_path` once whole (a merged index, a rest): the size
+  /// watch is told so.
+  void will_become(const std::string& host_path) { destination_ = host_path; }
   /// The host descriptor, for what this layer does to the file besides reading and writing
   /// (locks, ownership); it stays the file's own.
   int descriptor() const { return fd_; }
@@ -133,7 +151,8 @@ class DosFile {
   DosFile(int fd, std::string host_path, bool writing);
   static DosFile* open_for_appending(const char* dos_path, bool* existed);
   static DosFile* open_through_link(const std::string& link, bool* existed);
-  void take_found(const FileId& id, long long end_mark);
+  void take_found(const FileId& id, long long end_mark, long long size);
+  void tell_resizing(long long to);
   void drop_end_mark();
   bool fill();
   size_t read_block();
@@ -146,9 +165,11 @@ class DosFile {
 
   int fd_;
   std::string host_path_;
+  std::string destination_;  // the host path the file is to take once written, if any
   std::string keep_key_;  // the DOS path from a drive's root that an appending file is kept under
   FileId id_;
   long long end_mark_ = -1;  // where a final 0x1A still to be dropped stands
+  long long size_;           // writing: the file's size as this program's writes left it
   bool writing_;
   bool eof_ = false;
   bool write_failed_ = false;

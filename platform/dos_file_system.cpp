@@ -23,8 +23,11 @@ namespace sys = platform::sys;
 }  // namespace
 
 FileId file_id(const char* dos_path) {
+  std::string host = to_host(dos_path);
+  FileId id{true};
+  if (just_found(host, id.device, id.inode)) return id;
   struct stat st;
-  if (stat(to_host(dos_path).c_str(), &st) != 0) return {};
+  if (stat(host.c_str(), &st) != 0) return {};
   return {true, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 

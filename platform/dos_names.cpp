@@ -1,5 +1,6 @@
 // Resolution of DOS paths to host paths, and the drive table behind it.
 #include "platform/dos_names.h"
+#include "platform/system_calls.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -61,9 +62,32 @@ bool is_directory(const std::string& host) {
   return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The regular file that the last lookup found by its lstat: asked for its identity before
+// this program has made another call (an index's backup checked against the log's files), it
+// needs no second one.
+struct LastFound {
+  std::string host;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  unsigned long long calls = ~0ULL;
+};
+
+LastFound& last_found() {
+  static LastFound found;
+  return found;
+}
+
 bool exists(const std::string& host) {
   struct stat st;
-  return lstat(host.c_str(), &st) == 0;
+  if (lstat(host.c_str(), &st) != 0) return false;
+  if (S_ISREG(st.st_mode)) {
+    LastFound& found = last_found();
+    found.host.assign(host);
+    found.device = st.st_dev;
+    found.inode = st.st_ino;
+    found.calls = platform::sys::calls_made();
+  }
+  return true;
 }
 
 // Takes "." and ".." out; ".." at the root stays at the root, as on DOS.
@@ -358,6 +382,14 @@ std::string to_host(const char* dos_path, bool& known_missing) {
   Resolved r = resolve(dos_path);
   known_missing = r.existence == Existence::kMissing;
   return std::move(r.host);
+}
+
+bool just_found(const std::string& host, uint64_t& device, uint64_t& inode) {
+  const LastFound& found = last_found();
+  if (found.calls != platform::sys::calls_made() || found.host != host) return false;
+  device = found.device;
+  inode = found.inode;
+  return true;
 }
 
 bool exists_on_host(const char* dos_path) {

@@ -5,6 +5,7 @@
 // for the life of the process, as subst would, without touching the prefix.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace dos {
@@ -54,6 +55,10 @@ class PinnedNames {
   /// Pins `dos_path` to a host path found otherwise (a name just found free in a known folder).
   void pin_as(const std::string& dos_path, const std::string& host_path);
 };
+
+/// The device and inode of the regular file at `host`, when the last lookup made found it so
+/// and this program has made no call since; false otherwise.
+bool just_found(const std::string& host, uint64_t& device, uint64_t& inode);
 
 /// Whether something exists at to_host(dos_path) (lstat), learnt from the lookups that
 /// resolving it makes anyway where they tell.

@@ -17,8 +17,11 @@ namespace {
 // Atomic because a test may hold a call of another thread while it looks at the files.
 std::atomic<CallWatcher*> watcher{nullptr};
 
+unsigned long long calls = 0;
+
 // The errno the watcher fails the call with, or 0.
 int refusal(Call call, const char* path, int fd) {
+  ++calls;
   CallWatcher* w = watcher.load(std::memory_order_acquire);
   if (!w) return 0;
   int error = w->before(CallSite{call, path, fd});
@@ -33,6 +36,8 @@ Result refused(int error) {
 }
 
 }  // namespace
+
+unsigned long long calls_made() { return calls; }
 
 CallWatcher* set_call_watcher(CallWatcher* w) { return watcher.exchange(w, std::memory_order_acq_rel); }
 

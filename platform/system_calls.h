@@ -32,6 +32,10 @@ class CallWatcher {
 /// Puts `watcher` (nullptr: none) in the way of every call; returns the one it replaces.
 CallWatcher* set_call_watcher(CallWatcher* watcher);
 
+/// How many calls went through the seam so far: a count that moves whenever this program may
+/// have changed a file.
+unsigned long long calls_made();
+
 int open(const char* path, int flags, mode_t mode = 0);
 ssize_t read(int fd, void* buffer, size_t size);
 ssize_t pread(int fd, void* buffer, size_t size, off_t offset);

@@ -18,6 +18,7 @@ BatchRecords::~BatchRecords() { e_.observer = nullptr; }
 bool BatchRecords::start(const char* name) {
   std::string log = e_.log.full_path(name);
   summary_.log_starting(log, name, dos::to_host(log.c_str()), e_.settings.LogDisp);
+  if (journal_) journal_->log_starting(log.c_str());
   // Asked as the backup question is, once the script has loaded (start_log then finds it loaded).
   bool go = e_.scripts.load(e_.settings.Script) == 0 &&
             journal::may_split_again(dos::to_host(e_.settings.OutDir), dos::to_host(log.c_str()), name) &&
