@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 
 #include "tests/testing/temp_prefix.h"
@@ -43,12 +46,26 @@ pid_t start_program(const std::string& program, const std::vector<std::string>& 
   return start_child(exec, cwd, prefix, err_path, env);
 }
 
+bool wait_with_deadline(pid_t pid, int& status, int seconds) {
+  const timespec pause{0, 5 * 1000 * 1000};
+  for (long waited = 0; waited < seconds * 200L; ++waited) {
+    pid_t got = waitpid(pid, &status, WNOHANG);
+    if (got == pid || (got < 0 && errno != EINTR)) return true;
+    nanosleep(&pause, nullptr);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return false;
+}
+
 ProgramResult wait_program(pid_t pid, const std::string& err_path) {
   int status = 0;
-  waitpid(pid, &status, 0);
+  bool ended = wait_with_deadline(pid, status, kMostSecondsForAProgram);
   ProgramResult r;
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.status = !ended ? kNeverEnded : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   r.err = read_host_file(err_path);
+  if (!ended)
+    r.err += "\n(the test waited " + std::to_string(kMostSecondsForAProgram) + " s for the program to end, then killed it)\n";
   r.out = read_host_file(err_path + ".out");
   // Gone again, so that a test that lists the folder around a run sees only what it expects.
   std::remove((err_path + ".out").c_str());

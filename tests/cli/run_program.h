@@ -10,6 +10,16 @@
 
 namespace testing_support {
 
+/// How long a test waits for a program it started before it kills it: far beyond what any
+/// run of the tests takes, so that a program that hangs fails its test instead of stopping it.
+constexpr int kMostSecondsForAProgram = 120;
+/// The status of a program that was killed for not ending in time.
+constexpr int kNeverEnded = -2;
+
+/// Waits for the child `pid` to end for at most `seconds`; then kills it and reaps it. False
+/// when it had to be killed.
+bool wait_with_deadline(pid_t pid, int& status, int seconds);
+
 struct ProgramResult {
   int status = -1;  // the exit status, or 128 + the signal that ended it
   std::string err;  // standard error

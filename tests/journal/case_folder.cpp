@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "tests/cli/run_program.h"
 #include "tests/testing/temp_prefix.h"
 
 namespace journal_testing {
@@ -54,11 +55,12 @@ Outcome CaseFolder::split(const std::vector<std::string>& args, const std::vecto
     _exit(127);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  bool ended = testing_support::wait_with_deadline(pid, status, testing_support::kMostSecondsForAProgram);
   Outcome o;
-  o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  o.status = !ended ? testing_support::kNeverEnded : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   o.out = testing_support::read_host_file(out_path);
   o.err = testing_support::read_host_file(err_path);
+  if (!ended) o.err += "\n(killed after " + std::to_string(testing_support::kMostSecondsForAProgram) + " s: it never ended)\n";
   return o;
 }
 
