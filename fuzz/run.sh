@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-TARGETS=(script_loader match_line var output_name index_update settings split)
+TARGETS=(script_loader match_line var output_name index_update settings split journal)
 seconds=${1:?usage: fuzz/run.sh SECONDS [TARGET...]}
 shift
 [ $# -gt 0 ] && TARGETS=("$@")
