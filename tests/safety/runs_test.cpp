@@ -400,10 +400,17 @@ const Row kRows[] = {
      [](SafetyRuns& t) { t.add_log("A.BAK", messages("a", 10)); },
      [](SafetyRuns& t) { return Results{t.run(t.split_args("A.BAK", 1))}; }, {3},
      {U8("A.BAKのバックアップ・ファイル名が ログ自身と同じです。")}, Lines::kLogsKept},
-    {"text after a 0x1A in the middle of a log keeps the log from being replaced",
+    {"with --disp=2 text after a 0x1A in the middle of a log keeps the log from being replaced",
      [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 10) + "\x1a" + "No.99 hidden\r\nnever read\r\n"); },
      [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 2))}; }, {1},
      {U8("は0x1Aの後にも続いています")}, Lines::kLogsKept},
+    {"with --disp=1 text after a 0x1A stays in the backup, the old log whole, and the rest takes the log's place",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 10) + "\x1a" + "No.99 hidden\r\nnever read\r\n"); },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 1))}; }, {0}, {""}, Lines::kEachOnce,
+     [](SafetyRuns& t) {
+       EXPECT_TRUE(t.read("logs/A.bak") == t.original("A.LOG"));
+       EXPECT_EQ(t.log_folder(), "A.LOG A.bak ");
+     }},
     {"end marks alone after the first 0x1A: the log is split as any other",
      [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 10) + "\x1a\x1a\x1a"); },
      [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 2))}; }, {0}, {""}, Lines::kEachOnce},
