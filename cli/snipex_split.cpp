@@ -150,14 +150,19 @@ std::string with_extension(const std::string& shown, const char* ext) {
   return (dot == std::string::npos || dot < start ? shown : shown.substr(0, dot)) + "." + ext;
 }
 
-// A disposition that replaces a log is never silent about it.
-void tell_disposition(const LogJob& job, int disposition) {
-  std::string shown = platform::escape_controls(job.shown);
+// A disposition that replaces a log is never silent about it; a dry run tells what a run would do.
+void tell_disposition(const LogJob& job, int disposition, bool dry_run) {
+  std::string backup = platform::escape_controls(with_extension(job.shown, kBackupExt));
+  std::string what;
   if (disposition == 1)
-    std::cerr << kProgramName << ": " << shown << ": replaced by its rest; the log as it was is now "
-              << platform::escape_controls(with_extension(job.shown, kBackupExt)) << "\n";
-  if (disposition == 2)
-    std::cerr << kProgramName << ": " << shown << ": replaced by its rest; the log as it was is deleted\n";
+    what = dry_run ? "would be replaced by its rest; the log as it was would be kept as " + backup
+                   : "replaced by its rest; the log as it was is now " + backup;
+  else if (disposition == 2)
+    what = dry_run ? "would be replaced by its rest; the log as it was would be deleted"
+                   : "replaced by its rest; the log as it was is deleted";
+  else
+    return;
+  std::cerr << kProgramName << ": " << platform::escape_controls(job.shown) << ": " << what << "\n";
 }
 
 enum class LogResult { kSplit, kNotStarted, kAborted };
@@ -216,7 +221,7 @@ int split_all(const SplitOptions& options, SplitEngine& engine, const std::vecto
     LogResult result = split_log(engine, job, progress, records);
     progress.clear();
     if (result == LogResult::kSplit) {
-      if (!options.quiet) tell_disposition(job, engine.settings.LogDisp);
+      if (!options.quiet) tell_disposition(job, engine.settings.LogDisp, options.dry_run);
       continue;
     }
     status = kNotSplit;

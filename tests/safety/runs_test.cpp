@@ -495,6 +495,17 @@ const Row kRows[] = {
        EXPECT_EQ(t.log_folder(), "A.LOG A.rst OLD.LOG ");
      }},
 
+    // What a dry run says of the log.
+    {"a dry run with --disp=1 says what would become of the log, in the conditional",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 10)); },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 1, "out", {"-n"}, false))}; }, {0},
+     {"logs/A.LOG: would be replaced by its rest; the log as it was would be kept as logs/A.bak\n"},
+     Lines::kLogsKept},
+    {"a dry run with --disp=2 says what would become of the log, in the conditional",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 10)); },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 2, "out", {"-n"}, false))}; }, {0},
+     {"logs/A.LOG: would be replaced by its rest; the log as it was would be deleted\n"}, Lines::kLogsKept},
+
     // The new log's owner.
     {"the new log keeps the old one's mode, owner and group",
      [](SafetyRuns& t) {
