@@ -165,6 +165,28 @@ void tell_disposition(const LogJob& job, int disposition, bool dry_run) {
   std::cerr << kProgramName << ": " << platform::escape_controls(job.shown) << ": " << what << "\n";
 }
 
+// What a log's own name is, when it is not a regular file.
+const char* kind_of_entry(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISDIR(mode)) return "a folder";
+  return "a socket";
+}
+
+// A disposition that replaces a log renames the entry its name is: a link would become
+// NAME.bak and the file it leads to would stay as it was, there to be split again. The name is
+// looked at itself (lstat), whatever it leads to.
+bool may_replace(const LogJob& job, int disposition) {
+  struct stat st;
+  if (disposition != 1 && disposition != 2) return true;
+  if (lstat(job.host.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
+  std::cerr << kProgramName << ": " << platform::escape_controls(job.shown) << ": not split: with --disp="
+            << disposition << " the log must be a regular file of its own, not " << kind_of_entry(st.st_mode)
+            << "; split it with -d 0" << (S_ISLNK(st.st_mode) ? ", or name the file it leads to" : "") << "\n";
+  return false;
+}
+
 enum class LogResult { kSplit, kNotStarted, kAborted };
 
 // A split that the journal shows as made already would double every output; the question is
@@ -172,7 +194,7 @@ enum class LogResult { kSplit, kNotStarted, kAborted };
 bool start(SplitEngine& engine, const LogJob& job, RunRecords& records) {
   std::string log = engine.log.full_path(job.name.c_str());
   records.log_starting(log, job.name, dos::to_host(log.c_str()), engine.settings.LogDisp);
-  bool go = engine.scripts.load(engine.settings.Script) == 0 &&
+  bool go = may_replace(job, engine.settings.LogDisp) && engine.scripts.load(engine.settings.Script) == 0 &&
             journal::may_split_again(dos::to_host(engine.settings.OutDir), job.host, job.name.c_str()) &&
             engine.start_log(job.name.c_str());
   if (!go) {

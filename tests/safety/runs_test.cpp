@@ -100,7 +100,7 @@ class SafetyRuns : public SplitFolder {
   SafetyRuns() : scratch(prefix.root() + "/scratch") { prefix.make_dir(scratch); }
 
   void reset() {
-    for (const char* folder : {"logs", "out", "out2"}) {
+    for (const char* folder : {"logs", "out", "out2", "elsewhere"}) {
       std::filesystem::remove_all(path(folder));
       prefix.make_dir(path(folder));
     }
@@ -311,6 +311,36 @@ Results log_rotated_at(SafetyRuns& t, const char* moment) {
   return Results{a->finish()};
 }
 
+void make_link(SafetyRuns& t, const std::string& target, const std::string& relative) {
+  EXPECT_EQ(symlink(target.c_str(), t.path(relative).c_str()), 0) << relative;
+}
+
+void expect_link(SafetyRuns& t, const std::string& relative, const std::string& target) {
+  std::error_code error;
+  EXPECT_EQ(std::filesystem::read_symlink(t.path(relative), error).string(), target) << relative;
+}
+
+// The log `name` in the log folder is a symbolic link to a log in another folder.
+constexpr const char* kLinkedLog = "../elsewhere/T.LOG";
+void add_linked_log(SafetyRuns& t, const std::string& name) {
+  std::string bytes = messages("t", 10);
+  t.write("elsewhere/T.LOG", bytes);
+  make_link(t, kLinkedLog, "logs/" + name);
+  t.originals.emplace_back(name, bytes);
+}
+
+// A log named through /proc/self/fd/0, as /dev/stdin is, with a regular file on standard input.
+constexpr const char* kStandardInput = "/proc/self/fd/0";
+void add_log_on_standard_input(SafetyRuns& t) {
+  t.write("elsewhere/IN.LOG", messages("in", 10));
+  make_link(t, kStandardInput, "logs/S.LOG");
+  t.foreign.push_back("S.LOG");
+}
+
+Results split_from_standard_input(SafetyRuns& t) {
+  return {t.run_under({"/bin/sh", "-c", "exec \"$@\" < elsewhere/IN.LOG", "sh"}, SafetyRuns::split_args("S.LOG", 1))};
+}
+
 const Row kRows[] = {
     // Two runs at once, and what earlier runs left behind.
     {"an old rest in the log folder is left alone, and the log split beside it",
@@ -410,6 +440,27 @@ const Row kRows[] = {
      [](SafetyRuns& t) {
        EXPECT_TRUE(t.read("logs/A.bak") == t.original("A.LOG"));
        EXPECT_EQ(t.log_folder(), "A.LOG A.bak ");
+     }},
+    {"with --disp=1 a log that is a symbolic link is not split, and the link and its file stay",
+     [](SafetyRuns& t) { add_linked_log(t, "L.LOG"); },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("L.LOG", 1))}; }, {3},
+     {"logs/L.LOG: not split: with --disp=1 the log must be a regular file of its own, not a symbolic link"},
+     Lines::kLogsKept, [](SafetyRuns& t) { expect_link(t, "logs/L.LOG", kLinkedLog); }},
+    {"with --disp=2 a log that is a symbolic link is not split, and the link and its file stay",
+     [](SafetyRuns& t) { add_linked_log(t, "L.LOG"); },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("L.LOG", 2))}; }, {3},
+     {"logs/L.LOG: not split: with --disp=2 the log must be a regular file of its own, not a symbolic link"},
+     Lines::kLogsKept, [](SafetyRuns& t) { expect_link(t, "logs/L.LOG", kLinkedLog); }},
+    {"with --disp=1 a log named through a link to standard input is not split",
+     add_log_on_standard_input, split_from_standard_input, {3},
+     {"logs/S.LOG: not split: with --disp=1 the log must be a regular file of its own, not a symbolic link"},
+     Lines::kLogsKept, [](SafetyRuns& t) { expect_link(t, "logs/S.LOG", kStandardInput); }},
+    {"with --disp=0 a log is read through a symbolic link, which stays",
+     [](SafetyRuns& t) { add_linked_log(t, "L.LOG"); },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("L.LOG", 0))}; }, {0}, {""}, Lines::kLogsKept,
+     [](SafetyRuns& t) {
+       expect_link(t, "logs/L.LOG", kLinkedLog);
+       EXPECT_FALSE(t.in_outputs().empty());
      }},
     {"end marks alone after the first 0x1A: the log is split as any other",
      [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 10) + "\x1a\x1a\x1a"); },
