@@ -45,6 +45,10 @@ constexpr const char* kBeforeBackup = "link";
 constexpr const char* kLateLines = "a late line\r\nand another\r\n";
 constexpr unsigned kOwner = 4321;
 constexpr unsigned kGroup = 4322;
+// A run that might wait or read for ever is ended here; its status then tells it (128 + SIGKILL).
+constexpr const char* kTimeout = "/usr/bin/timeout";
+constexpr const char* kRunLimitSeconds = "10";
+const char* const kCannotOpen = U8("mode=r)をオープンできません.");
 
 // Messages of five lines to `boxes` outputs, with a line between them for the rest. Every line
 // names its log, so that the lines of two logs never look alike; the outputs do not.
@@ -311,6 +315,15 @@ Results log_rotated_at(SafetyRuns& t, const char* moment) {
   return Results{a->finish()};
 }
 
+// A run that would never end on its own before its fault was mended.
+ProgramResult bounded(SafetyRuns& t, const std::vector<std::string>& args) {
+  return t.run_under({kTimeout, "-s", "KILL", kRunLimitSeconds}, args);
+}
+
+void make_fifo(SafetyRuns& t, const std::string& relative) {
+  EXPECT_EQ(mkfifo(t.path(relative).c_str(), 0644), 0) << relative;
+}
+
 void make_link(SafetyRuns& t, const std::string& target, const std::string& relative) {
   EXPECT_EQ(symlink(target.c_str(), t.path(relative).c_str()), 0) << relative;
 }
@@ -339,6 +352,13 @@ void add_log_on_standard_input(SafetyRuns& t) {
 
 Results split_from_standard_input(SafetyRuns& t) {
   return {t.run_under({"/bin/sh", "-c", "exec \"$@\" < elsewhere/IN.LOG", "sh"}, SafetyRuns::split_args("S.LOG", 1))};
+}
+
+// The run ends with the fatal error that --check foretells for the LOADSCR line.
+Results check_then_split(SafetyRuns& t, const std::string& fatal) {
+  ProgramResult check = bounded(t, {"--check", "-s", "t.scr"});
+  EXPECT_NE(check.out.find(fatal), std::string::npos) << check.out;
+  return {check, bounded(t, SafetyRuns::split_args("A.LOG", 2))};
 }
 
 const Row kRows[] = {
@@ -556,6 +576,23 @@ const Row kRows[] = {
      [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 10)); },
      [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 2, "out", {"-n"}, false))}; }, {0},
      {"logs/A.LOG: would be replaced by its rest; the log as it was would be deleted\n"}, Lines::kLogsKept},
+
+    // LOADSCR of what is no script file.
+    {"LOADSCR of a FIFO ends the run at once, with the fatal error --check foretells",
+     [](SafetyRuns& t) {
+       t.add_log("A.LOG", messages("a", 10));
+       t.write("t.scr", "No.# *\t//LOADSCR elsewhere\\p.scr\r\n");
+       make_fifo(t, "elsewhere/p.scr");
+     },
+     [](SafetyRuns& t) { return check_then_split(t, std::string("p.scr ") + kCannotOpen); }, {1, 1},
+     {"", std::string("p.scr ") + kCannotOpen}, Lines::kLogsKept},
+    {"LOADSCR of a device ends the run at once, with the fatal error --check foretells",
+     [](SafetyRuns& t) {
+       t.add_log("A.LOG", messages("a", 10));
+       t.write("t.scr", "No.# *\t//LOADSCR Z:\\dev\\zero\r\n");
+     },
+     [](SafetyRuns& t) { return check_then_split(t, U8("ファイル(z:\\dev\\zero ") + std::string(kCannotOpen)); },
+     {1, 1}, {"", U8("ファイル(z:\\dev\\zero ") + std::string(kCannotOpen)}, Lines::kLogsKept},
 
     // The new log's owner.
     {"the new log keeps the old one's mode, owner and group",
