@@ -258,6 +258,16 @@ int split_all(const SplitOptions& options, SplitEngine& engine, const std::vecto
   return status;
 }
 
+// What the trace and the report must never be written over.
+RunFiles run_files(const std::vector<LogJob>& jobs, const Settings& settings) {
+  RunFiles files;
+  for (const LogJob& job : jobs) files.logs.push_back(job.host);
+  files.out_dir = dos::to_host(settings.OutDir);
+  files.read.push_back(dos::to_host(settings.Script));
+  if (settings.ini_path[0]) files.read.push_back(dos::to_host(settings.ini_path));
+  return files;
+}
+
 // A run beside an undo stopped part way would mix what it writes with what is taken back.
 std::string check_no_undo_pending(const Settings& settings) {
   if (!journal::undo_pending(dos::to_host(settings.OutDir))) return {};
@@ -277,8 +287,11 @@ int split_logs(const SplitOptions& options, Settings& settings, std::optional<do
   }
   // A dry run writes nothing from here on: the files it would change are changed in memory.
   if (options.dry_run) sink.emplace();
-  records = std::make_unique<RunRecords>(options, settings.OutDir, error);
-  if (!error.empty()) return bad_usage(error);
+  records = std::make_unique<RunRecords>(options, settings.OutDir, run_files(jobs, settings), error);
+  if (!error.empty()) {
+    records.reset();
+    return bad_usage(error);
+  }
   DryRunBoxes questions(platform::message_box_seam(), records->summary());
   std::optional<platform::ScopedMessageBoxSeam> answered;
   if (options.dry_run) answered.emplace(&questions);

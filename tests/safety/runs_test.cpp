@@ -354,6 +354,16 @@ Results split_from_standard_input(SafetyRuns& t) {
   return {t.run_under({"/bin/sh", "-c", "exec \"$@\" < elsewhere/IN.LOG", "sh"}, SafetyRuns::split_args("S.LOG", 1))};
 }
 
+// --trace=- and --report=- in one run: the trace as the lines go, the report at the end.
+Results records_on_standard_output(SafetyRuns& t) {
+  ProgramResult r = t.run(SafetyRuns::split_args("A.LOG", 0, "out", {"--trace=-", "--report=-"}));
+  size_t report = r.out.find("\"format\": \"snipex-split report\"");
+  EXPECT_EQ(r.out.find("A.LOG:1\t"), 0u) << r.out;
+  EXPECT_NE(report, std::string::npos) << r.out;
+  EXPECT_LT(r.out.rfind("A.LOG:60\t"), report) << r.out;
+  return {r};
+}
+
 // The run ends with the fatal error that --check foretells for the LOADSCR line.
 Results check_then_split(SafetyRuns& t, const std::string& fatal) {
   ProgramResult check = bounded(t, {"--check", "-s", "t.scr"});
@@ -576,6 +586,55 @@ const Row kRows[] = {
      [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 10)); },
      [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 2, "out", {"-n"}, false))}; }, {0},
      {"logs/A.LOG: would be replaced by its rest; the log as it was would be deleted\n"}, Lines::kLogsKept},
+
+    // The trace and the report never take the place of a file of the run.
+    {"--trace named as the log is refused before the log is read",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 10)); },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 0, "out", {"--trace=logs/A.LOG"}))}; }, {2},
+     {"logs/A.LOG: --trace names a log of this run"}, Lines::kLogsKept},
+    {"--report named as the log is refused in a dry run",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 10)); },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 1, "out", {"-n", "--report=logs/A.LOG"}))}; },
+     {2}, {"logs/A.LOG: --report names a log of this run"}, Lines::kLogsKept},
+    {"--trace named as the log is refused with --disp=2",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 10)); },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 2, "out", {"--trace=logs/A.LOG"}))}; }, {2},
+     {"logs/A.LOG: --trace names a log of this run"}, Lines::kLogsKept},
+    {"--report named as an output already in the output folder is refused",
+     [](SafetyRuns& t) {
+       t.add_log("A.LOG", messages("a", 10));
+       t.write("out/box1.TXT", "No.1 box1\r\n");
+     },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 0, "out", {"--report=out/box1.TXT"}))}; }, {2},
+     {"out/box1.TXT: --report names a file in the output folder"}, Lines::kLogsKept,
+     [](SafetyRuns& t) {
+       EXPECT_EQ(t.read("out/box1.TXT"), "No.1 box1\r\n");
+       EXPECT_EQ(testing_support::folder_names(t.path("out")), std::vector<std::string>{"box1.TXT"});
+     }},
+    {"--trace named as the log's backup, in another case, is refused",
+     [](SafetyRuns& t) {
+       t.add_log("A.LOG", messages("a", 10));
+       t.add_foreign("A.bak", "an older backup\r\n");
+     },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 1, "out", {"-y", "--trace=logs/A.BAK"}))}; },
+     {2}, {"logs/A.BAK: --trace names a file the run keeps beside a log"}, Lines::kLogsKept,
+     [](SafetyRuns& t) { EXPECT_EQ(t.read("logs/A.bak"), "an older backup\r\n"); }},
+    {"--trace named as a FIFO, and --report as a link to one, are refused without waiting for a reader",
+     [](SafetyRuns& t) {
+       t.add_log("A.LOG", messages("a", 10));
+       make_fifo(t, "elsewhere/T.FIFO");
+       make_link(t, "T.FIFO", "elsewhere/R.LNK");
+     },
+     [](SafetyRuns& t) {
+       return Results{bounded(t, t.split_args("A.LOG", 0, "out", {"--trace=elsewhere/T.FIFO"})),
+                      bounded(t, t.split_args("A.LOG", 0, "out", {"--report=elsewhere/R.LNK"}))};
+     },
+     {2, 2},
+     {"elsewhere/T.FIFO: --trace names something that is not a regular file",
+      "elsewhere/R.LNK: --report names something that is not a regular file"},
+     Lines::kLogsKept},
+    {"--trace=- and --report=- write to standard output", [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 10)); },
+     records_on_standard_output, {0}, {""}, Lines::kLogsKept},
 
     // LOADSCR of what is no script file.
     {"LOADSCR of a FIFO ends the run at once, with the fatal error --check foretells",
