@@ -17,18 +17,16 @@ constexpr int kFatal = 1;
 
 }  // namespace
 
-RunRecords::RunRecords(const SplitOptions& options, const char* out_dir, std::string& error)
+RunRecords::RunRecords(const SplitOptions& options, const char* out_dir, const RunFiles& files, std::string& error)
     : options_(options), out_dir_(out_dir) {
+  RecordFile trace;
+  error = open_record_files(options.trace_file, options.report_file, files, trace, report_);
+  if (!error.empty()) return;
   // The account is a lookup per OPEN and a count per line: kept only where it is shown.
   if (!options.quiet || options.dry_run || !options.report_file.empty()) observers_.add(&summary_);
-  if (!options.trace_file.empty()) {
-    trace_ = std::make_unique<TraceWriter>(options.trace_file, error);
-    if (!error.empty()) return;
+  if (trace) {
+    trace_ = std::make_unique<TraceWriter>(std::move(trace));
     observers_.add(trace_.get());
-  }
-  if (!options.report_file.empty() && !(report_ = std::fopen(options.report_file.c_str(), "w"))) {
-    error = options.report_file + ": " + std::strerror(errno);
-    return;
   }
   if (options.dry_run || options.journals.value_or(journal::kDefaultKeep) == 0) return;
   journal_ = journal::RunJournal::begin(out_dir);
@@ -40,9 +38,7 @@ RunRecords::RunRecords(const SplitOptions& options, const char* out_dir, std::st
   observers_.add(journal_.get());
 }
 
-RunRecords::~RunRecords() {
-  if (report_) std::fclose(report_);
-}
+RunRecords::~RunRecords() = default;
 
 void RunRecords::log_starting(const std::string& dos_path, const std::string& name, const std::string& host_path,
                               int disposition) {
@@ -75,8 +71,6 @@ int RunRecords::end(int status) {
 bool RunRecords::write_report(int status) {
   ReportRun run{options_.dry_run, status, out_dir_, dos::to_host(out_dir_.c_str())};
   std::string text = report_json(summary_, run);
-  bool ok = std::fwrite(text.data(), 1, text.size(), report_) == text.size();
-  ok = std::fclose(report_) == 0 && ok;
-  report_ = nullptr;
-  return ok;
+  bool ok = std::fwrite(text.data(), 1, text.size(), report_.get()) == text.size();
+  return report_.close() && ok;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/options.h"
+#include "cli/record_files.h"
 #include "cli/trace_writer.h"
 #include "engine/run_observer.h"
 #include "journal/run_journal.h"
@@ -14,10 +15,11 @@
 
 class RunRecords {
  public:
-  /// Opens the trace and the report files and, for a run that writes one, begins the journal
-  /// in the output folder (DOS path `out_dir`; fatal when it cannot be written). `error` is
-  /// set when a file named by the options cannot be made.
-  RunRecords(const SplitOptions& options, const char* out_dir, std::string& error);
+  /// Opens the trace and the report files, none of them one of the run's `files`, and, for a
+  /// run that writes one, begins the journal in the output folder (DOS path `out_dir`; fatal
+  /// when it cannot be written). `error` is set when a file named by the options is refused or
+  /// cannot be made; nothing is begun then.
+  RunRecords(const SplitOptions& options, const char* out_dir, const RunFiles& files, std::string& error);
   ~RunRecords();
   RunRecords(const RunRecords&) = delete;
   RunRecords& operator=(const RunRecords&) = delete;
@@ -46,5 +48,5 @@ class RunRecords {
   std::unique_ptr<TraceWriter> trace_;
   std::unique_ptr<journal::RunJournal> journal_;
   RunObservers observers_;
-  FILE* report_ = nullptr;
+  RecordFile report_;
 };

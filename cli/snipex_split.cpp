@@ -157,14 +157,41 @@ std::string with_extension(const std::string& shown, const char* ext) {
   return (dot == std::string::npos || dot < start ? shown : shown.substr(0, dot)) + "." + ext;
 }
 
-// A disposition that replaces a log is never silent about it.
-void tell_disposition(const LogJob& job, int disposition) {
-  std::string shown = platform::escape_controls(job.shown);
+// A disposition that replaces a log is never silent about it; a dry run tells what a run would do.
+void tell_disposition(const LogJob& job, int disposition, bool dry_run) {
+  std::string backup = platform::escape_controls(with_extension(job.shown, kBackupExt));
+  std::string what;
   if (disposition == 1)
-    std::cerr << kProgramName << ": " << shown << ": replaced by its rest; the log as it was is now "
-              << platform::escape_controls(with_extension(job.shown, kBackupExt)) << "\n";
-  if (disposition == 2)
-    std::cerr << kProgramName << ": " << shown << ": replaced by its rest; the log as it was is deleted\n";
+    what = dry_run ? "would be replaced by its rest; the log as it was would be kept as " + backup
+                   : "replaced by its rest; the log as it was is now " + backup;
+  else if (disposition == 2)
+    what = dry_run ? "would be replaced by its rest; the log as it was would be deleted"
+                   : "replaced by its rest; the log as it was is deleted";
+  else
+    return;
+  std::cerr << kProgramName << ": " << platform::escape_controls(job.shown) << ": " << what << "\n";
+}
+
+// What a log's own name is, when it is not a regular file.
+const char* kind_of_entry(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISDIR(mode)) return "a folder";
+  return "a socket";
+}
+
+// A disposition that replaces a log renames the entry its name is: a link would become
+// NAME.bak and the file it leads to would stay as it was, there to be split again. The name is
+// looked at itself (lstat), whatever it leads to.
+bool may_replace(const LogJob& job, int disposition) {
+  struct stat st;
+  if (disposition != 1 && disposition != 2) return true;
+  if (lstat(job.host.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
+  std::cerr << kProgramName << ": " << platform::escape_controls(job.shown) << ": not split: with --disp="
+            << disposition << " the log must be a regular file of its own, not " << kind_of_entry(st.st_mode)
+            << "; split it with -d 0" << (S_ISLNK(st.st_mode) ? ", or name the file it leads to" : "") << "\n";
+  return false;
 }
 
 enum class LogResult { kSplit, kNotStarted, kAborted };
@@ -174,7 +201,7 @@ enum class LogResult { kSplit, kNotStarted, kAborted };
 bool start(SplitEngine& engine, const LogJob& job, RunRecords& records) {
   std::string log = engine.log.full_path(job.name.c_str());
   records.log_starting(log, job.name, dos::to_host(log.c_str()), engine.settings.LogDisp);
-  bool go = engine.scripts.load(engine.settings.Script) == 0 &&
+  bool go = may_replace(job, engine.settings.LogDisp) && engine.scripts.load(engine.settings.Script) == 0 &&
             journal::may_split_again(dos::to_host(engine.settings.OutDir), job.host, job.name.c_str()) &&
             engine.start_log(job.name.c_str());
   if (!go) {
@@ -223,7 +250,7 @@ int split_all(const SplitOptions& options, SplitEngine& engine, const std::vecto
     LogResult result = split_log(engine, job, progress, records);
     progress.clear();
     if (result == LogResult::kSplit) {
-      if (!options.quiet) tell_disposition(job, engine.settings.LogDisp);
+      if (!options.quiet) tell_disposition(job, engine.settings.LogDisp, options.dry_run);
       continue;
     }
     status = kNotSplit;
@@ -236,6 +263,16 @@ int split_all(const SplitOptions& options, SplitEngine& engine, const std::vecto
   }
   platform::progress_dialog = nullptr;
   return status;
+}
+
+// What the trace and the report must never be written over.
+RunFiles run_files(const std::vector<LogJob>& jobs, const Settings& settings) {
+  RunFiles files;
+  for (const LogJob& job : jobs) files.logs.push_back(job.host);
+  files.out_dir = dos::to_host(settings.OutDir);
+  files.read.push_back(dos::to_host(settings.Script));
+  if (settings.ini_path[0]) files.read.push_back(dos::to_host(settings.ini_path));
+  return files;
 }
 
 // A run beside an undo stopped part way would mix what it writes with what is taken back.
@@ -257,8 +294,11 @@ int split_logs(const SplitOptions& options, Settings& settings, std::optional<do
   }
   // A dry run writes nothing from here on: the files it would change are changed in memory.
   if (options.dry_run) sink.emplace();
-  records = std::make_unique<RunRecords>(options, settings.OutDir, error);
-  if (!error.empty()) return bad_usage(error);
+  records = std::make_unique<RunRecords>(options, settings.OutDir, run_files(jobs, settings), error);
+  if (!error.empty()) {
+    records.reset();
+    return bad_usage(error);
+  }
   DryRunBoxes questions(platform::message_box_seam(), records->summary());
   std::optional<platform::ScopedMessageBoxSeam> answered;
   if (options.dry_run) answered.emplace(&questions);

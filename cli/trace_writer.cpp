@@ -1,8 +1,7 @@
 // Writing the trace as the engine routes each line.
 #include "cli/trace_writer.h"
 
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 
 #include "platform/cp932.h"
 
@@ -20,21 +19,6 @@ std::string place_text(const BlockPlace& place) {
 }
 
 }  // namespace
-
-TraceWriter::TraceWriter(const std::string& path, std::string& error) : RunObserver(true) {
-  file_ = std::fopen(path.c_str(), "w");
-  if (!file_) error = path + ": " + std::strerror(errno);
-}
-
-TraceWriter::~TraceWriter() { close(); }
-
-bool TraceWriter::close() {
-  if (!file_) return true;
-  bool ok = !std::ferror(file_);
-  ok = std::fclose(file_) == 0 && ok;
-  file_ = nullptr;
-  return ok;
-}
 
 void TraceWriter::log_starting(const std::string& name) {
   log_ = platform::cp932_to_utf8(name);
@@ -61,6 +45,6 @@ void TraceWriter::line_routed(long long line, const char* output) {
     block = &opener_;
   }
   std::string where = output ? platform::cp932_to_utf8(output) : kRest;
-  std::fprintf(file_, "%s:%lld\t%s\t%s\t%s\n", log_.c_str(), line, block->empty() ? kNoBlock : block->c_str(), kind,
+  std::fprintf(file_.get(), "%s:%lld\t%s\t%s\t%s\n", log_.c_str(), line, block->empty() ? kNoBlock : block->c_str(), kind,
                where.c_str());
 }

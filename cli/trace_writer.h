@@ -10,30 +10,29 @@
 // "rest". Text is UTF-8.
 #pragma once
 
-#include <cstdio>
 #include <string>
+#include <utility>
 
+#include "cli/record_files.h"
 #include "engine/run_observer.h"
 
 class TraceWriter : public RunObserver {
  public:
-  /// Writes to the host file `path`; `error` is set when it cannot be made.
-  TraceWriter(const std::string& path, std::string& error);
-  ~TraceWriter() override;
+  explicit TraceWriter(RecordFile file) : RunObserver(true), file_(std::move(file)) {}
   TraceWriter(const TraceWriter&) = delete;
   TraceWriter& operator=(const TraceWriter&) = delete;
 
   /// The log whose lines follow (its 8.3 name, code page 932).
   void log_starting(const std::string& name);
   /// False once a write has failed; the run itself goes on.
-  bool close();
+  bool close() { return file_.close(); }
 
   void block_chosen(const BlockPlace* place, long long line) override;
   void line_routed(long long line, const char* output) override;
   void output_opening(const char* path) override;
 
  private:
-  FILE* file_ = nullptr;
+  RecordFile file_;
   std::string log_;       // UTF-8
   std::string chosen_;    // the block chosen for the current step, "" for none
   long long chosen_line_ = 0;

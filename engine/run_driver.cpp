@@ -110,8 +110,11 @@ std::string make_room_for_backup(LOG& log) {
   fatal_error(format_text(kLogChanged, log_path(e.log).c_str(), kept.c_str()).c_str());
 }
 
+// Text after a 0x1A that reading stopped at was never read: deleting the log would lose it,
+// while disposition 1 keeps it, with the whole old log, in the backup.
 void check_reading_ended(SplitEngine& e, dos::ReadEnd end) {
-  if (end == dos::ReadEnd::kTextAfterMark) fatal_error(format_text(kTextAfterEndMark, log_path(e.log).c_str()).c_str());
+  if (end == dos::ReadEnd::kTextAfterMark && e.settings.LogDisp == kReplaceLog)
+    fatal_error(format_text(kTextAfterEndMark, log_path(e.log).c_str()).c_str());
   if (end == dos::ReadEnd::kGrown) keep_rest_aside(e);
 }
 

@@ -14,7 +14,7 @@ constexpr const char kOwnerNotKept[] = "%sの所有者とグループを\n新し
 constexpr const char kLogChanged[] = "ファイル(%s)は分割中に変更されました. ログはそのままにし、残りは%sに置きました.";
 /// The log changed while its rest took its place: the old one is kept under another name.
 constexpr const char kOldLogKept[] = "ファイル(%s)は置き換えの途中で変更されました. 元のログは%sに残しました.";
-/// Text after a 0x1A in the middle of the log, which reading never reaches.
+/// Text after a 0x1A in the middle of a log that disposition 2 would delete: reading never reaches it.
 constexpr const char kTextAfterEndMark[] = "ファイル(%s)は0x1Aの後にも続いています. ログはそのままにしました.";
 
 struct RunGuard {

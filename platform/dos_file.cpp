@@ -136,6 +136,15 @@ std::string_view kept_file_key(const char* dos_path, std::string& made) {
   return made;
 }
 
+// Only a regular file is read to its end. The open did not wait (O_NONBLOCK): a FIFO without
+// a writer would have held it for ever; a regular file reads as without the flag, which goes.
+bool regular_for_reading(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 // DOS has no names with an empty base name; on the host they would be hidden files.
 bool names_a_file(const std::string& host) {
   size_t slash = host.find_last_of('/');
@@ -187,6 +196,25 @@ DosFile* DosFile::open(const char* dos_path, const char* mode, bool* existed) {
     return nullptr;
   }
   return new DosFile(fd, std::move(host), mode[0] != 'r');
+}
+
+DosFile* DosFile::open_regular(const char* dos_path) {
+  DosFile* in_memory = nullptr;
+  if (WriteSink* sink = write_sink(); sink && sink->open(dos_path, "r", nullptr, in_memory)) return in_memory;
+  std::string host = to_host(dos_path);
+  if (!names_a_file(host)) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  forget_kept_file(host);
+  int fd = open_host(host, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  if (!regular_for_reading(fd)) {
+    sys::close(fd);
+    errno = EINVAL;
+    return nullptr;
+  }
+  return new DosFile(fd, std::move(host), false);
 }
 
 DosFile* DosFile::create_unique(const char* dos_dir, char* tmpl, UniqueNameWatch* watch) {

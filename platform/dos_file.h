@@ -67,6 +67,9 @@ class DosFile {
   /// inside its own folder (ELOOP otherwise, see folder_links.h), and only a regular file is
   /// opened (EINVAL otherwise).
   static DosFile* open(const char* dos_path, const char* mode, bool* existed = nullptr);
+  /// Opens a DOS path for reading as open with "r" does, but only a regular file: a FIFO or a
+  /// device, which may never end, is refused (EINVAL), and the open never waits for a writer.
+  static DosFile* open_regular(const char* dos_path);
   /// Creates a file for writing that only its owner may open, under the first name that
   /// `tmpl` (a name ending in XXXXXX, filled in as make_unique_name fills it) gives in the
   /// folder `dos_dir` and that no entry there holds, ignoring case: never a file that another

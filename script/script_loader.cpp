@@ -311,7 +311,8 @@ int ScriptStore::load(char* path) {
   command_used = 0;
   std::memset(candidates, 0, sizeof candidates);
   Loader loader(*this, path, false);
-  loader.file = open_file(path, "r");
+  // A FIFO or a device would never end, or never open: a script is a regular file.
+  loader.file = open_regular_file(path);
   loader.read_all();
   loader.file.close();
   loader.tell_encoding();
@@ -334,7 +335,7 @@ int ScriptStore::check(const char* dos_path) {
   command_used = 0;
   std::memset(candidates, 0, sizeof candidates);
   Loader loader(*this, path, true);
-  loader.file = OpenFile(File::open(path, "r"));
+  loader.file = OpenFile(File::open_regular(path));
   if (!loader.file) {
     loader.tell(ScriptProblemKind::kCannotOpen, format_text(kOpenFailed, path, "r"));
     return 0;

@@ -94,6 +94,13 @@ OpenFile open_file(const char* path, const char* mode, bool* existed) {
   return OpenFile(file);
 }
 
+OpenFile open_regular_file(const char* path) {
+  File* file = File::open_regular(path);
+  report_kept_write_failure(file);
+  if (!file) fatal_error(format_text(kOpenFailed, path, "r").c_str());
+  return OpenFile(file);
+}
+
 void close_kept_files() {
   if (!dos::close_kept_files()) report_kept_write_failure();
 }

@@ -72,6 +72,9 @@ class TempFile {
 /// or for "a+" through a link that leads out of its folder, with the path and why.
 /// `existed`, when given, tells whether the file was there before.
 OpenFile open_file(const char* path, const char* mode, bool* existed = nullptr);
+/// Opens `path` with "r" as open_file does, but only a regular file (a script, read to its
+/// end): a FIFO or a device is fatal as a file that cannot be opened, and the open never waits.
+OpenFile open_regular_file(const char* path);
 /// Writes out and closes the files kept open after their close; a failure is fatal.
 void close_kept_files();
 /// Reads the next line into `buffer` of `size` bytes without its newline: 1, or 0 at the end.

@@ -1,7 +1,7 @@
 // Bad input of every kind, end to end through snipex-split: each gives a clear message (or
 // none, where it is no error) and an exit status, never a crash, and the log keeps every byte
 // except the CRs that text mode drops. (A log with text after a 0x1A, which text mode never
-// reads, is not replaced at all: see tests/safety.)
+// reads, is not replaced with disposition 2, and kept whole as NAME.bak with 1: see tests/safety.)
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

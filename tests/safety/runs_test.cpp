@@ -45,6 +45,10 @@ constexpr const char* kBeforeBackup = "link";
 constexpr const char* kLateLines = "a late line\r\nand another\r\n";
 constexpr unsigned kOwner = 4321;
 constexpr unsigned kGroup = 4322;
+// A run that might wait or read for ever is ended here; its status then tells it (128 + SIGKILL).
+constexpr const char* kTimeout = "/usr/bin/timeout";
+constexpr const char* kRunLimitSeconds = "10";
+const char* const kCannotOpen = U8("mode=r)をオープンできません.");
 
 // Messages of five lines to `boxes` outputs, with a line between them for the rest. Every line
 // names its log, so that the lines of two logs never look alike; the outputs do not.
@@ -100,7 +104,7 @@ class SafetyRuns : public SplitFolder {
   SafetyRuns() : scratch(prefix.root() + "/scratch") { prefix.make_dir(scratch); }
 
   void reset() {
-    for (const char* folder : {"logs", "out", "out2"}) {
+    for (const char* folder : {"logs", "out", "out2", "elsewhere"}) {
       std::filesystem::remove_all(path(folder));
       prefix.make_dir(path(folder));
     }
@@ -311,6 +315,62 @@ Results log_rotated_at(SafetyRuns& t, const char* moment) {
   return Results{a->finish()};
 }
 
+// A run that would never end on its own before its fault was mended.
+ProgramResult bounded(SafetyRuns& t, const std::vector<std::string>& args) {
+  return t.run_under({kTimeout, "-s", "KILL", kRunLimitSeconds}, args);
+}
+
+void make_fifo(SafetyRuns& t, const std::string& relative) {
+  EXPECT_EQ(mkfifo(t.path(relative).c_str(), 0644), 0) << relative;
+}
+
+void make_link(SafetyRuns& t, const std::string& target, const std::string& relative) {
+  EXPECT_EQ(symlink(target.c_str(), t.path(relative).c_str()), 0) << relative;
+}
+
+void expect_link(SafetyRuns& t, const std::string& relative, const std::string& target) {
+  std::error_code error;
+  EXPECT_EQ(std::filesystem::read_symlink(t.path(relative), error).string(), target) << relative;
+}
+
+// The log `name` in the log folder is a symbolic link to a log in another folder.
+constexpr const char* kLinkedLog = "../elsewhere/T.LOG";
+void add_linked_log(SafetyRuns& t, const std::string& name) {
+  std::string bytes = messages("t", 10);
+  t.write("elsewhere/T.LOG", bytes);
+  make_link(t, kLinkedLog, "logs/" + name);
+  t.originals.emplace_back(name, bytes);
+}
+
+// A log named through /proc/self/fd/0, as /dev/stdin is, with a regular file on standard input.
+constexpr const char* kStandardInput = "/proc/self/fd/0";
+void add_log_on_standard_input(SafetyRuns& t) {
+  t.write("elsewhere/IN.LOG", messages("in", 10));
+  make_link(t, kStandardInput, "logs/S.LOG");
+  t.foreign.push_back("S.LOG");
+}
+
+Results split_from_standard_input(SafetyRuns& t) {
+  return {t.run_under({"/bin/sh", "-c", "exec \"$@\" < elsewhere/IN.LOG", "sh"}, SafetyRuns::split_args("S.LOG", 1))};
+}
+
+// --trace=- and --report=- in one run: the trace as the lines go, the report at the end.
+Results records_on_standard_output(SafetyRuns& t) {
+  ProgramResult r = t.run(SafetyRuns::split_args("A.LOG", 0, "out", {"--trace=-", "--report=-"}));
+  size_t report = r.out.find("\"format\": \"snipex-split report\"");
+  EXPECT_EQ(r.out.find("A.LOG:1\t"), 0u) << r.out;
+  EXPECT_NE(report, std::string::npos) << r.out;
+  EXPECT_LT(r.out.rfind("A.LOG:60\t"), report) << r.out;
+  return {r};
+}
+
+// The run ends with the fatal error that --check foretells for the LOADSCR line.
+Results check_then_split(SafetyRuns& t, const std::string& fatal) {
+  ProgramResult check = bounded(t, {"--check", "-s", "t.scr"});
+  EXPECT_NE(check.out.find(fatal), std::string::npos) << check.out;
+  return {check, bounded(t, SafetyRuns::split_args("A.LOG", 2))};
+}
+
 const Row kRows[] = {
     // Two runs at once, and what earlier runs left behind.
     {"an old rest in the log folder is left alone, and the log split beside it",
@@ -400,10 +460,38 @@ const Row kRows[] = {
      [](SafetyRuns& t) { t.add_log("A.BAK", messages("a", 10)); },
      [](SafetyRuns& t) { return Results{t.run(t.split_args("A.BAK", 1))}; }, {3},
      {U8("A.BAKのバックアップ・ファイル名が ログ自身と同じです。")}, Lines::kLogsKept},
-    {"text after a 0x1A in the middle of a log keeps the log from being replaced",
+    {"with --disp=2 text after a 0x1A in the middle of a log keeps the log from being replaced",
      [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 10) + "\x1a" + "No.99 hidden\r\nnever read\r\n"); },
      [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 2))}; }, {1},
      {U8("は0x1Aの後にも続いています")}, Lines::kLogsKept},
+    {"with --disp=1 text after a 0x1A stays in the backup, the old log whole, and the rest takes the log's place",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 10) + "\x1a" + "No.99 hidden\r\nnever read\r\n"); },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 1))}; }, {0}, {""}, Lines::kEachOnce,
+     [](SafetyRuns& t) {
+       EXPECT_TRUE(t.read("logs/A.bak") == t.original("A.LOG"));
+       EXPECT_EQ(t.log_folder(), "A.LOG A.bak ");
+     }},
+    {"with --disp=1 a log that is a symbolic link is not split, and the link and its file stay",
+     [](SafetyRuns& t) { add_linked_log(t, "L.LOG"); },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("L.LOG", 1))}; }, {3},
+     {"logs/L.LOG: not split: with --disp=1 the log must be a regular file of its own, not a symbolic link"},
+     Lines::kLogsKept, [](SafetyRuns& t) { expect_link(t, "logs/L.LOG", kLinkedLog); }},
+    {"with --disp=2 a log that is a symbolic link is not split, and the link and its file stay",
+     [](SafetyRuns& t) { add_linked_log(t, "L.LOG"); },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("L.LOG", 2))}; }, {3},
+     {"logs/L.LOG: not split: with --disp=2 the log must be a regular file of its own, not a symbolic link"},
+     Lines::kLogsKept, [](SafetyRuns& t) { expect_link(t, "logs/L.LOG", kLinkedLog); }},
+    {"with --disp=1 a log named through a link to standard input is not split",
+     add_log_on_standard_input, split_from_standard_input, {3},
+     {"logs/S.LOG: not split: with --disp=1 the log must be a regular file of its own, not a symbolic link"},
+     Lines::kLogsKept, [](SafetyRuns& t) { expect_link(t, "logs/S.LOG", kStandardInput); }},
+    {"with --disp=0 a log is read through a symbolic link, which stays",
+     [](SafetyRuns& t) { add_linked_log(t, "L.LOG"); },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("L.LOG", 0))}; }, {0}, {""}, Lines::kLogsKept,
+     [](SafetyRuns& t) {
+       expect_link(t, "logs/L.LOG", kLinkedLog);
+       EXPECT_FALSE(t.in_outputs().empty());
+     }},
     {"end marks alone after the first 0x1A: the log is split as any other",
      [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 10) + "\x1a\x1a\x1a"); },
      [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 2))}; }, {0}, {""}, Lines::kEachOnce},
@@ -487,6 +575,83 @@ const Row kRows[] = {
        EXPECT_EQ(t.read("logs/A.LOG"), "the next log\r\n");
        EXPECT_EQ(t.log_folder(), "A.LOG A.rst OLD.LOG ");
      }},
+
+    // What a dry run says of the log.
+    {"a dry run with --disp=1 says what would become of the log, in the conditional",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 10)); },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 1, "out", {"-n"}, false))}; }, {0},
+     {"logs/A.LOG: would be replaced by its rest; the log as it was would be kept as logs/A.bak\n"},
+     Lines::kLogsKept},
+    {"a dry run with --disp=2 says what would become of the log, in the conditional",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 10)); },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 2, "out", {"-n"}, false))}; }, {0},
+     {"logs/A.LOG: would be replaced by its rest; the log as it was would be deleted\n"}, Lines::kLogsKept},
+
+    // The trace and the report never take the place of a file of the run.
+    {"--trace named as the log is refused before the log is read",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 10)); },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 0, "out", {"--trace=logs/A.LOG"}))}; }, {2},
+     {"logs/A.LOG: --trace names a log of this run"}, Lines::kLogsKept},
+    {"--report named as the log is refused in a dry run",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 10)); },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 1, "out", {"-n", "--report=logs/A.LOG"}))}; },
+     {2}, {"logs/A.LOG: --report names a log of this run"}, Lines::kLogsKept},
+    {"--trace named as the log is refused with --disp=2",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 10)); },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 2, "out", {"--trace=logs/A.LOG"}))}; }, {2},
+     {"logs/A.LOG: --trace names a log of this run"}, Lines::kLogsKept},
+    {"--report named as an output already in the output folder is refused",
+     [](SafetyRuns& t) {
+       t.add_log("A.LOG", messages("a", 10));
+       t.write("out/box1.TXT", "No.1 box1\r\n");
+     },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 0, "out", {"--report=out/box1.TXT"}))}; }, {2},
+     {"out/box1.TXT: --report names a file in the output folder"}, Lines::kLogsKept,
+     [](SafetyRuns& t) {
+       EXPECT_EQ(t.read("out/box1.TXT"), "No.1 box1\r\n");
+       EXPECT_EQ(testing_support::folder_names(t.path("out")), std::vector<std::string>{"box1.TXT"});
+     }},
+    {"--trace named as the log's backup, in another case, is refused",
+     [](SafetyRuns& t) {
+       t.add_log("A.LOG", messages("a", 10));
+       t.add_foreign("A.bak", "an older backup\r\n");
+     },
+     [](SafetyRuns& t) { return Results{t.run(t.split_args("A.LOG", 1, "out", {"-y", "--trace=logs/A.BAK"}))}; },
+     {2}, {"logs/A.BAK: --trace names a file the run keeps beside a log"}, Lines::kLogsKept,
+     [](SafetyRuns& t) { EXPECT_EQ(t.read("logs/A.bak"), "an older backup\r\n"); }},
+    {"--trace named as a FIFO, and --report as a link to one, are refused without waiting for a reader",
+     [](SafetyRuns& t) {
+       t.add_log("A.LOG", messages("a", 10));
+       make_fifo(t, "elsewhere/T.FIFO");
+       make_link(t, "T.FIFO", "elsewhere/R.LNK");
+     },
+     [](SafetyRuns& t) {
+       return Results{bounded(t, t.split_args("A.LOG", 0, "out", {"--trace=elsewhere/T.FIFO"})),
+                      bounded(t, t.split_args("A.LOG", 0, "out", {"--report=elsewhere/R.LNK"}))};
+     },
+     {2, 2},
+     {"elsewhere/T.FIFO: --trace names something that is not a regular file",
+      "elsewhere/R.LNK: --report names something that is not a regular file"},
+     Lines::kLogsKept},
+    {"--trace=- and --report=- write to standard output", [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 10)); },
+     records_on_standard_output, {0}, {""}, Lines::kLogsKept},
+
+    // LOADSCR of what is no script file.
+    {"LOADSCR of a FIFO ends the run at once, with the fatal error --check foretells",
+     [](SafetyRuns& t) {
+       t.add_log("A.LOG", messages("a", 10));
+       t.write("t.scr", "No.# *\t//LOADSCR elsewhere\\p.scr\r\n");
+       make_fifo(t, "elsewhere/p.scr");
+     },
+     [](SafetyRuns& t) { return check_then_split(t, std::string("p.scr ") + kCannotOpen); }, {1, 1},
+     {"", std::string("p.scr ") + kCannotOpen}, Lines::kLogsKept},
+    {"LOADSCR of a device ends the run at once, with the fatal error --check foretells",
+     [](SafetyRuns& t) {
+       t.add_log("A.LOG", messages("a", 10));
+       t.write("t.scr", "No.# *\t//LOADSCR Z:\\dev\\zero\r\n");
+     },
+     [](SafetyRuns& t) { return check_then_split(t, U8("ファイル(z:\\dev\\zero ") + std::string(kCannotOpen)); },
+     {1, 1}, {"", U8("ファイル(z:\\dev\\zero ") + std::string(kCannotOpen)}, Lines::kLogsKept},
 
     // The new log's owner.
     {"the new log keeps the old one's mode, owner and group",
