@@ -15,7 +15,7 @@
 #include "engine/run_driver.h"
 #include "engine/split_engine.h"
 #include "engine/split_run.h"
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 #include "text_sink.h"
 
 namespace {

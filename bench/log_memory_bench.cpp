@@ -18,7 +18,7 @@
 #include <string>
 
 #include "engine/log.h"
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 #include "support/text.h"
 
 namespace {

@@ -6,8 +6,9 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/cp932.h"
-#include "platform/dos_names.h"
+#include "platform/cp932/cp932.h"
+#include "platform/dos/dos_names.h"
+#include "platform/seam/host_files.h"
 
 namespace {
 
@@ -34,11 +35,8 @@ std::string mapped_drive_for(const std::string& real, std::string& error) {
 
 // Whether two host paths name the same file, or both name nothing.
 bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  bool has_a = stat(a.c_str(), &sa) == 0;
-  bool has_b = stat(b.c_str(), &sb) == 0;
-  if (has_a != has_b) return false;
-  return !has_a || (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino);
+  host::FileState sa = host::state_of(a, host::Links::kFollowed), sb = host::state_of(b, host::Links::kFollowed);
+  return sa.exists == sb.exists && (!sa.exists || sa.same_inode(sb));
 }
 
 // `text` (UTF-8, as the terminal gives it) in code page 932; empty with `error` set about

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "journal/run_summary.h"
-#include "platform/message_box.h"
+#include "platform/dialogs/message_box.h"
 
 class DryRunBoxes : public platform::MessageBoxSeam {
  public:

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "engine/log.h"
-#include "platform/cp932.h"
-#include "platform/terminal_text.h"
+#include "platform/cp932/cp932.h"
+#include "platform/cp932/terminal_text.h"
 
 namespace {
 

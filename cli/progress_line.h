@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/progress.h"
+#include "platform/dialogs/progress.h"
 
 class LOG;
 

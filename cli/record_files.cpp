@@ -5,6 +5,7 @@
 // following a link and without waiting (a FIFO put there meanwhile), taken only while it is
 // still the file checked, and emptied only once both records are open.
 #include "cli/record_files.h"
+#include "platform/seam/system_calls.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,6 +19,8 @@
 #include <utility>
 
 namespace {
+
+namespace sys = platform::sys;
 
 constexpr char kStandardOutput[] = "-";
 constexpr char kRestPrefix[] = "temp$";
@@ -79,7 +82,7 @@ void split_path(const std::string& path, std::string& folder, std::string& name)
 bool place_of(const std::string& path, Place& place) {
   std::string folder;
   split_path(path, folder, place.name);
-  return stat(folder.c_str(), &place.folder) == 0;
+  return sys::stat(folder.c_str(), &place.folder) == 0;
 }
 
 /// The run's own files, as the host knows them.
@@ -96,14 +99,14 @@ OwnFiles own_files(const RunFiles& run) {
   OwnFiles own;
   struct stat st;
   for (const std::string& log : run.logs) {
-    if (stat(log.c_str(), &st) == 0) own.logs.push_back(st);
+    if (sys::stat(log.c_str(), &st) == 0) own.logs.push_back(st);
     Place place;
     if (place_of(log, place)) own.log_places.push_back(place);
   }
   for (const std::string& file : run.read)
-    if (stat(file.c_str(), &st) == 0) own.read.push_back(st);
+    if (sys::stat(file.c_str(), &st) == 0) own.read.push_back(st);
   own.out_dir = run.out_dir;
-  own.has_out_dir = stat(run.out_dir.c_str(), &own.out_dir_id) == 0;
+  own.has_out_dir = sys::stat(run.out_dir.c_str(), &own.out_dir_id) == 0;
   return own;
 }
 
@@ -115,7 +118,7 @@ bool output_folder_holds(const OwnFiles& own, const struct stat& file) {
   bool found = false;
   struct stat st;
   while (const dirent* entry = readdir(dir))
-    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && same_file(st, file)) found = true;
+    if (sys::fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && same_file(st, file)) found = true;
   closedir(dir);
   return found;
 }
@@ -126,7 +129,7 @@ bool output_folder_holds(const OwnFiles& own, const struct stat& file) {
 struct Target {
   Target() = default;
   ~Target() {
-    if (folder >= 0) close(folder);
+    if (folder >= 0) sys::close(folder);
   }
   Target(const Target&) = delete;
   Target& operator=(const Target&) = delete;
@@ -171,7 +174,7 @@ std::string cannot_write(const Target& t) {
 std::string locate(const std::string& path, Target& t) {
   std::string target = path;
   struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+  if (sys::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     Place link;
     if (place_of(path, link)) t.places.push_back(link);
     char* real = realpath(path.c_str(), nullptr);
@@ -182,10 +185,10 @@ std::string locate(const std::string& path, Target& t) {
   std::string folder;
   split_path(target, folder, t.place.name);
   if (t.place.name.empty() || t.place.name == "." || t.place.name == "..") return refused(t, kNotRegular);
-  t.folder = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (t.folder < 0 || fstat(t.folder, &t.place.folder) != 0) return cannot_write(t);
+  t.folder = sys::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (t.folder < 0 || sys::fstat(t.folder, &t.place.folder) != 0) return cannot_write(t);
   t.places.push_back(t.place);
-  t.exists = fstatat(t.folder, t.place.name.c_str(), &t.file, AT_SYMLINK_NOFOLLOW) == 0;
+  t.exists = sys::fstatat(t.folder, t.place.name.c_str(), &t.file, AT_SYMLINK_NOFOLLOW) == 0;
   return t.exists || errno == ENOENT ? std::string() : cannot_write(t);
 }
 
@@ -208,18 +211,18 @@ bool names_a_file(const std::string& path) { return !path.empty() && path != kSt
 // existing one only while it is still the file checked, whatever was put in its place.
 std::string open_checked(const Target& t, RecordFile& record) {
   int flags = t.exists ? O_WRONLY | O_NOFOLLOW | O_NONBLOCK : O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
-  int fd = openat(t.folder, t.place.name.c_str(), flags | O_CLOEXEC, 0666);
+  int fd = sys::openat(t.folder, t.place.name.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return cannot_write(t);
   struct stat now;
   int status = fcntl(fd, F_GETFL);
-  bool still = fstat(fd, &now) == 0 && S_ISREG(now.st_mode) && (!t.exists || same_file(now, t.file));
+  bool still = sys::fstat(fd, &now) == 0 && S_ISREG(now.st_mode) && (!t.exists || same_file(now, t.file));
   if (!still || status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
-    close(fd);
+    sys::close(fd);
     return still ? cannot_write(t) : t.shown + ": changed while " + t.option + " checked it; nothing was written";
   }
   FILE* file = fdopen(fd, "w");
   if (!file) {
-    close(fd);
+    sys::close(fd);
     return cannot_write(t);
   }
   record = RecordFile(file, false);
@@ -239,7 +242,7 @@ void give_up(const Target& t, RecordFile& record) {
 }
 
 std::string empty_existing(const Target& t, RecordFile& record) {
-  if (!t.exists || ftruncate(fileno(record.get()), 0) == 0) return {};
+  if (!t.exists || sys::ftruncate(fileno(record.get()), 0) == 0) return {};
   return cannot_write(t);
 }
 

@@ -5,7 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform/cp932.h"
+#include "platform/cp932/cp932.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "cli/run_account.h"
 #include "cli/run_report.h"
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 
 namespace {
 

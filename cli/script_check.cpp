@@ -13,14 +13,15 @@
 
 #include "engine/index_update.h"
 #include "engine/output_name.h"
-#include "platform/cp932.h"
-#include "platform/dos_names.h"
-#include "platform/terminal_text.h"
+#include "platform/cp932/cp932.h"
+#include "platform/dos/dos_names.h"
+#include "platform/cp932/terminal_text.h"
 #include "script/script_store.h"
 #include "support/fatal_error.h"
 #include "support/files.h"
 #include "support/format.h"
 #include "support/text.h"
+#include "platform/seam/host_files.h"
 
 namespace {
 
@@ -37,11 +38,6 @@ struct Finding {
   int line;
   std::string message;  // UTF-8
 };
-
-bool is_regular_file(const std::string& host) {
-  struct stat st;
-  return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 size_t directory_length(const std::string& path) {
   size_t length = 0;
@@ -183,7 +179,7 @@ class CheckReport : public ScriptReport {
     char lowered[kPathSize];
     copy_text(lowered, sizeof lowered, path.c_str());
     lower_case(lowered);
-    if (!is_regular_file(dos::to_host(lowered))) {
+    if (!host::is_regular_file(dos::to_host(lowered))) {
       found(line, "LOADSCR " + utf8(arg) + ": no such script; a run ends here with " +
                       fatal_text(format_text(kOpenFailed, lowered, "r")));
       return;

@@ -7,9 +7,9 @@
 #include <iostream>
 
 #include "cli/options.h"
-#include "platform/cp932.h"
-#include "platform/dos_names.h"
-#include "platform/terminal_text.h"
+#include "platform/cp932/cp932.h"
+#include "platform/dos/dos_names.h"
+#include "platform/cp932/terminal_text.h"
 #include "support/fatal_error.h"
 #include "support/files.h"
 #include "support/paths.h"

@@ -29,16 +29,17 @@
 #include "journal/journal_trust.h"
 #include "journal/undo.h"
 #include "journal/undo_lock.h"
-#include "platform/cp932.h"
-#include "platform/dos_file_system.h"
-#include "platform/dos_names.h"
-#include "platform/file_lock.h"
-#include "platform/message_box.h"
-#include "platform/scratch_file.h"
-#include "platform/terminal_text.h"
-#include "platform/write_sink.h"
+#include "platform/cp932/cp932.h"
+#include "platform/dos/dos_file_system.h"
+#include "platform/dos/dos_names.h"
+#include "platform/host/file_lock.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/host/scratch_file.h"
+#include "platform/cp932/terminal_text.h"
+#include "platform/dos/write_sink.h"
 #include "support/fatal_error.h"
 #include "support/text.h"
+#include "platform/seam/host_files.h"
 
 namespace {
 
@@ -99,11 +100,6 @@ int bad_usage(const std::string& message) {
   return kBadUsage;
 }
 
-bool is_regular_file(const std::string& host) {
-  struct stat st;
-  return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // Where the folder part of a path ends: after its last separator, none inside a double-byte
 // character of a DOS path.
 size_t name_start(const std::string& path, bool dos_form) {
@@ -144,7 +140,7 @@ std::string check_log(const std::string& path, LogJob& job) {
   if (!error.empty()) return error;
   if (job.dir.size() >= kPathSize) return path + ": the path is too long";
   if (!dos::is_8_3_name(job.name)) return path + ": not an 8.3 file name";
-  if (!is_regular_file(job.host)) return path + ": no such log file";
+  if (!host::is_regular_file(job.host)) return path + ": no such log file";
   std::string dos = job.dir + (job.dir.back() == '\\' ? "" : "\\") + job.name;
   if (!names_same_file(job.host, dos)) return path + ": the name reads as another file in DOS form";
   return {};
@@ -173,7 +169,7 @@ void tell_disposition(const LogJob& job, int disposition, bool dry_run) {
 }
 
 // What a log's own name is, when it is not a regular file.
-const char* kind_of_entry(mode_t mode) {
+const char* kind_of_entry(unsigned mode) {
   if (S_ISLNK(mode)) return "a symbolic link";
   if (S_ISFIFO(mode)) return "a FIFO";
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
@@ -185,12 +181,12 @@ const char* kind_of_entry(mode_t mode) {
 // NAME.bak and the file it leads to would stay as it was, there to be split again. The name is
 // looked at itself (lstat), whatever it leads to.
 bool may_replace(const LogJob& job, int disposition) {
-  struct stat st;
   if (disposition != 1 && disposition != 2) return true;
-  if (lstat(job.host.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
+  host::FileState st = host::state_of(job.host);
+  if (!st.exists || st.regular) return true;
   std::cerr << kProgramName << ": " << platform::escape_controls(job.shown) << ": not split: with --disp="
-            << disposition << " the log must be a regular file of its own, not " << kind_of_entry(st.st_mode)
-            << "; split it with -d 0" << (S_ISLNK(st.st_mode) ? ", or name the file it leads to" : "") << "\n";
+            << disposition << " the log must be a regular file of its own, not " << kind_of_entry(st.type)
+            << "; split it with -d 0" << (S_ISLNK(st.type) ? ", or name the file it leads to" : "") << "\n";
   return false;
 }
 

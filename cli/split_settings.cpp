@@ -8,19 +8,15 @@
 #include <cstring>
 
 #include "cli/dos_paths.h"
-#include "platform/cp932.h"
-#include "platform/dos_file_system.h"
-#include "platform/dos_names.h"
+#include "platform/cp932/cp932.h"
+#include "platform/dos/dos_file_system.h"
+#include "platform/dos/dos_names.h"
 #include "support/text.h"
+#include "platform/seam/host_files.h"
 
 namespace {
 
 constexpr const char kPrefixSettings[] = "\\snipex.ini";
-
-bool is_regular_file(const std::string& host) {
-  struct stat st;
-  return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 bool copy_setting(char (&field)[kPathSize], const std::string& value) {
   if (value.size() >= kPathSize) return false;
@@ -67,8 +63,8 @@ std::string read_settings(const SplitOptions& options, Settings& settings) {
     std::string error;
     dos = dos_file(options.settings_file, error);
     if (dos.empty()) return error;
-    if (!is_regular_file(dos::to_host(dos.c_str()))) return options.settings_file + ": no such settings file";
-  } else if (!is_regular_file(dos::to_host((dos::windows_directory() + kPrefixSettings).c_str()))) {
+    if (!host::is_regular_file(dos::to_host(dos.c_str()))) return options.settings_file + ": no such settings file";
+  } else if (!host::is_regular_file(dos::to_host((dos::windows_directory() + kPrefixSettings).c_str()))) {
     return {};
   }
   if (dos.empty())
@@ -108,7 +104,7 @@ std::string check_out_dir(const Settings& settings) {
 
 std::string check_places(const Settings& settings, bool for_check) {
   if (!settings.Script[0]) return "no script: give --script or a Script setting";
-  if (!is_regular_file(dos::to_host(settings.Script)))
+  if (!host::is_regular_file(dos::to_host(settings.Script)))
     return platform::cp932_to_utf8(settings.Script) + ": no such script";
   if (for_check) return {};
   return check_out_dir(settings);

@@ -5,8 +5,8 @@
 
 #include "engine/split_engine.h"
 #include "engine/output_name.h"
-#include "platform/folder_index.h"
-#include "platform/progress.h"
+#include "platform/cache/folder_index.h"
+#include "platform/dialogs/progress.h"
 #include "script/matcher.h"
 #include "script/var.h"
 #include "support/fatal_error.h"

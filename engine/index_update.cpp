@@ -12,12 +12,12 @@
 #include <cstring>
 
 #include "engine/run_observer.h"
-#include "platform/dos_file_system.h"
-#include "platform/dos_names.h"
-#include "platform/folder_index.h"
-#include "platform/folder_links.h"
-#include "platform/kept_files.h"
-#include "platform/message_box.h"
+#include "platform/dos/dos_file_system.h"
+#include "platform/dos/dos_names.h"
+#include "platform/cache/folder_index.h"
+#include "platform/dos/folder_links.h"
+#include "platform/cache/kept_files.h"
+#include "platform/dialogs/message_box.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
 #include "support/paths.h"

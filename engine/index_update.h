@@ -7,7 +7,7 @@
 
 #include "engine/line_buffer.h"
 #include "engine/log_files.h"
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 #include "support/files.h"
 
 class RunObserver;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/dos_file_system.h"
+#include "platform/dos/dos_file_system.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
 

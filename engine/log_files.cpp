@@ -3,8 +3,8 @@
 // without a system call of its own: by name before its open, by what its open found after.
 #include "engine/log_files.h"
 
-#include "platform/cp932_text.h"
-#include "platform/dos_file_system.h"
+#include "platform/cp932/cp932_text.h"
+#include "platform/dos/dos_file_system.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
 

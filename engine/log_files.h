@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 constexpr const char kLogOwnFile[] = "ファイル(%s)は分割中のログ(%s)のファイルです.";
 

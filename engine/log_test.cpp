@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
 #include "tests/testing/temp_prefix.h"

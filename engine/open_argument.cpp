@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/output_name.h"
-#include "platform/cp932_text.h"
+#include "platform/cp932/cp932_text.h"
 #include "support/text.h"
 
 namespace {

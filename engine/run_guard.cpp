@@ -3,10 +3,12 @@
 // while it holds an output folder that the log's holder does not want.
 #include "engine/run_guard.h"
 
+#include "platform/seam/host_files.h"
+
 #include "engine/run_driver.h"
 #include "engine/split_engine.h"
-#include "platform/dos_names.h"
-#include "platform/message_box.h"
+#include "platform/dos/dos_names.h"
+#include "platform/dialogs/message_box.h"
 #include "support/fatal_error.h"
 #include "support/files.h"
 #include "support/format.h"
@@ -64,7 +66,6 @@ void release_guard(SplitEngine& e) {
 
 bool backup_is_the_log(SplitEngine& e, const char* backup_path) {
   File* log = e.log.log_file();
-  dos::FileState backup, held;
-  return log && dos::state_at(dos::to_host(backup_path), backup) && dos::state_of(log->descriptor(), held) &&
-         backup.device == held.device && backup.inode == held.inode;
+  return log && host::state_of(dos::to_host(backup_path), host::Links::kFollowed)
+                    .same_inode(host::state_of(log->descriptor()));
 }

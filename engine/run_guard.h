@@ -3,8 +3,8 @@
 // the log as it was when reading ended, which its rest replaces only while it is still so.
 #pragma once
 
-#include "platform/file_lock.h"
-#include "platform/held_log.h"
+#include "platform/host/file_lock.h"
+#include "platform/host/held_log.h"
 
 constexpr const char kLogBusy[] = "%sは、他のSnipexが分割中です。";
 constexpr const char kOutDirBusy[] = "出力ディレクトリ%sは、\n他のSnipexが使用中です。";

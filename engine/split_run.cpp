@@ -8,7 +8,7 @@
 #include "engine/line_buffer.h"
 #include "engine/log.h"
 #include "engine/run_observer.h"
-#include "platform/kept_files.h"
+#include "platform/cache/kept_files.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
 #include "support/paths.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 #include "support/fatal_error.h"
 
 namespace fuzzing {

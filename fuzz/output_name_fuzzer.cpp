@@ -9,7 +9,7 @@
 #include "engine/open_argument.h"
 #include "engine/output_name.h"
 #include "fuzz/fuzz_prefix.h"
-#include "platform/message_box.h"
+#include "platform/dialogs/message_box.h"
 #include "script/var.h"
 #include "support/fatal_error.h"
 #include "support/text.h"

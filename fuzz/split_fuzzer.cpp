@@ -18,7 +18,7 @@
 #include "engine/run_driver.h"
 #include "engine/split_engine.h"
 #include "fuzz/fuzz_prefix.h"
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 #include "support/fatal_error.h"
 
 namespace {

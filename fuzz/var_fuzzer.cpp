@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/message_box.h"
+#include "platform/dialogs/message_box.h"
 #include "script/var.h"
 #include "support/fatal_error.h"
 

@@ -1,10 +1,10 @@
 // The logs of the journals of a folder, compared with a log as it is now.
 #include "journal/earlier_splits.h"
 
-#include "journal/file_state.h"
+#include "platform/seam/host_files.h"
 #include "journal/journal_file.h"
 #include "journal/journal_trust.h"
-#include "platform/message_box.h"
+#include "platform/dialogs/message_box.h"
 #include "support/format.h"
 
 namespace journal {

@@ -1,5 +1,6 @@
 // Reading the records of a journal, and finding and removing journals in a folder.
 #include "journal/journal_file.h"
+#include "platform/seam/system_calls.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,6 +14,8 @@
 #include <sstream>
 
 namespace journal {
+
+namespace sys = platform::sys;
 namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
@@ -64,8 +67,8 @@ bool read_state(const std::vector<std::string>& fields, size_t at, FileState& st
     if (!to_number(fields[at + i], numbers[i])) return false;
   state.exists = true;
   state.regular = true;
-  state.device = static_cast<dev_t>(numbers[0]);
-  state.inode = static_cast<ino_t>(numbers[1]);
+  state.device = static_cast<uint64_t>(numbers[0]);
+  state.inode = static_cast<uint64_t>(numbers[1]);
   state.size = numbers[2];
   state.mtime_ns = numbers[3];
   return true;
@@ -226,7 +229,11 @@ bool read_before_record(std::string_view line, std::string& path, JournalEntry::
       auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), numbers[i]);
       if (error != std::errc() || end != digits.data() + digits.size()) return false;
     }
-    before = FileState{true, static_cast<dev_t>(numbers[0]), static_cast<ino_t>(numbers[1]), numbers[2], numbers[3], true};
+    before.exists = before.regular = true;
+    before.device = static_cast<uint64_t>(numbers[0]);
+    before.inode = static_cast<uint64_t>(numbers[1]);
+    before.size = numbers[2];
+    before.mtime_ns = numbers[3];
   } else {
     return false;
   }
@@ -287,7 +294,7 @@ std::vector<std::string> journals_in(const std::string& folder) {
 }
 
 unsigned long long log_print(const std::string& host, long long size) {
-  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = sys::open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 0;
   unsigned long long hash = 14695981039346656037ull;  // FNV-1a
   long long head = std::min(size, kPrintSpan);
@@ -295,11 +302,11 @@ unsigned long long log_print(const std::string& host, long long size) {
   std::string bytes(static_cast<size_t>(kPrintSpan), '\0');
   bool ok = true;
   for (auto [from, to] : {std::pair{0LL, head}, std::pair{tail_from, size}}) {
-    ssize_t got = from < to ? pread(fd, bytes.data(), static_cast<size_t>(to - from), from) : 0;
+    ssize_t got = from < to ? sys::pread(fd, bytes.data(), static_cast<size_t>(to - from), from) : 0;
     ok = ok && got == to - from;
     for (ssize_t i = 0; i < got; ++i) hash = (hash ^ static_cast<unsigned char>(bytes[static_cast<size_t>(i)])) * 1099511628211ull;
   }
-  ::close(fd);
+  sys::close(fd);
   return ok ? (hash & 0x7FFFFFFFFFFFFFFFull) | 1 : 0;  // never 0, and within a signed field
 }
 

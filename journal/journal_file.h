@@ -29,9 +29,12 @@
 #include <string_view>
 #include <vector>
 
-#include "journal/file_state.h"
+#include "platform/seam/host_files.h"
 
 namespace journal {
+
+using host::FileState;
+using host::state_of;
 
 constexpr char kJournalPrefix[] = ".snipex-journal.";
 constexpr char kKeptPrefix[] = ".snipex-kept.";

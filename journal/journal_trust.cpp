@@ -10,8 +10,8 @@
 #include <set>
 #include <vector>
 
-#include "journal/file_state.h"
-#include "platform/system_calls.h"
+#include "platform/seam/host_files.h"
+#include "platform/seam/system_calls.h"
 
 namespace journal {
 namespace {
@@ -30,7 +30,7 @@ struct Identity {
 
 bool identity_of(const std::string& host, Identity& id) {
   struct stat st;
-  if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (sys::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   id = {st.st_dev, st.st_ino};
   return true;
 }
@@ -112,12 +112,12 @@ bool open_to_others(const struct stat& st, const std::string& path) {
   if (st.st_mode & S_IWOTH) return true;
   if (!(st.st_mode & S_IWGRP)) return false;
   struct stat folder;
-  return stat(folder_part(path).c_str(), &folder) != 0 || (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  return sys::stat(folder_part(path).c_str(), &folder) != 0 || (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
 Verdict kind_of(int fd, const std::string& path) {
   struct stat st;
-  if (fstat(fd, &st) != 0) return {Trust::kUnreadable, {}, errno};
+  if (sys::fstat(fd, &st) != 0) return {Trust::kUnreadable, {}, errno};
   if (!S_ISREG(st.st_mode)) return {Trust::kNotRegular};
   if (st.st_uid != geteuid()) return {Trust::kNotOwn};
   if (open_to_others(st, path)) return {Trust::kOpenToOthers};

@@ -3,7 +3,6 @@
 #include "journal/run_journal.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,12 +10,12 @@
 #include <ctime>
 #include <exception>
 
-#include "journal/file_state.h"
+#include "platform/seam/host_files.h"
 #include "journal/journal_file.h"
 #include "journal/journal_trust.h"
 #include "journal/undo_lock.h"
-#include "platform/dos_names.h"
-#include "platform/system_calls.h"
+#include "platform/dos/dos_names.h"
+#include "platform/seam/system_calls.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
 
@@ -26,7 +25,6 @@ namespace {
 // Through the platform's seam, so that a test can make the journal's writes fail.
 namespace sys = platform::sys;
 
-constexpr char kEndOfFile = 0x1A;
 constexpr int kNumberWidth = 6;
 constexpr int kMostTries = 1000;  // journals made at the same moment by runs that race
 constexpr long long kMostNumber = 999999999;  // kMostNumberDigits digits
@@ -45,36 +43,8 @@ std::string journal_name(long long number) {
   return kJournalPrefix + std::string(digits.size() < kNumberWidth ? kNumberWidth - digits.size() : 0, '0') + digits;
 }
 
-bool ends_with_mark(const std::string& host, long long size) {
-  if (size <= 0) return false;
-  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char last = 0;
-  bool marked = pread(fd, &last, 1, size - 1) == 1 && last == kEndOfFile;
-  ::close(fd);
-  return marked;
-}
-
-bool write_whole(int fd, const std::string& text) {
-  const char* data = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = sys::write(fd, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool sync_folder(const std::string& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = fsync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
+// A whole record or block, or nothing the reader takes: a cut last line is read as never written.
+bool write_whole(int fd, const std::string& text) { return host::write_all(fd, text.data(), text.size()); }
 
 }  // namespace
 
@@ -89,8 +59,8 @@ std::unique_ptr<RunJournal> RunJournal::begin(const char* out_dir) {
 }
 
 bool RunJournal::create() {
-  struct stat folder;
-  if (stat(folder_.c_str(), &folder) != 0) return false;
+  host::FileState folder = host::state_of(folder_, host::Links::kFollowed);
+  if (!folder.exists) return false;
   std::vector<std::string> earlier = journals_in(folder_);
   long long number = earlier.empty() ? 1 : journal_number(earlier.back()) + 1;
   for (int tries = 0; fd_ < 0 && tries < kMostTries && number <= kMostNumber; ++tries, ++number) {
@@ -104,9 +74,9 @@ bool RunJournal::create() {
   }
   hold_journal(fd_);
   shown_ += (shown_.empty() || shown_.back() != '\\' ? "\\" : "") + path_.substr(path_.find_last_of('/') + 1);
-  std::string head = journal_head(token_, time(nullptr), {true, folder.st_dev, folder.st_ino, folder_});
+  std::string head = journal_head(token_, time(nullptr), {true, static_cast<dev_t>(folder.device), static_cast<ino_t>(folder.inode), folder_});
   head_size_ = static_cast<long long>(head.size());
-  if (write_whole(fd_, head) && fdatasync(fd_) == 0 && sync_folder(folder_)) {
+  if (write_whole(fd_, head) && sys::fdatasync(fd_) == 0 && host::sync_folder(folder_)) {
     dos::set_size_watch(this);
     watching_ = true;
     return true;
@@ -154,7 +124,7 @@ void RunJournal::write_record(const std::string& word, const std::string& fields
 }
 
 void RunJournal::sync() {
-  if (fdatasync(fd_) != 0) fail();
+  if (sys::fdatasync(fd_) != 0) fail();
 }
 
 // Most names come again and again (an output opened per message, an index merged per
@@ -182,7 +152,7 @@ void RunJournal::note(const std::string& host, bool known_missing) {
   else if (!state.regular)
     write_record("other", escape(host));
   else
-    write_record("old", escape(host) + " " + state_fields(state) + " " + (ends_with_mark(host, state.size) ? "1" : "0"));
+    write_record("old", escape(host) + " " + state_fields(state) + " " + (host::ends_with_end_mark(host, state.size) ? "1" : "0"));
   noted_.add(print, NotedPaths::kNoted);
   if (state.exists && state.regular) noted_.add(print, NotedPaths::kOld);
   if (state.exists && !state.regular) others_.emplace_back(print, state);
@@ -196,7 +166,7 @@ void RunJournal::keep(const std::string& host) {
   std::string link = folder_of(host) + "/" + kKeptPrefix + token_ + "." + std::to_string(links_.size() + 1);
   write_record("kept", escape(host) + " " + escape(link));
   links_.push_back(link);
-  if (::link(host.c_str(), link.c_str()) != 0) write_record("unkept", escape(host));
+  if (sys::link(host.c_str(), link.c_str()) != 0) write_record("unkept", escape(host));
 }
 
 void RunJournal::log_began(const char* log_path) {
@@ -289,12 +259,12 @@ FileState RunJournal::before_other(const PathPrint& path) const {
 // the journal: a run of many thousand outputs keeps none of their paths in memory. Their
 // after records go out a block at a time, behind what is read.
 bool RunJournal::write_afters(bool& changed) {
-  long long end = lseek(fd_, 0, SEEK_END);
+  long long end = host::state_of(fd_).size;
   if (end < head_size_) return false;
   std::string block(kAfterBlockSize, '\0'), line, afters, path;
   long long record = 0;
   for (long long at = head_size_; at < end;) {
-    ssize_t got = pread(fd_, block.data(), static_cast<size_t>(std::min<long long>(end - at, kAfterBlockSize)), at);
+    ssize_t got = sys::pread(fd_, block.data(), static_cast<size_t>(std::min<long long>(end - at, kAfterBlockSize)), at);
     if (got <= 0) return false;
     at += got;
     for (size_t from = 0; from < static_cast<size_t>(got);) {

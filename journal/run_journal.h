@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "engine/run_observer.h"
-#include "journal/file_state.h"
+#include "journal/journal_file.h"
 #include "journal/noted_paths.h"
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 namespace journal {
 

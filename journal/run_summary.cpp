@@ -12,13 +12,16 @@
 #include <set>
 
 #include "engine/index_update.h"
-#include "platform/dos_file_system.h"
-#include "platform/dos_names.h"
+#include "platform/dos/dos_file_system.h"
+#include "platform/dos/dos_names.h"
+#include "platform/seam/host_files.h"
+#include "platform/seam/system_calls.h"
 
 namespace journal {
+
+namespace sys = platform::sys;
 namespace {
 
-constexpr char kEndOfFile = 0x1A;
 
 std::string name_of(const std::string& dos_path) {
   size_t cut = dos_path.find_last_of("\\:");
@@ -28,13 +31,13 @@ std::string name_of(const std::string& dos_path) {
 // The first `size` bytes of a host file, as text-mode lines.
 std::vector<std::string> first_lines(const std::string& host, long long size) {
   std::vector<std::string> lines;
-  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = sys::open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return lines;
   std::string text(static_cast<size_t>(size), '\0');
-  ssize_t got = pread(fd, text.data(), text.size(), 0);
-  ::close(fd);
+  ssize_t got = sys::pread(fd, text.data(), text.size(), 0);
+  sys::close(fd);
   text.resize(got > 0 ? static_cast<size_t>(got) : 0);
-  text = text.substr(0, text.find(kEndOfFile));
+  text = text.substr(0, text.find(host::kEndOfFile));
   std::string line;
   for (char c : text) {
     if (c == '\r') continue;

@@ -12,17 +12,16 @@
 #include <map>
 #include <set>
 
-#include "journal/file_state.h"
+#include "platform/seam/host_files.h"
 #include "journal/journal_file.h"
 #include "journal/journal_trust.h"
-#include "platform/system_calls.h"
+#include "platform/seam/system_calls.h"
 
 namespace journal {
 namespace {
 
 namespace sys = platform::sys;
 
-constexpr char kEndOfFile = 0x1A;
 constexpr size_t kCopyBlock = 1 << 16;
 
 std::string folder_of(const std::string& host) {
@@ -95,28 +94,19 @@ bool check_entry(const JournalFile& journal, const JournalEntry& e, UndoProblem&
   return journal.ended ? as_ended_run_left(e, now, problem) : as_killed_run_left(journal, e, now, problem);
 }
 
-bool last_byte_is_mark(const std::string& path, long long size) {
-  int fd = sys::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  char last = 0;
-  bool marked = size > 0 && sys::pread(fd, &last, 1, size - 1) == 1 && last == kEndOfFile;
-  sys::close(fd);
-  return marked;
-}
-
 bool put_mark(const std::string& path, long long at) {
   int fd = sys::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = pwrite(fd, &kEndOfFile, 1, at) == 1;
+  bool ok = sys::pwrite(fd, &host::kEndOfFile, 1, at) == 1;
   return sys::close(fd) == 0 && ok;
 }
 
 // The bytes of the old file: its first bytes, and the 0x1A that an open for appending took.
 bool cut_to_old_size(const JournalEntry& e, const FileState& now, bool& cut) {
   long long size = kept_size(e);
-  if (e.end_mark && now.size == e.before.size && last_byte_is_mark(e.path, now.size)) return true;
+  if (e.end_mark && now.size == e.before.size && host::ends_with_end_mark(e.path, now.size)) return true;
   if (now.size > size) {
-    if (truncate(e.path.c_str(), size) != 0) return false;
+    if (sys::truncate(e.path.c_str(), size) != 0) return false;
     cut = true;
   }
   if (!e.end_mark) return true;
@@ -148,8 +138,8 @@ bool append_range(int in, long long from, long long to, const std::string& path)
 }
 
 long long size_of(int fd) {
-  struct stat st;
-  return fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+  host::FileState state = host::state_of(fd);
+  return state.exists ? state.size : -1;
 }
 
 class Undo {
@@ -188,7 +178,7 @@ class Undo {
       int fd = sys::open(e.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
       if (fd < 0) continue;  // nothing there to lock, or no regular file, which the check refuses
       logs_[e.path] = {fd, size_of(fd)};
-      if (flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) continue;
+      if (sys::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) continue;
       result_.problems.push_back({e.path, UndoProblem::kBusy});
       result_.outcome = UndoResult::kRefused;
       return false;
@@ -265,10 +255,7 @@ class Undo {
   // program put a file there meanwhile, which gets its name back.
   static bool exchange(const std::string& kept, const std::string& log, int held_fd) {
     if (sys::renameat2(kept.c_str(), log.c_str(), RENAME_EXCHANGE) != 0) return false;
-    struct stat held, displaced;
-    if (fstat(held_fd, &held) == 0 && lstat(kept.c_str(), &displaced) == 0 && held.st_dev == displaced.st_dev &&
-        held.st_ino == displaced.st_ino)
-      return true;
+    if (host::state_of(held_fd).same_inode(host::state_of(kept))) return true;
     (void)sys::renameat2(kept.c_str(), log.c_str(), RENAME_EXCHANGE);
     errno = EBUSY;
     return false;
@@ -278,7 +265,7 @@ class Undo {
   bool mark(const std::string& record, bool sync) {
     int fd = sys::open(journal_.path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     bool ok = fd >= 0 && sys::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size()) &&
-              (!sync || fdatasync(fd) == 0);
+              (!sync || sys::fdatasync(fd) == 0);
     int error = errno;
     if (fd >= 0) sys::close(fd);
     return ok || failed(journal_.path, error);
@@ -292,21 +279,14 @@ class Undo {
 
   // The folders are synced before the journal goes, so that what it took back stays so.
   void finish() {
-    for (const std::string& folder : folders_) sync_folder(folder);
+    for (const std::string& folder : folders_) host::sync_folder(folder);
     remove_journal(journal_);
     if (state_of(journal_.path).exists) {
       failed(journal_.path, errno);
       return;
     }
-    sync_folder(folder_of(journal_.path));
+    host::sync_folder(folder_of(journal_.path));
     result_.outcome = UndoResult::kUndone;
-  }
-
-  static void sync_folder(const std::string& folder) {
-    int fd = sys::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    sys::close(fd);
   }
 
   JournalFile& journal_;

@@ -13,11 +13,14 @@
 #include "engine/run_guard.h"
 #include "journal/journal_file.h"
 #include "journal/journal_trust.h"
-#include "platform/dos_names.h"
-#include "platform/message_box.h"
+#include "platform/dos/dos_names.h"
+#include "platform/dialogs/message_box.h"
 #include "support/format.h"
+#include "platform/seam/system_calls.h"
 
 namespace journal {
+
+namespace sys = platform::sys;
 namespace {
 
 constexpr int kMostRounds = 100;  // runs that keep starting one after another are given up on
@@ -35,9 +38,9 @@ RunState last_run_state(const std::string& folder, bool wait) {
     journals.pop_back();
   }
   if (fd < 0) return RunState::kNone;  // none, or gone meanwhile: pruned by a run that ended
-  int taken = flock(fd, LOCK_SH | (wait ? 0 : LOCK_NB));
+  int taken = sys::flock(fd, LOCK_SH | (wait ? 0 : LOCK_NB));
   int error = errno;
-  ::close(fd);
+  sys::close(fd);
   if (taken == 0) return RunState::kNone;
   return error == EINTR ? RunState::kInterrupted : RunState::kRunning;
 }
@@ -64,6 +67,6 @@ bool lock_for_undo(const char* dos_out_dir, dos::FileLock& folder, bool wait) {
 }
 
 // A lock on a file just made with O_EXCL: nobody else can hold it yet.
-void hold_journal(int fd) { (void)flock(fd, LOCK_EX | LOCK_NB); }
+void hold_journal(int fd) { (void)sys::flock(fd, LOCK_EX | LOCK_NB); }
 
 }  // namespace journal

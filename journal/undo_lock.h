@@ -4,7 +4,7 @@
 // the time between its logs included).
 #pragma once
 
-#include "platform/file_lock.h"
+#include "platform/host/file_lock.h"
 
 namespace journal {
 

@@ -6,7 +6,7 @@
 // signs together are a sure one.
 #include "script/script_encoding.h"
 
-#include "platform/cp932.h"
+#include "platform/cp932/cp932.h"
 #include "support/text.h"
 
 namespace {

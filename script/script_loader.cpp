@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/message_box.h"
+#include "platform/dialogs/message_box.h"
 #include "script/script_encoding.h"
 #include "script/script_report.h"
 #include "script/script_store.h"

@@ -3,7 +3,7 @@
 
 #include "engine/split_engine.h"
 #include "journal/earlier_splits.h"
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 
 BatchRecords::BatchRecords(SplitEngine& e) : e_(e) {
   observers_.add(&summary_);

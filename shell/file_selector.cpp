@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 #include "platform/windows/dir_list.h"
 #include "platform/windows/list_box.h"
 #include "platform/windows/user.h"

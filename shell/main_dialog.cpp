@@ -3,7 +3,7 @@
 #include "shell/main_dialog.h"
 
 #include "engine/split_engine.h"
-#include "platform/message_box.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/windows/application.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/user.h"

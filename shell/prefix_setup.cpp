@@ -1,6 +1,8 @@
 // Making a new prefix. It is built in a folder beside it and renamed into place, so that a
 // start that is interrupted leaves no half-made prefix, which would then lack its settings.
 #include "shell/prefix_setup.h"
+#include "platform/seam/host_files.h"
+#include "platform/seam/system_calls.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -183,8 +185,7 @@ std::string default_settings(const std::string& editor, const std::string& brows
 }
 
 bool make_missing_prefix(const std::string& prefix, const std::string& samples, std::string& error) {
-  struct stat st;
-  if (lstat(prefix.c_str(), &st) == 0) return true;
+  if (host::state_of(prefix).exists) return true;
   fs::path target = fs::absolute(prefix);
   std::string tmpl = target.string() + ".new-XXXXXX";
   std::error_code ec;
@@ -200,11 +201,11 @@ bool make_missing_prefix(const std::string& prefix, const std::string& samples, 
     error = "cannot make " + prefix + ": " + e.what();
     return false;
   }
-  if (rename(tmpl.c_str(), target.c_str()) != 0) {
+  if (platform::sys::rename(tmpl.c_str(), target.c_str()) != 0) {
     int failure = errno;
     fs::remove_all(tmpl, ec);
     // Another start made it meanwhile: that one is used.
-    if (lstat(prefix.c_str(), &st) == 0) return true;
+    if (host::state_of(prefix).exists) return true;
     error = "cannot make " + prefix + ": " + std::strerror(failure);
     return false;
   }

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/dos_file.h"
-#include "platform/dos_file_system.h"
-#include "platform/dos_names.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_file_system.h"
+#include "platform/dos/dos_names.h"
 #include "support/settings.h"
 #include "tests/testing/temp_prefix.h"
 

@@ -2,7 +2,7 @@
 // (written by the engine through platform::progress_dialog) and carries the abort button.
 #pragma once
 
-#include "platform/progress.h"
+#include "platform/dialogs/progress.h"
 #include "platform/windows/dialog.h"
 
 class TProgressDialog : public win::TDialog, public platform::ProgressTexts {

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_names.h"
-#include "platform/progress.h"
+#include "platform/dos/dos_names.h"
+#include "platform/dialogs/progress.h"
 #include "platform/windows/application.h"
 #include "platform/windows/dialog_widget.h"
 #include "platform/windows/user.h"

@@ -1,7 +1,7 @@
 // The application object of the program.
 #include "shell/snipex_app.h"
 
-#include "platform/message_box.h"
+#include "platform/dialogs/message_box.h"
 #include "shell/main_dialog.h"
 #include "shell/resources.h"
 

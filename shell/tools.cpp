@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/split_engine.h"
-#include "platform/dos_names.h"
-#include "platform/message_box.h"
+#include "platform/dos/dos_names.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/windows/application.h"
 #include "platform/windows/win_exec.h"
 #include "shell/main_dialog.h"
@@ -15,6 +15,7 @@
 #include "shell/settings_dialog.h"
 #include "support/format.h"
 #include "support/text.h"
+#include "platform/seam/host_files.h"
 
 namespace {
 
@@ -44,9 +45,8 @@ bool has_drive_root(const char* path) {
 }
 
 bool names_kind(const char* path, PathKind kind) {
-  struct stat st;
-  if (stat(dos::to_host(path).c_str(), &st) != 0) return false;
-  return kind == PathKind::kDirectory ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
+  host::FileState st = host::state_of(dos::to_host(path), host::Links::kFollowed);
+  return st.exists && (kind == PathKind::kDirectory ? S_ISDIR(st.type) : st.regular);
 }
 
 bool is_blank(const char* text) {

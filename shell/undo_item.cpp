@@ -5,9 +5,9 @@
 
 #include "journal/undo.h"
 #include "journal/undo_lock.h"
-#include "platform/cp932.h"
-#include "platform/dos_names.h"
-#include "platform/message_box.h"
+#include "platform/cp932/cp932.h"
+#include "platform/dos/dos_names.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/windows/user.h"
 #include "shell/main_dialog.h"
 #include "shell/resources.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/split_engine.h"
-#include "platform/dos_names.h"
-#include "platform/message_box.h"
+#include "platform/dos/dos_names.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/windows/application.h"
 #include "shell/prefix_setup.h"
 #include "shell/snipex_app.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/dos_file_system.h"
-#include "platform/kept_files.h"
-#include "platform/scratch_file.h"
+#include "platform/dos/dos_file_system.h"
+#include "platform/cache/kept_files.h"
+#include "platform/host/scratch_file.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
 #include "support/paths.h"

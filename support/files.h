@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 using File = dos::DosFile;
 

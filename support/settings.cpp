@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 #include "support/fatal_error.h"
 #include "support/files.h"
 #include "support/format.h"

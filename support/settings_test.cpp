@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 #include "support/fatal_error.h"
 #include "support/files.h"
 #include "support/format.h"

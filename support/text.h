@@ -2,7 +2,7 @@
 // platform/cp932_text.h, for every layer; they are the program's own names here.
 #pragma once
 
-#include "platform/cp932_text.h"
+#include "platform/cp932/cp932_text.h"
 
 using cp932::is_c_space;
 using cp932::is_capital;

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "platform/cp932.h"
-#include "platform/dos_names.h"
-#include "platform/message_box.h"
+#include "platform/cp932/cp932.h"
+#include "platform/dos/dos_names.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/windows/failure.h"
 #include "platform/windows/instance_lock.h"
 #include "platform/windows/qt_message_boxes.h"

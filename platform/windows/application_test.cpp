@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 
-#include "platform/message_box.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/windows/dialog.h"
 #include "platform/windows/dialog_widget.h"
 #include "platform/windows/program_icon.h"

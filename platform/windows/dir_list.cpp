@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "platform/cp932.h"
-#include "platform/cp932_text.h"
-#include "platform/dos_file_system.h"
-#include "platform/dos_names.h"
+#include "platform/cp932/cp932.h"
+#include "platform/cp932/cp932_text.h"
+#include "platform/dos/dos_file_system.h"
+#include "platform/dos/dos_names.h"
 #include "platform/windows/dos_search.h"
 #include "platform/windows/list_box.h"
 #include "platform/windows/text_bridge.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 #include "platform/windows/dialog.h"
 #include "platform/windows/list_box.h"
 #include "platform/windows/qt_testing.h"

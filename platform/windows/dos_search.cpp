@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/cp932.h"
-#include "platform/cp932_text.h"
-#include "platform/dos_names.h"
+#include "platform/cp932/cp932.h"
+#include "platform/cp932/cp932_text.h"
+#include "platform/dos/dos_names.h"
 
 namespace dos {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_file.h"
-#include "platform/dos_names.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_names.h"
 #include "platform/windows/qt_testing.h"
 #include "tests/testing/temp_prefix.h"
 

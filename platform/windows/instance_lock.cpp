@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "platform/system_calls.h"
+#include "platform/seam/system_calls.h"
 
 namespace win {
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 
 #include "platform/windows/failure.h"
 #include "platform/windows/modal_loop.h"

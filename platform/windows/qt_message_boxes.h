@@ -2,7 +2,7 @@
 // its owner's window as Windows has it (or to the whole program for a box without an owner).
 #pragma once
 
-#include "platform/message_box.h"
+#include "platform/dialogs/message_box.h"
 
 namespace win {
 

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 #include "platform/windows/user.h"
 
 #include "platform/windows/dialog.h"

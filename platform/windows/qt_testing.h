@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/cp932.h"
+#include "platform/cp932/cp932.h"
 
 namespace windows_testing {
 

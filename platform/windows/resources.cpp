@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/cp932_text.h"
+#include "platform/cp932/cp932_text.h"
 
 namespace win {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/cp932.h"
+#include "platform/cp932/cp932.h"
 
 namespace win {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp932_text.h"
+#include "platform/cp932/cp932_text.h"
 
 namespace win {
 

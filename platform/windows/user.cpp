@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 #include "platform/windows/control_widgets.h"
 #include "platform/windows/dialog_widget.h"
 #include "platform/windows/text_bridge.h"

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/cp932.h"
-#include "platform/dos_names.h"
+#include "platform/cp932/cp932.h"
+#include "platform/dos/dos_names.h"
 
 extern char** environ;
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 #include "platform/windows/qt_testing.h"
 #include "tests/testing/temp_prefix.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/message_box.h"
+#include "platform/dialogs/message_box.h"
 
 class QWidget;
 class QIcon;

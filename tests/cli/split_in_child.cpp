@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "cli/snipex_split.h"
-#include "platform/folder_index.h"
+#include "platform/cache/folder_index.h"
 #include "tests/cli/run_program.h"
 
 namespace testing_support {

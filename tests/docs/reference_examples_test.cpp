@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp932.h"
+#include "platform/cp932/cp932.h"
 #include "tests/cli/run_program.h"
 #include "tests/docs/doc_examples.h"
 #include "tests/engine/split_fixture.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 
 namespace testing_support {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/run_driver.h"
-#include "platform/dos_file_system.h"
+#include "platform/dos/dos_file_system.h"
 #include "script/var.h"
 #include "support/fatal_error.h"
 #include "support/format.h"

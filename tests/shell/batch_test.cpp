@@ -9,7 +9,7 @@
 #include <set>
 
 #include "engine/split_engine.h"
-#include "platform/cp932.h"
+#include "platform/cp932/cp932.h"
 #include "platform/windows/dialog_widget.h"
 #include "platform/windows/user.h"
 #include "shell/batch_flags.h"

@@ -2,7 +2,7 @@
 // fallback for a missing place, both orders, the selection and its count.
 #include <QtTest/QTest>
 
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 #include "platform/windows/user.h"
 #include "tests/shell/shell_fixture.h"
 

@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <set>
 
-#include "platform/cp932.h"
-#include "platform/progress.h"
+#include "platform/cp932/cp932.h"
+#include "platform/dialogs/progress.h"
 #include "platform/windows/dialog_widget.h"
 #include "platform/windows/failure.h"
 #include "platform/windows/list_box.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system_calls.h"
+#include "platform/seam/system_calls.h"
 
 namespace testing_support {
 

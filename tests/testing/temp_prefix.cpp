@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 #include "support/fatal_error.h"
 
 namespace testing_support {

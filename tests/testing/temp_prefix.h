@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/message_box.h"
+#include "platform/dialogs/message_box.h"
 
 namespace testing_support {
 

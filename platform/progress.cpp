@@ -1,8 +1,0 @@
-// The one progress display of the program.
-#include "platform/progress.h"
-
-namespace platform {
-
-ProgressTexts* progress_dialog = nullptr;
-
-}  // namespace platform
