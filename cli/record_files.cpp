@@ -238,7 +238,7 @@ std::string open_record(const std::string& path, const Target& t, RecordFile& re
 void give_up(const Target& t, RecordFile& record) {
   if (!record) return;
   record.close();
-  if (t.folder >= 0 && !t.exists) unlinkat(t.folder, t.place.name.c_str(), 0);
+  if (t.folder >= 0 && !t.exists) sys::unlinkat(t.folder, t.place.name.c_str(), 0);
 }
 
 std::string empty_existing(const Target& t, RecordFile& record) {

@@ -105,6 +105,13 @@ int unlink(const char* path) {
   return result;
 }
 
+int unlinkat(int folder, const char* name, int flags) {
+  if (int error = refusal(Call::kUnlink, name, folder)) return refused<int>(error);
+  int result = ::unlinkat(folder, name, flags);
+  names_changed();
+  return result;
+}
+
 int syncfs(int fd) {
   if (int error = refusal(Call::kSync, nullptr, fd)) return refused<int>(error);
   return ::syncfs(fd);

@@ -55,6 +55,8 @@ int rename(const char* old_path, const char* new_path);
 int renameat2(const char* old_path, const char* new_path, unsigned flags);
 int link(const char* old_path, const char* new_path);
 int unlink(const char* path);
+/// unlinkat in the folder open as `folder`, a kUnlink.
+int unlinkat(int folder, const char* name, int flags);
 int syncfs(int fd);
 int fsync(int fd);
 int fdatasync(int fd);
