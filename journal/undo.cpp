@@ -232,7 +232,10 @@ class Undo {
   // log's name never names nothing, and lines that reached the rest since it was checked are
   // appended to the log put back.
   bool put_back_log(const JournalEntry& e) {
-    if (!kept_name_holds(e)) return state_of(e.path).same_inode(e.before) || (errno = ENOENT, false);
+    if (!kept_name_holds(e)) {  // put back already, by an undo stopped before it marked so
+      if (!state_of(e.path).same_inode(e.before)) return errno = ENOENT, false;
+      return take_rest_away(e);
+    }
     auto held = logs_.find(e.path);
     const std::string& name = kept_name(e);
     if (held == logs_.end()) {  // nothing under the log's name
@@ -242,13 +245,43 @@ class Undo {
     bool exchanged = exchange(name, e.path, held->second.fd);
     if (!exchanged && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
     if (!exchanged && sys::rename(name.c_str(), e.path.c_str()) != 0) return false;  // no exchange here
-    long long now = size_of(held->second.fd);
-    bool grown = now > held->second.checked_size;
-    if (grown && !append_range(held->second.fd, held->second.checked_size, now, e.path)) return false;
-    if (exchanged) (void)sys::unlink(name.c_str());  // the run's rest, under the kept name now
+    const HeldLog& rest = held->second;
+    bool grown = size_of(rest.fd) > rest.checked_size;
+    bool carried = exchanged ? take_rest_away(e, rest.checked_size) : carry_lines(rest.fd, rest.checked_size, e.path);
+    if (!carried) return false;
     if (!grown && !set_old_time(e)) return false;
     ++result_.put_back;
     return true;
+  }
+
+  // The run's rest, under the kept name once the names were exchanged: what reached it after
+  // `run_size` (the size the run left it at; found from the journal when not given) goes to the
+  // end of the log, the rest is cut back to that size, so that an undo stopped here and made
+  // again carries nothing twice, and then it goes. A file there that is not the run's rest is
+  // left alone.
+  bool take_rest_away(const JournalEntry& e, long long run_size = -1) {
+    const std::string& name = kept_name(e);
+    FileState rest = state_of(name);
+    if (!rest.exists) return true;
+    if (run_size < 0 && !size_the_run_left(e, rest, run_size)) return true;
+    int fd = sys::open(name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = rest.size <= run_size || (carry_lines(fd, run_size, e.path) && sys::ftruncate(fd, run_size) == 0);
+    sys::close(fd);
+    return ok && (sys::unlink(name.c_str()) == 0 || errno == ENOENT);
+  }
+
+  // Appends what follows `from` in the open file to the log at `path`.
+  static bool carry_lines(int fd, long long from, const std::string& path) {
+    long long now = size_of(fd);
+    return now <= from || append_range(fd, from, now, path);
+  }
+
+  bool size_the_run_left(const JournalEntry& e, const FileState& rest, long long& size) const {
+    if (!rest.regular) return false;
+    if (journal_.ended) return e.has_after && rest.same_inode(e.after) && (size = e.after.size, true);
+    auto into = journal_.grown_into.find(e.path);
+    return into != journal_.grown_into.end() && rest.size >= into->second.to && (size = into->second.to, true);
   }
 
   // False with EBUSY when the file that left the log's name is not the one held: another
