@@ -26,9 +26,9 @@ const char kUsage[] =
     "      --settings=FILE  read these settings (a snipex.ini) instead of the Windows directory's\n"
     "      --check          check the script and the scripts its LOADSCR commands load, without\n"
     "                       splitting anything; every problem as FILE:LINE: message\n"
-    "      --script-encoding=utf-8\n"
-    "                       the scripts are UTF-8 (a script that begins with a byte order mark\n"
-    "                       is taken as UTF-8 without it); the default is cp932\n"
+    "      --script-encoding=utf-8|cp932\n"
+    "                       read every script as UTF-8, or as code page 932 (Shift-JIS); by\n"
+    "                       default a script with a byte order mark or UTF-8 text is UTF-8\n"
     "  -q, --quiet          no progress display, no word on what became of each log and no\n"
     "                       summary at the end\n"
     "  -n, --dry-run        change no file: print what the split would do, file by file\n"
@@ -83,8 +83,8 @@ std::string lower(std::string text) {
 
 std::string set_encoding(SplitOptions& o, const char* value) {
   std::string v = lower(value);
-  if (v == "utf-8" || v == "utf8") return o.utf8_scripts = true, std::string();
-  if (v == "cp932" || v == "shift_jis" || v == "sjis") return o.utf8_scripts = false, std::string();
+  if (v == "utf-8" || v == "utf8") return o.script_encoding = ScriptEncoding::kUtf8, std::string();
+  if (v == "cp932" || v == "shift_jis" || v == "sjis") return o.script_encoding = ScriptEncoding::kCp932, std::string();
   return "--script-encoding takes utf-8 or cp932";
 }
 

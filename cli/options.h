@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "script/script_encoding.h"
+
 struct SplitOptions {
   std::string script;         // host or DOS path; empty: the Script setting
   std::string out_dir;        // host or DOS path; empty: the OutDir setting
@@ -16,7 +18,7 @@ struct SplitOptions {
   bool help = false;
   bool version = false;
   bool check = false;         // check the script instead of splitting logs
-  bool utf8_scripts = false;  // every script is UTF-8, not only one with a byte order mark
+  ScriptEncoding script_encoding = ScriptEncoding::kDetect;  // as --script-encoding names it
   // Before and after a run.
   bool dry_run = false;         // split nothing: print what a split would do
   std::string trace_file;       // where every line went, and why

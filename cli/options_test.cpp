@@ -19,7 +19,8 @@ std::string summary(const SplitOptions& o) {
   if (o.yes) add("yes");
   if (o.quiet) add("quiet");
   if (o.check) add("check");
-  if (o.utf8_scripts) add("utf8");
+  if (o.script_encoding == ScriptEncoding::kUtf8) add("utf8");
+  if (o.script_encoding == ScriptEncoding::kCp932) add("cp932");
   if (o.help) add("help");
   if (o.version) add("version");
   if (o.dry_run) add("dry");
@@ -53,7 +54,7 @@ TEST(ParseOptions, ArgumentListsAndWhatTheyGive) {
       {"-- before a LOG that begins with -", {"-q", "--", "-A.LOG", "--yes"}, true, "quiet [-A.LOG] [--yes]"},
       {"a lone - is a LOG", {"-"}, true, "[-]"},
       {"--check without LOGs", {"--check", "-s", "a.scr"}, true, "s=a.scr check"},
-      {"--check with the encoding", {"--check", "--script-encoding=cp932"}, true, "check"},
+      {"--check with the encoding", {"--check", "--script-encoding=cp932"}, true, "check cp932"},
       {"--help whatever else", {"--help", "--bogus"}, false, "unrecognized option '--bogus'"},
       {"-h alone", {"-h"}, true, "help"},
       {"--version", {"--vers"}, true, "version"},

@@ -127,7 +127,7 @@ class CheckReport : public ScriptReport {
   CheckReport(const std::string& main_script, ScriptNames& names) : main_script_(main_script), names_(names) {}
 
   void problem(const ScriptProblem& p) override {
-    found(p.line, describe(p, names_.shown(p.path), false));
+    found(p.line, describe(p, false));
   }
 
   void command(const std::string&, int line, const char* command) override {
@@ -214,12 +214,12 @@ bool check_one(ScriptStore& store, CheckReport& report, const char* path, Script
 
 }  // namespace
 
-bool check_scripts(const std::string& dos_path, ScriptNames& names, bool utf8_scripts, bool quiet,
+bool check_scripts(const std::string& dos_path, ScriptNames& names, ScriptEncoding encoding, bool quiet,
                    std::ostream& out) {
   CheckReport report(dos_path, names);
   ScriptStore store;
   store.set_report(&report);
-  store.set_utf8_scripts(utf8_scripts);
+  store.set_script_encoding(encoding);
   std::set<std::string> checked;
   report.to_check().push_back(dos_path);
   bool clean = true;

@@ -2,6 +2,8 @@
 // splitting anything, every problem told at once.
 #pragma once
 
+#include "script/script_encoding.h"
+
 #include <ostream>
 #include <string>
 
@@ -12,5 +14,5 @@
 /// every problem to `out` as FILE:LINE: message, in the order of the files and their lines,
 /// and for a script without one "FILE: N blocks, no problems" unless `quiet`. True when no
 /// problem was found.
-bool check_scripts(const std::string& dos_path, ScriptNames& names, bool utf8_scripts, bool quiet,
+bool check_scripts(const std::string& dos_path, ScriptNames& names, ScriptEncoding encoding, bool quiet,
                    std::ostream& out);

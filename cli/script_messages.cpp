@@ -47,10 +47,14 @@ std::string with_meaning(const ScriptProblem& p, const std::string& meaning) {
   return utf8(p.text) + " (" + meaning + ")";
 }
 
-std::string utf8_warning(const std::string& shown) {
-  return "warning: the script looks like UTF-8, but a script without a byte order mark is read as code "
-         "page 932 (Shift-JIS), so its Japanese text matches nothing; convert it with: iconv -f UTF-8 -t "
-         "CP932 " + shown + " > NEW.scr (or give --script-encoding=utf-8)";
+std::string both_ways_warning() {
+  return "warning: the script reads as UTF-8 and as code page 932 (Shift-JIS) alike, and is read as code "
+         "page 932; if it is UTF-8, give --script-encoding=utf-8";
+}
+
+std::string blanks_warning() {
+  return "warning: \"//\" after blanks but no tab: the line is all pattern and has no command (a command "
+         "needs a tab right before its //)";
 }
 
 }  // namespace
@@ -75,7 +79,7 @@ std::string place(const std::string& shown, int line) {
   return line > 0 ? shown + ":" + std::to_string(line) + ": " : shown + ": ";
 }
 
-std::string describe(const ScriptProblem& p, const std::string& shown, bool in_run) {
+std::string describe(const ScriptProblem& p, bool in_run) {
   switch (p.kind) {
     case ScriptProblemKind::kCommandWord:
       return with_meaning(p, command_word_meaning(p));
@@ -93,8 +97,10 @@ std::string describe(const ScriptProblem& p, const std::string& shown, bool in_r
       return "the script cannot be read; " + run_ends(in_run);
     case ScriptProblemKind::kCannotOpen:
       return with_meaning(p, "the script cannot be opened");
-    case ScriptProblemKind::kLooksLikeUtf8:
-      return utf8_warning(shown);
+    case ScriptProblemKind::kReadsBothWays:
+      return both_ways_warning();
+    case ScriptProblemKind::kBlanksBeforeCommand:
+      return blanks_warning();
   }
   return utf8(p.text);
 }
@@ -102,9 +108,10 @@ std::string describe(const ScriptProblem& p, const std::string& shown, bool in_r
 void ConsoleScriptReport::problem(const ScriptProblem& p) {
   std::string shown = names_.shown(p.path);
   std::string where = place(shown, p.line);
-  if (p.kind == ScriptProblemKind::kLooksLikeUtf8 && !warned_.insert(where).second) return;
+  bool warning = p.kind == ScriptProblemKind::kReadsBothWays || p.kind == ScriptProblemKind::kBlanksBeforeCommand;
+  if (warning && !warned_.insert(where).second) return;
   // The boxes of the desktop program keep their caption and text; the rest says more here.
   bool box = p.kind == ScriptProblemKind::kCommandWord || p.kind == ScriptProblemKind::kLimit;
-  std::string what = box ? utf8(p.caption) + ": " + utf8(p.text) : describe(p, shown, true);
+  std::string what = box ? utf8(p.caption) + ": " + utf8(p.text) : describe(p, true);
   std::cerr << kProgramName << ": " << platform::escape_controls(where + what) << std::endl;
 }

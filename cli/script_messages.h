@@ -23,7 +23,7 @@ std::string place(const std::string& shown, int line);
 
 /// A problem for a person, in UTF-8 and without its place: the program's own message where
 /// it has one, and what it means; `in_run` when a run met it, else a check.
-std::string describe(const ScriptProblem& problem, const std::string& shown, bool in_run);
+std::string describe(const ScriptProblem& problem, bool in_run);
 
 /// During a run: each problem on standard error as "snipex-split: FILE:LINE: CAPTION: TEXT",
 /// the box the desktop program shows with its place in front, or with what it means where

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/dos_paths.h"
+#include "cli/log_encoding.h"
 #include "cli/dry_run_boxes.h"
 #include "cli/options.h"
 #include "cli/progress_line.h"
@@ -243,6 +244,8 @@ int split_all(const SplitOptions& options, SplitEngine& engine, const std::vecto
   platform::progress_dialog = progress.enabled() ? &progress : nullptr;
   int status = kSplit;
   for (const LogJob& job : jobs) {
+    if (log_looks_like_utf8(job.host))
+      std::cerr << kProgramName << ": " << platform::escape_controls(utf8_log_warning(job.shown)) << "\n";
     LogResult result = split_log(engine, job, progress, records);
     progress.clear();
     if (result == LogResult::kSplit) {
@@ -303,7 +306,7 @@ int split_logs(const SplitOptions& options, Settings& settings, std::optional<do
   ScriptNames names = script_names(options, settings);
   ConsoleScriptReport report(names);
   e.scripts.set_report(&report);
-  e.scripts.set_utf8_scripts(options.utf8_scripts);
+  e.scripts.set_script_encoding(options.script_encoding);
   e.observer = records->observer();
   return split_all(options, e, jobs, *records);
 }
@@ -343,7 +346,7 @@ int check(const SplitOptions& options) {
   std::string error = prepare_settings(options, settings, true);
   if (!error.empty()) return bad_usage(error);
   ScriptNames names = script_names(options, settings);
-  bool clean = check_scripts(settings.Script, names, options.utf8_scripts, options.quiet, std::cout);
+  bool clean = check_scripts(settings.Script, names, options.script_encoding, options.quiet, std::cout);
   return clean ? kSplit : kProblemsFound;
 }
 

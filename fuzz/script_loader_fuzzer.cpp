@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LineCheck report(size);
     store.set_report(&report);
     store.check("C:\\SCR\\T.SCR");
-    store.set_utf8_scripts(true);
+    store.set_script_encoding(ScriptEncoding::kUtf8);
     load_once(store);
   }
   prefix.check_contained();

@@ -15,6 +15,8 @@ class EncodingEvidence {
   /// True when every line is UTF-8, one has a character of more than one byte, and the bytes
   /// do not read as sensible code page 932: a Linux editor's UTF-8, which matches nothing.
   bool looks_like_utf8() const { return all_utf8_ && first_multibyte_ > 0 && odd_as_cp932_; }
+  /// True when the text reads as UTF-8 and as sensible code page 932 alike.
+  bool reads_both_ways() const { return all_utf8_ && first_multibyte_ > 0 && !odd_as_cp932_; }
   /// The first line with a character of more than one byte, 0 when there is none.
   int first_multibyte_line() const { return first_multibyte_; }
 
@@ -23,6 +25,10 @@ class EncodingEvidence {
   bool odd_as_cp932_ = false;
   int first_multibyte_ = 0;
 };
+
+/// How the lines of a script are taken: by what they read as (a byte order mark, or text that
+/// is UTF-8 and no sensible code page 932), or as the one the user named.
+enum class ScriptEncoding { kDetect, kCp932, kUtf8 };
 
 enum class LineConversion { kConverted, kNotUtf8, kNoCp932Form };
 

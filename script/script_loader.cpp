@@ -1,6 +1,7 @@
 // Reading a script file into the block table: the rules of its lines, the command-word test
 // and the limits, each problem told with the line it is on.
 #include <cstring>
+#include <functional>
 #include <string_view>
 
 #include "platform/dialogs/message_box.h"
@@ -107,6 +108,14 @@ void split_line(char* line, ScriptLine& out) {
   normalise_command(separator + std::strlen(kSeparator), out);
 }
 
+// "//" right after a space, in a line with no command: a command whose tab an editor or a
+// terminal turned into spaces, which leaves the line all pattern.
+bool slashes_after_blanks(const char* line) {
+  for (const char* at = std::strstr(line, "//"); at; at = std::strstr(at + 2, "//"))
+    if (at > line && at[-1] == ' ') return true;
+  return false;
+}
+
 bool is_block_line(const char* line) { return line[0] != 0 && line[0] != ';'; }
 
 bool starts_with_byte_order_mark(std::string_view text) {
@@ -120,12 +129,13 @@ bool starts_with_byte_order_mark(std::string_view text) {
 struct ScriptStore::Loader {
   Loader(ScriptStore& s, const char* dos_path, bool check)
       : store(s), report(s.report_ ? *s.report_ : box_report()), path(dos_path), checking(check),
-        utf8(s.utf8_scripts_) {}
+        encoding(s.encoding_), utf8(encoding == ScriptEncoding::kUtf8) {}
 
   ScriptStore& store;
   ScriptReport& report;
   std::string path;
   bool checking;
+  ScriptEncoding encoding;
   bool utf8;
   OpenFile file;
   int line_number = 0;
@@ -186,8 +196,31 @@ struct ScriptStore::Loader {
       utf8 = true;
     }
     if (utf8) return from_utf8(text, converted);
-    evidence.add_line(text, line_number);
     return text;
+  }
+
+  // Before the first line is taken, unless the user named the encoding: the whole file is
+  // read once for what it reads as, then opened again to be read line by line.
+  void decide_encoding(const std::function<OpenFile()>& reopen) {
+    if (encoding != ScriptEncoding::kDetect || !file) return;
+    char raw[kRawLineSize];
+    int length = 0;
+    for (int number = 1;; ++number) {
+      LineRead result = read_line(raw, sizeof raw, file.get(), length);
+      if (result == LineRead::kEnd || result == LineRead::kReadError) break;
+      if (result == LineRead::kLine) --length;
+      std::string_view text(raw, static_cast<size_t>(length > 0 ? length : 0));
+      if (number == 1 && starts_with_byte_order_mark(text)) return reopen_as(reopen, false);
+      evidence.add_line(text, number);
+      if (result == LineRead::kTooLong) skip_rest_of_line();
+    }
+    reopen_as(reopen, evidence.looks_like_utf8());
+  }
+
+  void reopen_as(const std::function<OpenFile()>& reopen, bool as_utf8) {
+    file.close();
+    file = reopen();
+    utf8 = as_utf8;
   }
 
   // Reads the next line into `line`; false at the end of the file.
@@ -266,6 +299,7 @@ struct ScriptStore::Loader {
     for (;;) {
       ScriptLine s;
       split_line(line, s);
+      if (!s.has_command && slashes_after_blanks(line)) tell(ScriptProblemKind::kBlanksBeforeCommand);
       test_command(s);
       if (!store_texts(s)) return false;
       if (++lines == kMaxLines + 1 && !reach_limit(kBlockTooLong, format_text(kBlockTooLongText, kMaxLines), "lines"))
@@ -295,11 +329,12 @@ struct ScriptStore::Loader {
     }
   }
 
-  // A script saved as UTF-8 without its mark reads as code page 932 and matches nothing.
+  // Text that reads both ways is taken as code page 932, as scripts have always been; the
+  // user is told, in case it was meant as UTF-8.
   void tell_encoding() {
-    if (utf8 || !evidence.looks_like_utf8()) return;
+    if (utf8 || !evidence.reads_both_ways()) return;
     line_number = evidence.first_multibyte_line();
-    tell(ScriptProblemKind::kLooksLikeUtf8);
+    tell(ScriptProblemKind::kReadsBothWays);
   }
 };
 
@@ -313,6 +348,7 @@ int ScriptStore::load(char* path) {
   Loader loader(*this, path, false);
   // A FIFO or a device would never end, or never open: a script is a regular file.
   loader.file = open_regular_file(path);
+  loader.decide_encoding([path] { return open_regular_file(path); });
   loader.read_all();
   loader.file.close();
   loader.tell_encoding();
@@ -336,6 +372,11 @@ int ScriptStore::check(const char* dos_path) {
   std::memset(candidates, 0, sizeof candidates);
   Loader loader(*this, path, true);
   loader.file = OpenFile(File::open_regular(path));
+  if (!loader.file) {
+    loader.tell(ScriptProblemKind::kCannotOpen, format_text(kOpenFailed, path, "r"));
+    return 0;
+  }
+  loader.decide_encoding([&path] { return OpenFile(File::open_regular(path)); });
   if (!loader.file) {
     loader.tell(ScriptProblemKind::kCannotOpen, format_text(kOpenFailed, path, "r"));
     return 0;

@@ -36,7 +36,8 @@ class RecordingReport : public ScriptReport {
       case ScriptProblemKind::kNoFinalNewline: return "no-newline";
       case ScriptProblemKind::kReadError: return "read-error";
       case ScriptProblemKind::kCannotOpen: return "cannot-open";
-      case ScriptProblemKind::kLooksLikeUtf8: return "looks-utf8";
+      case ScriptProblemKind::kReadsBothWays: return "both-ways";
+      case ScriptProblemKind::kBlanksBeforeCommand: return "blanks";
     }
     return "?";
   }
@@ -132,18 +133,54 @@ TEST_F(ScriptLoaderTest, UnreadableLinesAreToldBeforeTheFatalError) {
   EXPECT_EQ(report.problems.back().text, format_text(kOpenFailed, "c:\\scr\\none.scr", "r"));
 }
 
-TEST_F(ScriptLoaderTest, AUtf8ScriptIsTakenWithItsMarkOrWhenAllAreUtf8) {
-  std::string text = U8("番号: #\t//OPEN $0.TXT\r\n");
-  EXPECT_EQ(load("\xEF\xBB\xBF" + text), 0);
-  EXPECT_EQ(patterns(), std::vector<std::string>{"番号: #"});  // code page 932 here
-  EXPECT_EQ(load(text), 0);
-  EXPECT_NE(patterns(), std::vector<std::string>{"番号: #"});
-  EXPECT_EQ(report.lines, std::vector<std::string>{"looks-utf8 1"});
-  report.lines.clear();
-  store.set_utf8_scripts(true);
-  EXPECT_EQ(load(text), 0);
-  EXPECT_EQ(patterns(), std::vector<std::string>{"番号: #"});
-  EXPECT_TRUE(report.lines.empty());
+// What today's editors write (UTF-8 without a mark) is read as UTF-8, as a script with the
+// mark is; the user's word on the encoding goes before either.
+TEST_F(ScriptLoaderTest, AUtf8ScriptIsTakenWithItsMarkOrWhenItsTextIsUtf8) {
+  const std::string text = U8("番号: #\t//OPEN $0.TXT\r\n");
+  const std::string as_cp932 = "番号: #";  // the literal is code page 932 here
+  const std::string as_utf8 = U8("番号: #");
+  struct Case {
+    const char* what;
+    std::string script;
+    ScriptEncoding encoding;
+    std::string pattern;
+  } cases[] = {
+      {"with a byte order mark", "\xEF\xBB\xBF" + text, ScriptEncoding::kDetect, as_cp932},
+      {"without one", text, ScriptEncoding::kDetect, as_cp932},
+      {"named UTF-8", text, ScriptEncoding::kUtf8, as_cp932},
+      {"named code page 932", text, ScriptEncoding::kCp932, as_utf8},
+      {"code page 932 text", "番号: #\t//OPEN $0.TXT\r\n", ScriptEncoding::kDetect, as_cp932},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    report.lines.clear();
+    store.set_script_encoding(c.encoding);
+    EXPECT_EQ(load(c.script), 0);
+    EXPECT_EQ(patterns(), std::vector<std::string>{c.pattern});
+    EXPECT_EQ(report.lines, std::vector<std::string>{});
+  }
+}
+
+// Bytes that are UTF-8 and sensible code page 932 at once stay code page 932, with a word.
+TEST_F(ScriptLoaderTest, TextThatReadsBothWaysIsTakenAsCp932WithAWarning) {
+  const std::string both = "\xE3\x81\x82\xE3\x81\x84\t//OPEN A.TXT\r\n";  // CP932 "縺ゅ>" and UTF-8 "あい"
+  EXPECT_EQ(load(both), 0);
+  EXPECT_EQ(patterns()[0], "\xE3\x81\x82\xE3\x81\x84");
+  EXPECT_EQ(report.lines, std::vector<std::string>{"both-ways 1"});
+}
+
+// A tab turned into spaces by an editor or a terminal leaves a line without its command.
+TEST_F(ScriptLoaderTest, SlashesAfterBlanksWithoutATabAreToldWithTheirLine) {
+  const std::pair<const char*, bool> lines[] = {
+      {"No.# *   //OPEN $1.TXT", true},  {"   //SAY x", true},           {"No.# *\t  //OPEN $1.TXT", true},
+      {"No.# *\t//OPEN $1.TXT", false},  {"see http://x.example/", false}, {"a//b", false},
+  };
+  for (const auto& [line, told] : lines) {
+    SCOPED_TRACE(line);
+    report.lines.clear();
+    load(std::string("; first\r\n") + line + "\r\n");
+    EXPECT_EQ(report.lines, told ? std::vector<std::string>{"blanks 2"} : std::vector<std::string>{});
+  }
 }
 
 TEST_F(ScriptLoaderTest, AUtf8CharacterWithoutACp932FormFailsTheLoadAtItsLine) {
@@ -164,7 +201,7 @@ TEST_F(ScriptLoaderTest, AUtf8CharacterWithoutACp932FormFailsTheLoadAtItsLine) {
 TEST_F(ScriptLoaderTest, TheLengthOfAUtf8LineIsThatOfItsCp932Form) {
   std::string wide;
   for (int i = 0; i < 127; ++i) wide += U8("あ");
-  store.set_utf8_scripts(true);
+  store.set_script_encoding(ScriptEncoding::kUtf8);
   EXPECT_EQ(load(wide + "\r\n"), 0);
   EXPECT_EQ(patterns()[0].size(), 254u);
   EXPECT_FATAL(prefix, load(wide + "x\r\n"), kReadFailed);

@@ -12,7 +12,9 @@ enum class ScriptProblemKind {
   kNoFinalNewline,  // a last line without its newline: a run ends there
   kReadError,       // the file could not be read: a run ends there
   kCannotOpen,      // the file could not be opened (only a check goes on after it)
-  kLooksLikeUtf8,   // a warning: the file reads as UTF-8, while scripts are code page 932
+  kReadsBothWays,   // a warning: the file reads as UTF-8 and as code page 932 alike, and is
+                    // taken as code page 932
+  kBlanksBeforeCommand,  // a warning: "//" after blanks but no tab, so the line has no command
 };
 
 struct ScriptProblem {

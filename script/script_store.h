@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "script/matcher.h"
+#include "script/script_encoding.h"
 
 class ScriptReport;
 
@@ -41,9 +42,10 @@ class ScriptStore {
   void invalidate() { script_path[0] = 0; }
   /// Where the problems of a load go, each with its place in the file; none: the boxes.
   void set_report(ScriptReport* report) { report_ = report; }
-  /// Takes every script as UTF-8; without it only a script that begins with a UTF-8 byte order
-  /// mark is. A UTF-8 script is converted to code page 932 as it is read.
-  void set_utf8_scripts(bool utf8) { utf8_scripts_ = utf8; }
+  /// How scripts are read (each LOADSCR'd one decided for itself): by default a script that
+  /// begins with a UTF-8 byte order mark, or whose text is UTF-8 and reads as no sensible code
+  /// page 932, is UTF-8, converted to code page 932 as it is read; anything else is code page 932.
+  void set_script_encoding(ScriptEncoding encoding) { encoding_ = encoding; }
   void rewind() { current_block = -1; }
   bool next_block();
   /// The next pattern or command text of the current block, or nullptr after its last line.
@@ -124,7 +126,7 @@ class ScriptStore {
   /// Per block, the double-byte character that its first pattern text begins with, or 0.
   uint16_t first_pairs[kMaxBlocks] = {};
   ScriptReport* report_ = nullptr;
-  bool utf8_scripts_ = false;
+  ScriptEncoding encoding_ = ScriptEncoding::kDetect;
 };
 
 constexpr const char kNoScriptMemory[] = "スクリプト用の記憶域を確保できません。";

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -177,27 +178,71 @@ TEST_F(SnipexSplit, TheLoadersMessagesCarryTheirFileAndLine) {
   EXPECT_EQ(file("logs/A.LOG"), kLog);
 }
 
-TEST_F(SnipexSplit, AUtf8ScriptIsTakenWithItsMarkOrTheOption) {
-  std::string script = to_crlf(U8("番号 # *\t//OPEN $1.TXT\n\nEND\t//CLOSE\n"));
-  prefix.write(work + "/logs/J.LOG", to_crlf("\x94\xd4\x8d\x86 7 seven\nbody\nEND\n"));  // 番号 in code page 932
-  prefix.write(work + "/u.scr", script);
-  ProgramResult r = run({"-s", "u.scr", "-o", "out", "logs/J.LOG"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.err.find("snipex-split: u.scr:1: warning: the script looks like UTF-8"), std::string::npos) << r.err;
-  EXPECT_FALSE(prefix.exists(work + "/out/seven.TXT"));  // read as code page 932, it matches nothing
-  r = run({"-s", "u.scr", "--script-encoding=utf-8", "-o", "out", "logs/J.LOG"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(without_summary(r.err), "");
-  EXPECT_EQ(file("out/seven.TXT"), "\x94\xd4\x8d\x86 7 seven\nbody\n");
-  prefix.write(work + "/b.scr", "\xEF\xBB\xBF" + script);
-  std::remove((work + "/out/seven.TXT").c_str());
-  r = run({"-y", "-s", "b.scr", "-o", "out", "logs/J.LOG"});  // split into out before: asked again
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(file("out/seven.TXT"), "\x94\xd4\x8d\x86 7 seven\nbody\n");
+// What today's editors save (UTF-8, no mark) splits exactly as the code page 932 script does;
+// only the user's word for code page 932 keeps it from it.
+TEST_F(SnipexSplit, AUtf8ScriptSplitsAsItsCp932Form) {
+  const std::string utf8 = to_crlf(U8("番号 # *\t//OPEN $1.TXT\n\nEND\t//CLOSE\n"));
+  const std::string cp932 = to_crlf("\x94\xd4\x8d\x86 # *\t//OPEN $1.TXT\n\nEND\t//CLOSE\n");
+  const std::string log = to_crlf("\x94\xd4\x8d\x86 7 seven\nbody\nEND\nrest\n");  // 番号 in code page 932
+  const std::string wanted = "\x94\xd4\x8d\x86 7 seven\nbody\n";
+  struct Case {
+    const char* what;
+    std::string script;
+    std::vector<std::string> options;
+    bool splits;
+  } cases[] = {
+      {"code page 932", cp932, {}, true},
+      {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" + utf8, {}, true},
+      {"UTF-8 without one", utf8, {}, true},
+      {"UTF-8 named so", utf8, {"--script-encoding=utf-8"}, true},
+      {"UTF-8 named code page 932", utf8, {"--script-encoding=cp932"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(work + "/out");
+    prefix.make_dir(work + "/out");
+    prefix.write(work + "/logs/J.LOG", log);
+    prefix.write(work + "/u.scr", c.script);
+    std::vector<std::string> args = {"-s", "u.scr", "-o", "out", "--journals=0"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("logs/J.LOG");
+    ProgramResult r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(without_summary(r.err), "");
+    EXPECT_EQ(prefix.exists(work + "/out/seven.TXT"), c.splits);
+    if (c.splits) {
+      EXPECT_EQ(file("out/seven.TXT"), wanted);
+    }
+  }
   prefix.write(work + "/x.scr", "\xEF\xBB\xBF" + to_crlf("A\n\xE2\x82\xAC\n"));
-  r = run({"-y", "-s", "x.scr", "-o", "out", "logs/J.LOG"});
+  ProgramResult r = run({"-y", "-s", "x.scr", "-o", "out", "logs/J.LOG"});
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.err.rfind("snipex-split: x.scr:2: ", 0), 0u) << r.err;
+}
+
+// A log is the user's: one saved as UTF-8 is split as it is, with the command that converts a copy.
+TEST_F(SnipexSplit, AUtf8LogIsToldWithTheCommandThatConvertsACopy) {
+  const std::string log = to_crlf(U8("No.1 番号\nbody\nEND\n"));
+  prefix.write(work + "/logs/U.LOG", log);
+  ProgramResult r = run({"-q", "-s", "t.scr", "-o", "out", "--journals=0", "logs/U.LOG"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "snipex-split: logs/U.LOG: warning: the log looks like UTF-8, but logs are read as code page 932 "
+                   "(Shift-JIS), so its Japanese text matches nothing; convert a copy with: iconv -f UTF-8 -t CP932 "
+                   "logs/U.LOG > NEW.LOG\n");
+  EXPECT_EQ(prefix.read(work + "/logs/U.LOG"), log);
+  r = run({"-q", "-s", "t.scr", "-o", "out", "--journals=0", "logs/A.LOG"});
+  EXPECT_EQ(r.err, "");
+}
+
+// The man page's first example, copied from a terminal that turned its tab into spaces.
+TEST_F(SnipexSplit, SlashesAfterBlanksAreToldWithTheirLineByARunAndByACheck) {
+  prefix.write(work + "/s.scr", to_crlf("No.# *    //OPEN $1.TXT\n\nEND\t//CLOSE\n"));
+  const std::string told = "snipex-split: s.scr:1: warning: \"//\" after blanks but no tab";
+  ProgramResult r = run({"-s", "s.scr", "-o", "out", "--journals=0", "logs/A.LOG"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.rfind(told, 0), 0u) << r.err;
+  r = run({"--check", "-s", "s.scr"});
+  EXPECT_NE(r.out.find("s.scr:1: warning: \"//\" after blanks but no tab"), std::string::npos) << r.out;
 }
 
 // The terminal gives UTF-8; the program's own texts, DOS paths among them, are code page 932.
