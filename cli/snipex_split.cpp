@@ -53,9 +53,23 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 volatile std::sig_atomic_t interrupts = 0;
 volatile std::sig_atomic_t stop_signal = 0;  // the first signal that came
 
-// Ctrl-C is a user's "not now", told as a log not split; the others come from whatever runs
-// the program and are told the way a shell tells a death by that signal.
-int status_after(int signal_number) { return signal_number == SIGINT ? kNotSplit : 128 + signal_number; }
+// The status a shell shows for a death by the signal, which the report tells.
+int status_after(int signal_number) { return 128 + signal_number; }
+
+// The program ends by the signal itself, once it has cleaned up: a shell then tells it from an
+// exit, and a loop over logs stops at the first Ctrl-C instead of going on to the next log.
+[[noreturn]] void die_by(int signal_number) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+  sigset_t pending;
+  sigemptyset(&pending);
+  sigaddset(&pending, signal_number);
+  sigprocmask(SIG_UNBLOCK, &pending, nullptr);
+  raise(signal_number);
+  _exit(status_after(signal_number));  // only if the signal could not end the program
+}
 
 // The first signal stops at once as the abort dialog does; the second ends the program where
 // it stands, leaving the log as it is and taking away the rest being written beside it (and an
@@ -65,7 +79,7 @@ void on_stop_signal(int signal_number) {
   interrupts = interrupts + 1;
   if (interrupts < 2) return;
   dos::remove_scratch_files();
-  _exit(status_after(stop_signal));
+  die_by(stop_signal);
 }
 
 // No SA_RESTART: a wait for another run's lock ends at the signal.
@@ -372,11 +386,13 @@ int snipex_split_main(int argc, char** argv) {
   dos::use_prefix(dos::default_prefix());
   journal::set_distrust_notice(say_distrusted);
   catch_stop_signals();
+  int status;
   try {
-    if (options.undo) return undo(options);
-    return options.check ? check(options) : run(options);
+    status = options.undo ? undo(options) : options.check ? check(options) : run(options);
   } catch (const support::FatalError& fatal) {
     platform::progress_dialog = nullptr;
-    return fatal.status;
+    status = fatal.status;
   }
+  if (stop_signal) die_by(stop_signal);
+  return status;
 }

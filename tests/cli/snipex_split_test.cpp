@@ -309,7 +309,7 @@ TEST_F(SnipexSplit, CtrlCStopsAtOnceAndLeavesTheLog) {
     std::remove((work + "/out/one.TXT").c_str());
     std::string err = prefix.root() + "/err.txt";
     pid_t pid = testing_support::start_split_in_child(
-        {"-s", "t.scr", "-o", "out", "-d", "2", "logs/BIG.LOG"}, work, prefix.root(), err,
+        {"-s", "t.scr", "-o", "out", "-d", "2", "--journals=0", "logs/BIG.LOG"}, work, prefix.root(), err,
         [interrupts](testing_support::CallFaults& faults) {
           faults.at({testing_support::Call::kOpen, 1, "/out/one.TXT"}, [interrupts] {
             for (int i = 0; i < interrupts; ++i) raise(SIGINT);
@@ -317,7 +317,7 @@ TEST_F(SnipexSplit, CtrlCStopsAtOnceAndLeavesTheLog) {
           });
         });
     ProgramResult r = testing_support::wait_program(pid, err);
-    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(r.status, 128 + SIGINT) << r.err;  // died by it, as a shell loop wants
     EXPECT_EQ(prefix.read(work + "/logs/BIG.LOG"), log);
     if (interrupts == 1) {
       // The open output is finished: here it runs to the log's end; the rest is thrown away.
