@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <cstdio>
+#include <string>
 
 #include "engine/log.h"
 #include "platform/cp932/cp932.h"
@@ -26,6 +27,10 @@ std::string terminal_text(const std::string& name) {
 }
 
 }  // namespace
+
+bool progress_wanted(bool quiet, bool on_terminal, const char* term) {
+  return !quiet && on_terminal && term && *term && std::string(term) != "dumb";
+}
 
 // Called for every OPEN: the name is turned into UTF-8 only when the line is drawn.
 void ProgressLine::set_text(int id, const char* text) {

@@ -7,6 +7,10 @@
 
 class LOG;
 
+/// Whether the line is drawn: on a terminal that takes cursor codes (TERM set, and not "dumb"),
+/// unless the user asked for quiet.
+bool progress_wanted(bool quiet, bool on_terminal, const char* term);
+
 class ProgressLine : public platform::ProgressTexts {
  public:
   explicit ProgressLine(bool enabled) : enabled_(enabled) {}

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -253,7 +254,7 @@ ScriptNames script_names(const SplitOptions& options, const Settings& settings) 
 // held and throwing its partial rest away; the log itself stays as it was.
 int split_all(const SplitOptions& options, SplitEngine& engine, const std::vector<LogJob>& jobs,
               RunRecords& records) {
-  ProgressLine progress(!options.quiet && isatty(STDERR_FILENO));
+  ProgressLine progress(progress_wanted(options.quiet, isatty(STDERR_FILENO), std::getenv("TERM")));
   // Without a line to draw the engine need not even write its progress texts.
   platform::progress_dialog = progress.enabled() ? &progress : nullptr;
   int status = kSplit;
