@@ -23,6 +23,7 @@
 #include "cli/script_messages.h"
 #include "cli/snipex_split.h"
 #include "cli/split_settings.h"
+#include "cli/standard_input.h"
 #include "cli/undo_command.h"
 #include "engine/run_driver.h"
 #include "engine/run_guard.h"
@@ -103,6 +104,8 @@ void say_distrusted(const std::string& path, const std::string& reason) {
   std::cerr << kProgramName << ": " << platform::escape_controls(path) << ": left alone: " << reason << "\n";
 }
 
+constexpr char kStandardInput[] = "-";
+
 struct LogJob {
   std::string shown;  // as the user gave it
   std::string host;
@@ -160,6 +163,19 @@ std::string check_log(const std::string& path, LogJob& job) {
   std::string dos = job.dir + (job.dir.back() == '\\' ? "" : "\\") + job.name;
   if (!names_same_file(job.host, dos)) return path + ": the name reads as another file in DOS form";
   return {};
+}
+
+// "-": what comes in is split from a copy, which only a disposition that leaves the log as it
+// is can take, and only once.
+std::string take_standard_input(const Settings& settings, StandardInputLog& standard_input, LogJob& job) {
+  if (settings.LogDisp != 0)
+    return "-: standard input can be split only with --disp=0: there is no file to replace by its rest";
+  std::string error;
+  std::string copy = standard_input.take(error);
+  if (copy.empty()) return error.empty() ? "-: standard input can be given only once" : error;
+  error = check_log(copy, job);
+  job.shown = kStandardInput;
+  return error;
 }
 
 // The log's path as the user gave it, with the extension of its name replaced.
@@ -296,14 +312,15 @@ std::string check_no_undo_pending(const Settings& settings) {
 }
 
 int split_logs(const SplitOptions& options, Settings& settings, std::optional<dos::WriteSink>& sink,
-               std::unique_ptr<RunRecords>& records) {
+               std::unique_ptr<RunRecords>& records, StandardInputLog& standard_input) {
   SplitEngine e(settings);
   std::string error = prepare_settings(options, settings, false);
   if (error.empty()) error = check_no_undo_pending(settings);
   if (!error.empty()) return bad_usage(error);
   std::vector<LogJob> jobs(options.logs.size());
   for (size_t i = 0; i < jobs.size(); ++i) {
-    error = check_log(options.logs[i], jobs[i]);
+    error = options.logs[i] == kStandardInput ? take_standard_input(settings, standard_input, jobs[i])
+                                              : check_log(options.logs[i], jobs[i]);
     if (!error.empty()) return bad_usage(error);
   }
   // A dry run writes nothing from here on: the files it would change are changed in memory.
@@ -332,9 +349,10 @@ int run(const SplitOptions& options) {
   Settings settings;
   std::optional<dos::WriteSink> sink;
   std::unique_ptr<RunRecords> records;
+  StandardInputLog standard_input;
   int status;
   try {
-    status = split_logs(options, settings, sink, records);
+    status = split_logs(options, settings, sink, records, standard_input);
   } catch (const support::FatalError& fatal) {
     if (records) {
       records->summary().log_failed();
