@@ -158,7 +158,10 @@ std::string check_log(const std::string& path, LogJob& job) {
   std::string error = place_log(path, job);
   if (!error.empty()) return error;
   if (job.dir.size() >= kPathSize) return path + ": the path is too long";
-  if (!dos::is_8_3_name(job.name)) return path + ": not an 8.3 file name";
+  if (!dos::is_8_3_name(job.name))
+    return path + ": not an 8.3 file name (a name of 1 to 8 bytes, a dot and at most 3 more, without blanks or "
+                  "any of \"*+,/:;<=>?[\\]|); give the log such a name, or a link of such a name "
+                  "(ln -s 'long name.log' LOG1.LOG) and --disp=0";
   if (!host::is_regular_file(job.host)) return path + ": no such log file";
   std::string dos = job.dir + (job.dir.back() == '\\' ? "" : "\\") + job.name;
   if (!names_same_file(job.host, dos)) return path + ": the name reads as another file in DOS form";

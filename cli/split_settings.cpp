@@ -95,19 +95,22 @@ std::string apply_options(const SplitOptions& options, Settings& settings) {
   return {};
 }
 
-std::string check_out_dir(const Settings& settings) {
+// A path in a message is the user's: as given on the command line, else as the setting has it.
+std::string shown(const std::string& given, const char* setting) {
+  return given.empty() ? platform::cp932_to_utf8(setting) : given;
+}
+
+std::string check_out_dir(const SplitOptions& options, const Settings& settings) {
   if (!settings.OutDir[0]) return "no output folder: give --out-dir or an OutDir setting";
-  if (!dos::is_directory(settings.OutDir))
-    return platform::cp932_to_utf8(settings.OutDir) + ": no such output folder";
+  if (!dos::is_directory(settings.OutDir)) return shown(options.out_dir, settings.OutDir) + ": no such output folder";
   return {};
 }
 
-std::string check_places(const Settings& settings, bool for_check) {
+std::string check_places(const SplitOptions& options, const Settings& settings, bool for_check) {
   if (!settings.Script[0]) return "no script: give --script or a Script setting";
-  if (!host::is_regular_file(dos::to_host(settings.Script)))
-    return platform::cp932_to_utf8(settings.Script) + ": no such script";
+  if (!host::is_regular_file(dos::to_host(settings.Script))) return shown(options.script, settings.Script) + ": no such script";
   if (for_check) return {};
-  return check_out_dir(settings);
+  return check_out_dir(options, settings);
 }
 
 }  // namespace
@@ -115,13 +118,13 @@ std::string check_places(const Settings& settings, bool for_check) {
 std::string prepare_settings(const SplitOptions& options, Settings& settings, bool for_check) {
   std::string error = read_settings(options, settings);
   if (error.empty()) error = apply_options(options, settings);
-  if (error.empty()) error = check_places(settings, for_check);
+  if (error.empty()) error = check_places(options, settings, for_check);
   return error;
 }
 
 std::string prepare_out_dir(const SplitOptions& options, Settings& settings) {
   std::string error = read_settings(options, settings);
   if (error.empty()) error = apply_options(options, settings);
-  if (error.empty()) error = check_out_dir(settings);
+  if (error.empty()) error = check_out_dir(options, settings);
   return error;
 }
