@@ -16,6 +16,7 @@
 
 #include "platform/windows/dialog.h"
 #include "platform/windows/qt_testing.h"
+#include "tests/testing/temp_prefix.h"
 
 namespace {
 
@@ -199,6 +200,33 @@ TEST(QtMessageBoxes, ABoxIsWiderThanItsCaptionAndGivesTheHostPathOfADosPath) {
   std::string host = dos::to_host(sjis(u8"C:\\WINDOWS\\表示.INI").c_str());
   EXPECT_TRUE(shown_text.startsWith(utf8(u8"ファイル(C:\\WINDOWS\\表示.INI mode=r)"))) << shown_text.toStdString();
   EXPECT_TRUE(shown_text.endsWith(QString::fromStdString(host))) << shown_text.toStdString();
+}
+
+// The busy folder's box: its path runs on into the sentence, which keeps its particle.
+TEST(QtMessageBoxes, TheHostPathOfADosPathLeavesTheSentenceItStandsInWhole) {
+  testing_support::TempPrefix prefix;
+  prefix.make_dir(prefix.host("WINDOWS"));
+  QtMessageBoxes qt_boxes;
+  platform::ScopedMessageBoxSeam seam(&qt_boxes);
+  std::string folder = sjis(u8"C:\\WINDOWS\\");
+  struct Case {
+    std::string text;
+    std::string path;
+  } cases[] = {
+      {sjis(u8"出力ディレクトリ") + folder + sjis(u8"は、\n他のSnipexが使用中です。"), folder},
+      {sjis(u8"ファイル(C:\\WINDOWS\\表示.INI mode=r)をオープンできません."), sjis(u8"C:\\WINDOWS\\表示.INI")},
+  };
+  for (const Case& c : cases) {
+    QString shown_text;
+    when_shown([&] {
+      QMessageBox* box = shown<QMessageBox>();
+      shown_text = box->text();
+      box->button(QMessageBox::Ok)->click();
+    });
+    MessageBox(nullptr, c.text.c_str(), "", platform::MB_OK);
+    QString host_line = utf8(u8"ホストのパス: ") + QString::fromStdString(dos::to_host(c.path.c_str()));
+    EXPECT_TRUE(shown_text.endsWith("\n\n" + host_line)) << shown_text.toStdString();
+  }
 }
 
 const DialogTemplate kCompanion = {
