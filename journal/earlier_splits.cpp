@@ -32,7 +32,8 @@ bool split_before(const std::string& out_dir, const std::string& log) {
 bool may_split_again(const std::string& out_dir, const std::string& log, const char* name) {
   if (!split_before(out_dir, log)) return true;
   int answer = platform::MessageBox(platform::main_window, format_text(kSplitAgainQuestion, name).c_str(),
-                                    kSplitAgainCaption, platform::MB_YESNO | platform::MB_ICONEXCLAMATION);
+                                    kSplitAgainCaption,
+                                    platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
   return answer != platform::IDNO;
 }
 

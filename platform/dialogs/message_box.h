@@ -23,6 +23,7 @@ enum : unsigned {
   MB_ICONEXCLAMATION = 0x30,
   MB_ICONINFORMATION = 0x40,
   MB_ICONS = 0xF0,
+  MB_DEFBUTTON2 = 0x100,  // the second button, not the first, answers Enter
 };
 
 // Answers.

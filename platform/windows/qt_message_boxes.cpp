@@ -171,7 +171,8 @@ int QtMessageBoxes::show(const MessageBoxRequest& request) {
   Box box(icon_of(request.style), to_qt(request.caption), with_host_paths(request.text), parent);
   box.setTextFormat(Qt::PlainText);
   for (const Answer& answer : set.answers) box.addButton(answer.button)->setText(utf8(answer.text));
-  box.setDefaultButton(set.answers.front().button);
+  bool second = (request.style & platform::MB_DEFBUTTON2) && set.answers.size() > 1;
+  box.setDefaultButton(set.answers[second ? 1 : 0].button);
   for (const Answer& answer : set.answers)
     if (answer.id == set.on_escape) box.setEscapeButton(answer.button);
   run_modal(&box);

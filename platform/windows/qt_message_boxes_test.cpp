@@ -179,6 +179,27 @@ TEST(QtMessageBoxes, ButtonsAreNamedInJapaneseAndTakeTheirMnemonics) {
   }
 }
 
+// Enter takes the default button: the first, or the second where the box asks for it (a
+// question whose Yes would double what a run wrote).
+TEST(QtMessageBoxes, EnterAnswersTheDefaultButton) {
+  QtMessageBoxes qt_boxes;
+  platform::ScopedMessageBoxSeam seam(&qt_boxes);
+  const std::pair<unsigned, int> cases[] = {
+      {platform::MB_YESNO, platform::IDYES},
+      {platform::MB_YESNO | platform::MB_DEFBUTTON2, platform::IDNO},
+      {platform::MB_OK | platform::MB_DEFBUTTON2, platform::IDOK},
+  };
+  for (const auto& [style, answer] : cases) {
+    when_shown([&] {
+      QMessageBox* box = shown<QMessageBox>();
+      ASSERT_NE(box, nullptr);
+      QTimer::singleShot(5000, box, [box] { box->done(-1); });
+      QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+    });
+    EXPECT_EQ(MessageBox(nullptr, "text", "caption", style), answer) << style;
+  }
+}
+
 TEST(QtMessageBoxes, ABoxIsWiderThanItsCaptionAndGivesTheHostPathOfADosPath) {
   QtMessageBoxes qt_boxes;
   platform::ScopedMessageBoxSeam seam(&qt_boxes);
