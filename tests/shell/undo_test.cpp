@@ -100,7 +100,7 @@ TEST_F(UndoItem, ALogSplitBeforeIsSplitAgainOnlyAfterAYes) {
   ASSERT_EQ(prefix.boxes().boxes().size(), 1u);
   EXPECT_EQ(prefix.boxes().boxes()[0].text,
             sjis(u8"  A.LOGは既にこの出力先に分割されています。\n出力ファイルの内容が二重になります。構わず実行しますか？"));
-  EXPECT_EQ(prefix.boxes().boxes()[0].style, platform::MB_YESNO | platform::MB_ICONEXCLAMATION);
+  EXPECT_EQ(prefix.boxes().boxes()[0].style, platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
   EXPECT_EQ(tree_changes(once, tree()), "");
   split_all();  // Yes this time
   EXPECT_EQ(prefix.boxes().boxes().size(), 2u);
