@@ -106,7 +106,7 @@ bool RunJournal::create() {
   shown_ += (shown_.empty() || shown_.back() != '\\' ? "\\" : "") + path_.substr(path_.find_last_of('/') + 1);
   std::string head = journal_head(token_, time(nullptr), {true, folder.st_dev, folder.st_ino, folder_});
   head_size_ = static_cast<long long>(head.size());
-  if (write_whole(fd_, head) && fdatasync(fd_) == 0 && sync_folder(folder_)) {
+  if (write_whole(fd_, head) && sys::fdatasync(fd_) == 0 && sync_folder(folder_)) {
     dos::set_size_watch(this);
     watching_ = true;
     return true;
@@ -154,7 +154,7 @@ void RunJournal::write_record(const std::string& word, const std::string& fields
 }
 
 void RunJournal::sync() {
-  if (fdatasync(fd_) != 0) fail();
+  if (sys::fdatasync(fd_) != 0) fail();
 }
 
 // Most names come again and again (an output opened per message, an index merged per

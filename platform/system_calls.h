@@ -9,15 +9,19 @@
 
 namespace platform::sys {
 
-enum class Call { kOpen, kRead, kWrite, kRename, kUnlink, kSync, kClose, kLink };
-constexpr int kCallKinds = 8;
+/// kSync is syncfs, of a whole file system; kFileSync is fsync or fdatasync, of one file.
+enum class Call { kOpen, kRead, kWrite, kRename, kUnlink, kSync, kClose, kLink, kFileSync };
+constexpr int kCallKinds = 9;
 
 /// One call about to be made: `path` for the calls that name a file (an open, the old path of
-/// a rename or a link, an unlink), else nullptr; `fd` for the calls on a descriptor, else -1.
+/// a rename or a link, an unlink), else nullptr; `fd` for the calls on a descriptor, else -1;
+/// `new_path` the new path of a rename or a link, else nullptr; `flags` those of a renameat2.
 struct CallSite {
   Call call;
   const char* path;
   int fd;
+  const char* new_path = nullptr;
+  unsigned flags = 0;
 };
 
 /// Told of each call before it is made. Only tests set one.
@@ -46,6 +50,8 @@ int renameat2(const char* old_path, const char* new_path, unsigned flags);
 int link(const char* old_path, const char* new_path);
 int unlink(const char* path);
 int syncfs(int fd);
+int fsync(int fd);
+int fdatasync(int fd);
 int close(int fd);
 
 }  // namespace platform::sys

@@ -60,6 +60,11 @@ void CallFaults::release() {
   changed_.notify_all();
 }
 
+void CallFaults::watch(Watch watch) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  watch_ = std::move(watch);
+}
+
 long CallFaults::count(Call call) const {
   std::lock_guard<std::mutex> lock(mutex_);
   return counts_[static_cast<int>(call)];
@@ -67,6 +72,7 @@ long CallFaults::count(Call call) const {
 
 bool CallFaults::matches(Rule& rule, const platform::sys::CallSite& site, const std::string& file) {
   if (rule.match.call != site.call) return false;
+  if (rule.match.flags != 0 && (rule.match.flags & site.flags) == 0) return false;
   if (!rule.match.file.empty() && file.find(rule.match.file) == std::string::npos) return false;
   ++rule.seen;
   return rule.seen >= rule.match.nth && rule.seen <= rule.last;
@@ -75,11 +81,17 @@ bool CallFaults::matches(Rule& rule, const platform::sys::CallSite& site, const 
 // The action runs outside the lock: it may pause, or call what makes calls again.
 int CallFaults::before(const platform::sys::CallSite& site) {
   Action action;
+  Watch watch;
+  std::string file;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ++counts_[static_cast<int>(site.call)];
-    std::string file;
     bool file_known = false;
+    if (watch_) {
+      file = file_of(site);
+      file_known = true;
+      watch = watch_;
+    }
     for (Rule& rule : rules_) {
       if (!rule.match.file.empty() && !file_known) {
         file = file_of(site);
@@ -88,6 +100,7 @@ int CallFaults::before(const platform::sys::CallSite& site) {
       if (matches(rule, site, file) && !action) action = rule.action;
     }
   }
+  if (watch) watch(site, file);
   return action ? action() : 0;
 }
 
