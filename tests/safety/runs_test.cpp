@@ -4,6 +4,8 @@
 // exactly one place (the log or its rest, an output; a .bak holds the old log whole), and no
 // run that lost a line says it split its log (status 0).
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +29,9 @@ namespace {
 
 using testing_support::add_folder_lines;
 using testing_support::add_lines;
+using testing_support::Call;
+using testing_support::CallFaults;
+using testing_support::CallMatch;
 using testing_support::line_differences;
 using testing_support::LineCounts;
 using testing_support::lines_beyond;
@@ -99,6 +104,7 @@ class SafetyRuns : public SplitFolder {
   using SplitFolder::prefix;
   using SplitFolder::read;
   using SplitFolder::run;
+  using SplitFolder::run_in_child;
   using SplitFolder::run_under;
   using SplitFolder::work;
   using SplitFolder::write;
@@ -312,6 +318,40 @@ Results log_rotated_at(SafetyRuns& t, const char* moment) {
   t.write("logs/A.LOG", "the next log\r\n");
   t.foreign.push_back("A.LOG");
   return Results{a->finish()};
+}
+
+// A file system without renameat2's flags, as some network and FUSE file systems are: the rest
+// takes the log's place by a plain rename there, and only the checks before it keep a log that
+// changed from being replaced.
+constexpr long kEveryCall = 1000000;
+void without_exchange(CallFaults& faults) {
+  faults.fail({Call::kRename, 1, "", RENAME_EXCHANGE | RENAME_NOREPLACE}, EINVAL, kEveryCall);
+}
+
+Results split_without_exchange(SafetyRuns& t, int disposition) {
+  return {t.run_in_child(SafetyRuns::split_args("A.LOG", disposition), without_exchange)};
+}
+
+// On such a file system, the log is moved to OLD.LOG at `moment` and a copy of it with its
+// size and date put under its name (as a copy made with cp -p would be): only its inode tells
+// the copy from the log that was read.
+Results log_copied_in_without_exchange(SafetyRuns& t, const CallMatch& moment, int disposition) {
+  std::string log = t.path("logs/A.LOG"), old = t.path("logs/OLD.LOG");
+  t.foreign.push_back("OLD.LOG");
+  t.foreign.push_back("A.LOG");
+  auto copy_in = [log, old] {
+    struct stat st {};
+    stat(log.c_str(), &st);
+    std::rename(log.c_str(), old.c_str());
+    std::filesystem::copy_file(old, log);
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    utimensat(AT_FDCWD, log.c_str(), times, 0);
+    return 0;
+  };
+  return {t.run_in_child(SafetyRuns::split_args("A.LOG", disposition), [&](CallFaults& faults) {
+    without_exchange(faults);
+    faults.at(moment, copy_in);
+  })};
 }
 
 // A run that would never end on its own before its fault was mended.
@@ -572,6 +612,39 @@ const Row kRows[] = {
      {1}, {U8("は分割中に変更されました.")}, Lines::kRestAside,
      [](SafetyRuns& t) {
        EXPECT_EQ(t.read("logs/A.LOG"), "the next log\r\n");
+       EXPECT_EQ(t.log_folder(), "A.LOG A.rst OLD.LOG ");
+     }},
+
+    // A file system without RENAME_EXCHANGE or RENAME_NOREPLACE.
+    {"without renameat2's flags a log is replaced by its rest as anywhere",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 40)); },
+     [](SafetyRuns& t) { return split_without_exchange(t, 2); }, {0}, {""}, Lines::kEachOnce,
+     [](SafetyRuns& t) { EXPECT_EQ(t.log_folder(), "A.LOG "); }},
+    {"without renameat2's flags a log becomes its backup and is replaced by its rest as anywhere",
+     [](SafetyRuns& t) {
+       t.add_log("A.LOG", messages("a", 40));
+       t.add_foreign("A.bak", "an older backup\r\n");
+     },
+     [](SafetyRuns& t) { return Results{t.run_in_child(t.split_args("A.LOG", 1, "out", {"-y"}), without_exchange)}; },
+     {0}, {U8("A.LOGのバックアップ・ファイルが 既に存在します。")}, Lines::kEachOnce,
+     [](SafetyRuns& t) {
+       EXPECT_TRUE(t.read("logs/A.bak") == t.original("A.LOG"));
+       EXPECT_EQ(t.log_folder(), "A.LOG A.bak ");
+     }},
+    {"without renameat2's flags a copy of the log with its size and date put under its name stays, the rest kept beside it",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 40)); },
+     [](SafetyRuns& t) { return log_copied_in_without_exchange(t, {Call::kSync, 1}, 2); },
+     {1}, {U8("は分割中に変更されました.")}, Lines::kRestAside,
+     [](SafetyRuns& t) {
+       EXPECT_TRUE(t.read("logs/A.LOG") == t.original("A.LOG"));
+       EXPECT_EQ(t.log_folder(), "A.LOG A.rst OLD.LOG ");
+     }},
+    {"without renameat2's flags a copy of the log put under its name is not backed up, the rest kept beside it",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 40)); },
+     [](SafetyRuns& t) { return log_copied_in_without_exchange(t, {Call::kOpen, 2, "/logs/temp$AA.AAA"}, 1); },
+     {1}, {U8("は分割中に変更されました.")}, Lines::kRestAside,
+     [](SafetyRuns& t) {
+       EXPECT_TRUE(t.read("logs/A.LOG") == t.original("A.LOG"));
        EXPECT_EQ(t.log_folder(), "A.LOG A.rst OLD.LOG ");
      }},
 
