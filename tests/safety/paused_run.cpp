@@ -22,13 +22,7 @@ constexpr int kPollMilliseconds = 20;
 
 std::string err_path(const std::string& scratch, const std::string& tag) { return scratch + "/err-" + tag + ".txt"; }
 
-long long now_ms() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-long long deadline_ms() { return now_ms() + kMostSecondsForAProgram * 1000LL; }
+long long deadline_ms() { return monotonic_ms() + kMostSecondsForAProgram * 1000LL; }
 
 std::string waited(const std::string& what) {
   return "the test waited " + std::to_string(kMostSecondsForAProgram) + " s for " + what + ", then killed it";
@@ -56,7 +50,7 @@ bool has_ended(pid_t pid) {
 // Polls `seen` until it holds (true) or `pid` has ended (false); at the deadline `pid` is
 // killed, left for its caller to reap, and the test fails saying `what` it waited for.
 bool poll_process(pid_t pid, const std::string& what, const std::function<bool()>& seen) {
-  for (long long deadline = deadline_ms(); now_ms() < deadline; poll(nullptr, 0, kPollMilliseconds)) {
+  for (long long deadline = deadline_ms(); monotonic_ms() < deadline; poll(nullptr, 0, kPollMilliseconds)) {
     if (seen()) return true;
     if (has_ended(pid)) return false;
   }
@@ -104,7 +98,7 @@ void PausedRun::kill_for_not(const std::string& what) {
 }
 
 std::string PausedRun::wait_paused() {
-  for (long long deadline = deadline_ms(); now_ms() < deadline;) {
+  for (long long deadline = deadline_ms(); monotonic_ms() < deadline;) {
     size_t nl = heard_.find('\n');
     if (nl != std::string::npos) {
       std::string line = heard_.substr(0, nl);

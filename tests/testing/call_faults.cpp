@@ -3,10 +3,15 @@
 
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <cerrno>
 #include <climits>
 
 namespace testing_support {
 namespace {
+
+constexpr int kMostSecondsPaused = 120;  // a bound for a test that went wrong, not a measurement
 
 // The host path of the file a call is about: its own, or what its descriptor has open.
 std::string file_of(const platform::sys::CallSite& site) {
@@ -38,15 +43,19 @@ void CallFaults::pause(const CallMatch& match) {
   at(match, [this] { return wait_released(); });
 }
 
-// Runs in the paused call's thread, without the lock that wait_for_pause and release take.
+// Runs in the paused call's thread, without the lock that wait_for_pause and release take. A
+// test that never lets the call go is not waited for beyond kMostSecondsPaused: the call then
+// fails, so that the run ends.
 int CallFaults::wait_released() {
   std::unique_lock<std::mutex> lock(mutex_);
   paused_ = true;
   changed_.notify_all();
-  changed_.wait(lock, [this] { return released_; });
+  bool released = changed_.wait_for(lock, std::chrono::seconds(kMostSecondsPaused), [this] { return released_; });
   paused_ = false;
   released_ = false;
-  return 0;
+  if (released) return 0;
+  ADD_FAILURE() << "a paused call waited " << kMostSecondsPaused << " s for the test to let it go; it fails";
+  return ETIMEDOUT;
 }
 
 bool CallFaults::wait_for_pause(int seconds) {
