@@ -100,10 +100,11 @@ TEST(MessageTable, TheSourcesAreReadAsTheCompilerReadsThem) {
       {"kOpenFailed", kOpenFailed},
       {"kSplitAgainQuestion", journal::kSplitAgainQuestion},
   };
-  for (const auto& [name, compiled] : reachable) {
+  for (const auto& constant : reachable) {
+    const std::string name = constant.first;
     auto read = std::find_if(messages().begin(), messages().end(), [&](const Named& n) { return n.message.name == name; });
     ASSERT_NE(read, messages().end()) << name;
-    EXPECT_EQ(read->message.text, as_utf8(compiled)) << name;
+    EXPECT_EQ(read->message.text, as_utf8(constant.second)) << name;
   }
 }
 

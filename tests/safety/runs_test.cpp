@@ -3,10 +3,10 @@
 // around the log and output folders is as it was, every line of every log is whole and in
 // exactly one place (the log or its rest, an output; a .bak holds the old log whole), and no
 // run that lost a line says it split its log (status 0).
-#include <gtest/gtest.h>
-#include <stdio.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
