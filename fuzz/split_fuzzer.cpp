@@ -85,10 +85,14 @@ struct Run {
   AbortMode abort_mode;
 };
 
-// As the front ends step a log and finish it.
-bool split(SplitEngine& engine, const Run& run) {
+// As the front ends step a log and finish it. Each step reads a line, so a log of `size`
+// bytes ends within size + 1 steps; a step that reads none would step for ever.
+bool split(SplitEngine& engine, const Run& run, size_t size) {
   if (!engine.start_log("A.LOG")) return false;
-  while (!stops_stepping(engine.step_line(run.abort_mode), run.abort_mode)) {
+  for (size_t steps = 0; !stops_stepping(engine.step_line(run.abort_mode), run.abort_mode); ++steps) {
+    if (steps <= size + 1) continue;
+    std::fprintf(stderr, "split_fuzzer: a log of %zu bytes still had lines after %zu steps\n", size, steps);
+    std::abort();
   }
   engine.finish_log(run.abort_mode == AbortMode::kRunNormally);
   return true;
@@ -117,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool fatal = false;
   bool started = false;
   try {
-    started = split(*engine, run);
+    started = split(*engine, run, log.size());
   } catch (const support::FatalError&) {
     fatal = true;
   }

@@ -25,11 +25,11 @@ void names_changed() {
 }
 
 // The errno the watcher fails the call with, or 0.
-int refusal(Call call, const char* path, int fd) {
+int refusal(Call call, const char* path, int fd, const char* new_path = nullptr, unsigned flags = 0) {
   ++calls;
   CallWatcher* w = watcher.load(std::memory_order_acquire);
   if (!w) return 0;
-  int error = w->before(CallSite{call, path, fd});
+  int error = w->before(CallSite{call, path, fd, new_path, flags});
   names_changed();  // what the watcher did before the call may have changed names
   return error;
 }
@@ -78,21 +78,21 @@ ssize_t write(int fd, const void* data, size_t size) {
 }
 
 int rename(const char* old_path, const char* new_path) {
-  if (int error = refusal(Call::kRename, old_path, -1)) return refused<int>(error);
+  if (int error = refusal(Call::kRename, old_path, -1, new_path)) return refused<int>(error);
   int result = ::rename(old_path, new_path);
   names_changed();
   return result;
 }
 
 int renameat2(const char* old_path, const char* new_path, unsigned flags) {
-  if (int error = refusal(Call::kRename, old_path, -1)) return refused<int>(error);
+  if (int error = refusal(Call::kRename, old_path, -1, new_path, flags)) return refused<int>(error);
   int result = ::renameat2(AT_FDCWD, old_path, AT_FDCWD, new_path, flags);
   names_changed();
   return result;
 }
 
 int link(const char* old_path, const char* new_path) {
-  if (int error = refusal(Call::kLink, old_path, -1)) return refused<int>(error);
+  if (int error = refusal(Call::kLink, old_path, -1, new_path)) return refused<int>(error);
   int result = ::link(old_path, new_path);
   names_changed();
   return result;
@@ -118,12 +118,12 @@ int syncfs(int fd) {
 }
 
 int fsync(int fd) {
-  if (int error = refusal(Call::kSync, nullptr, fd)) return refused<int>(error);
+  if (int error = refusal(Call::kFileSync, nullptr, fd)) return refused<int>(error);
   return ::fsync(fd);
 }
 
 int fdatasync(int fd) {
-  if (int error = refusal(Call::kSync, nullptr, fd)) return refused<int>(error);
+  if (int error = refusal(Call::kFileSync, nullptr, fd)) return refused<int>(error);
   return ::fdatasync(fd);
 }
 

@@ -11,16 +11,20 @@
 
 namespace platform::sys {
 
-enum class Call { kOpen, kRead, kWrite, kRename, kUnlink, kSync, kClose, kLink, kTruncate, kLock, kStat };
-constexpr int kCallKinds = 11;
+/// kSync is syncfs, of a whole file system; kFileSync is fsync or fdatasync, of one file.
+enum class Call { kOpen, kRead, kWrite, kRename, kUnlink, kSync, kClose, kLink, kFileSync, kTruncate, kLock, kStat };
+constexpr int kCallKinds = 12;
 
 /// One call about to be made: `path` for the calls that name a file (an open, the old path of
 /// a rename or a link, an unlink, a truncate, a stat), else nullptr; `fd` for the calls on a
-/// descriptor, else -1.
+/// descriptor, else -1; `new_path` the new path of a rename or a link, else nullptr; `flags`
+/// those of a renameat2.
 struct CallSite {
   Call call;
   const char* path;
   int fd;
+  const char* new_path = nullptr;
+  unsigned flags = 0;
 };
 
 /// Told of each call before it is made. Only tests set one.

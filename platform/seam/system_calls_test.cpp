@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -104,6 +105,43 @@ TEST(SystemCalls, ACloseThatFailsStillLetsItsDescriptorGo) {
   EXPECT_EQ(platform::sys::close(fd), -1);
   EXPECT_EQ(errno, EIO);
   EXPECT_EQ(fcntl(fd, F_GETFD), -1);  // closed all the same
+}
+
+TEST(SystemCalls, AFileSyncOfEitherKindGoesThroughTheSeam) {
+  TempPrefix prefix;
+  int fd = platform::sys::open(prefix.host("S.TXT").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  {
+    CallFaults faults;
+    faults.fail({Call::kFileSync, 1, "/S.TXT"}, EIO, 2);
+    errno = 0;
+    EXPECT_EQ(platform::sys::fsync(fd), -1);
+    EXPECT_EQ(errno, EIO);
+    errno = 0;
+    EXPECT_EQ(platform::sys::fdatasync(fd), -1);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(faults.count(Call::kFileSync), 2);
+  }
+  EXPECT_EQ(platform::sys::fsync(fd), 0);
+  EXPECT_EQ(platform::sys::fdatasync(fd), 0);
+  platform::sys::close(fd);
+}
+
+// A file system without renameat2's flags, as a test makes one: the plain rename still works.
+TEST(SystemCalls, ARenameIsMatchedByTheFlagsItIsMadeWith) {
+  TempPrefix prefix;
+  prefix.write(prefix.host("A.TXT"), "a\r\n");
+  prefix.write(prefix.host("B.TXT"), "b\r\n");
+  const std::string a = prefix.host("A.TXT"), b = prefix.host("B.TXT"), c = prefix.host("C.TXT");
+  CallFaults faults;
+  faults.fail({Call::kRename, 1, "", RENAME_EXCHANGE | RENAME_NOREPLACE}, EINVAL, 1000);
+  errno = 0;
+  EXPECT_EQ(platform::sys::renameat2(a.c_str(), b.c_str(), RENAME_EXCHANGE), -1);
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(platform::sys::renameat2(a.c_str(), c.c_str(), RENAME_NOREPLACE), -1);
+  EXPECT_EQ(platform::sys::rename(a.c_str(), c.c_str()), 0);
+  EXPECT_EQ(prefix.read(c), "a\r\n");
+  EXPECT_EQ(prefix.read(b), "b\r\n");
 }
 
 TEST(SystemCalls, OnlyTheCallsOnTheNamedFileAreCounted) {

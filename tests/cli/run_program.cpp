@@ -46,6 +46,12 @@ pid_t start_program(const std::string& program, const std::vector<std::string>& 
   return start_child(exec, cwd, prefix, err_path, env);
 }
 
+long long monotonic_ms() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 bool wait_with_deadline(pid_t pid, int& status, int seconds) {
   const timespec pause{0, 5 * 1000 * 1000};
   for (long waited = 0; waited < seconds * 200L; ++waited) {

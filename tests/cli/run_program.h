@@ -19,6 +19,8 @@ constexpr int kNeverEnded = -2;
 /// Waits for the child `pid` to end for at most `seconds`; then kills it and reaps it. False
 /// when it had to be killed.
 bool wait_with_deadline(pid_t pid, int& status, int seconds);
+/// Milliseconds of a clock that only goes forward, for the deadlines of waits.
+long long monotonic_ms();
 
 struct ProgramResult {
   int status = -1;  // the exit status, or 128 + the signal that ended it

@@ -3,7 +3,10 @@
 // input is clicked at its centre and must answer; a batch is stopped with the mouse through
 // the abort dialog; the abort button is pressed while the backup question is open. The
 // program reports where its windows and controls are (SNIPEX_WINDOW_REPORT); every wait is
-// a poll of that report with a deadline.
+// a poll of that report with a deadline, after which the program is killed. A key goes to the
+// window that has the focus, which the window manager gives back some time after a dialog
+// closes: every key waits until its window is the active one. The helpers say whether they
+// got through, and a test ends at the first that did not.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -63,17 +66,20 @@ class PointerTest : public testing::Test {
     prefix_.write(prefix_.host("SCR/T.SCR"), "\r\n");
     report_path_ = prefix_.root() + "/windows.report";
   }
-  void TearDown() override {
+  void TearDown() override { kill_program(); }
+
+  void kill_program() {
     if (program_ > 0 && desktop_testing::exit_status_if_ended(program_) < 0) {
       kill(program_, SIGKILL);
       waitpid(program_, nullptr, 0);
     }
+    program_ = -1;
   }
 
   void log(const std::string& name, const std::string& text) { prefix_.write(prefix_.host("LOGS/" + name), text); }
   std::string logs(const std::string& name) { return prefix_.read(prefix_.host("LOGS/" + name)); }
 
-  void start(int interval, int unit) {
+  [[nodiscard]] bool start(int interval, int unit) {
     prefix_.write(prefix_.root() + "/drive_c/windows/snipex.ini",
                   "[Snipex]\r\nLogDisp=1\r\nOutDir=C:\\OUT\\\r\nScript=C:\\SCR\\T.SCR\r\nEditor=Z:\\bin\\true\r\n"
                   "Browser=Z:\\bin\\true\r\nInterval=" + std::to_string(interval) + "\r\nUnit=" + std::to_string(unit) +
@@ -83,16 +89,23 @@ class PointerTest : public testing::Test {
                                        "SNIPEX_WINDOW_REPORT=" + report_path_, "QT_QPA_PLATFORM=xcb",
                                        "XDG_RUNTIME_DIR=" + prefix_.root(),
                                        "LSAN_OPTIONS=suppressions=" SNIPEX_LEAK_SUPPRESSIONS});
-    ASSERT_GT(program_, 0);
-    ASSERT_TRUE(wait_for("the main window listing the logs", [](const Report& r) {
+    if (program_ <= 0) {
+      ADD_FAILURE() << "cannot start " << SNIPEX_PROGRAM;
+      return false;
+    }
+    return wait_for("the main window listing the logs", [](const Report& r) {
       const Window* main = r.window(kMain);
       return main && main->active && main->control(kFileList) && !main->control(kFileList)->entries.empty();
-    }));
+    });
   }
 
-  // Polls the report until `done` holds of it; false, with the reason, once the deadline has
-  // passed or the program has ended.
-  bool wait_for(const std::string& what, const std::function<bool(const Report&)>& done) {
+  // Polls the report until `done` holds of it; false, with the reason, once the program has
+  // ended, or once the deadline has passed (the program is then killed).
+  [[nodiscard]] bool wait_for(const std::string& what, const std::function<bool(const Report&)>& done) {
+    if (program_ <= 0) {
+      ADD_FAILURE() << "no program runs to wait for " << what;
+      return false;
+    }
     long long deadline = now_ms() + kPatienceMs;
     while (now_ms() < deadline) {
       if (desktop_testing::read_report(report_path_, report_) && done(report_)) return true;
@@ -105,7 +118,8 @@ class PointerTest : public testing::Test {
       timespec t{0, kPollMs * 1000000L};
       nanosleep(&t, nullptr);
     }
-    ADD_FAILURE() << "gave up waiting for " << what;
+    kill_program();
+    ADD_FAILURE() << "waited " << kPatienceMs / 1000 << " s for " << what << ", then killed the program";
     return false;
   }
 
@@ -116,12 +130,29 @@ class PointerTest : public testing::Test {
     EXPECT_NE(w, nullptr) << title;
     return w ? *w : none;
   }
-  Point centre_of(const std::string& title, int id) {
+  // A click at the centre of control `id` of `title`, or of its entry `entry`; false when the
+  // report has no such control.
+  [[nodiscard]] bool click(const std::string& title, int id, int entry = -1) {
     const Control* c = window(title).control(id);
-    EXPECT_NE(c, nullptr) << title << " " << id;
-    return c ? c->place.centre() : Point{};
+    if (!c || entry >= static_cast<int>(c->entries.size())) {
+      ADD_FAILURE() << title << " has no control " << id << (entry >= 0 ? " entry " + std::to_string(entry) : "");
+      return false;
+    }
+    x_.click(entry < 0 ? c->place.centre() : c->entries[static_cast<size_t>(entry)].place.centre());
+    return true;
   }
-  void click(const std::string& title, int id) { x_.click(centre_of(title, id)); }
+  // The key, with `modifiers` held, once `title` is the active window both for the window
+  // manager and for the program: the X server gives a key to the window with the focus.
+  [[nodiscard]] bool key_in(const std::string& title, unsigned long keysym,
+                            const std::vector<unsigned long>& modifiers = {}) {
+    if (!wait_for(title + " active for a key", [&](const Report& r) {
+          const Window* w = r.window(title);
+          return w && w->active && x_.active_window() == w->xid;
+        }))
+      return false;
+    x_.key(keysym, modifiers);
+    return true;
+  }
 
   static bool state_is(const Report& r, const std::string& title, int id, int state) {
     const Window* w = r.window(title);
@@ -144,45 +175,53 @@ class PointerTest : public testing::Test {
   }
 
   // Clicks each radio button in turn and sees it checked and the others of `group` cleared.
-  void click_radios(const std::string& title, const std::vector<int>& group, const std::vector<int>& order) {
+  [[nodiscard]] bool click_radios(const std::string& title, const std::vector<int>& group, const std::vector<int>& order) {
     for (int id : order) {
-      click(title, id);
-      ASSERT_TRUE(wait_for(title + ": radio " + std::to_string(id) + " checked alone", [&](const Report& r) {
+      bool checked_alone = click(title, id) && wait_for(title + ": radio " + std::to_string(id) + " checked alone", [&](const Report& r) {
         for (int other : group)
           if (!state_is(r, title, other, other == id ? 1 : 0)) return false;
         return true;
-      }));
+      });
+      if (!checked_alone) return false;
     }
+    return true;
   }
-  void click_edits(const std::string& title, const std::vector<int>& edits) {
+  [[nodiscard]] bool click_edits(const std::string& title, const std::vector<int>& edits) {
     for (int id : edits) {
-      click(title, id);
-      ASSERT_TRUE(wait_for(title + ": edit " + std::to_string(id) + " takes the focus",
-                           [&](const Report& r) { return focus_on(r, title, id); }));
+      bool focused = click(title, id) && wait_for(title + ": edit " + std::to_string(id) + " takes the focus",
+                                                  [&](const Report& r) { return focus_on(r, title, id); });
+      if (!focused) return false;
     }
+    return true;
   }
   // The menu item `item` of the popup that Alt and `letter` open, clicked.
-  void pick_menu(unsigned long letter, const std::string& item) {
-    x_.key(letter, {XK_Alt_L});
-    ASSERT_TRUE(wait_for("the menu holding " + item, [&](const Report& r) {
+  [[nodiscard]] bool pick_menu(unsigned long letter, const std::string& item) {
+    bool shown = key_in(kMain, letter, {XK_Alt_L}) && wait_for("the menu holding " + item, [&](const Report& r) {
       const Window* menu = r.of_kind("menu");
       return menu && menu->entry(item) && r.window(kMain)->active;
-    }));
+    });
+    if (!shown) return false;
     x_.click(report_.of_kind("menu")->entry(item)->place.centre());
+    return true;
   }
 
   // Escape in the main window ends the program.
-  void end_program() {
-    click_edits(kMain, {kPattern});
-    x_.key(XK_Escape);
+  [[nodiscard]] bool end_program() {
+    if (!click_edits(kMain, {kPattern}) || !key_in(kMain, XK_Escape)) return false;
     long long deadline = now_ms() + kPatienceMs;
     int status = -1;
     while ((status = desktop_testing::exit_status_if_ended(program_)) < 0 && now_ms() < deadline) {
       timespec t{0, kPollMs * 1000000L};
       nanosleep(&t, nullptr);
     }
-    EXPECT_EQ(status, 0) << "Escape did not end the program";
-    if (status >= 0) program_ = -1;
+    if (status < 0) {
+      kill_program();
+      ADD_FAILURE() << "waited " << kPatienceMs / 1000 << " s for Escape to end the program, then killed it";
+      return false;
+    }
+    program_ = -1;
+    EXPECT_EQ(status, 0) << "the program ended with status " << status << " at Escape";
+    return status == 0;
   }
 
   desktop_testing::XSession x_;
@@ -195,68 +234,68 @@ class PointerTest : public testing::Test {
 TEST_F(PointerTest, EveryControlOfTheMainWindowAndTheSettingsDialogAnswersAClickAtItsCentre) {
   log("A.LOG", lines(3));
   log("B.LOG", lines(3));
-  start(200, 1);
+  ASSERT_TRUE(start(200, 1));
   // The lists and the edit take the focus where they are clicked.
-  click_edits(kMain, {kFileList, kDirectoryList, kPattern});
-  click_radios(kMain, {kByDate, kByName}, {kByName, kByDate});
-  click(kMain, kSelectAll);
+  ASSERT_TRUE(click_edits(kMain, {kFileList, kDirectoryList, kPattern}));
+  ASSERT_TRUE(click_radios(kMain, {kByDate, kByName}, {kByName, kByDate}));
+  ASSERT_TRUE(click(kMain, kSelectAll));
   ASSERT_TRUE(wait_for("全て選択 selects every log", [](const Report& r) { return state_is(r, kMain, kFileList, 2); }));
-  click(kMain, kDeselectAll);
+  ASSERT_TRUE(click(kMain, kDeselectAll));
   ASSERT_TRUE(wait_for("全て解除 clears the selection", [](const Report& r) { return state_is(r, kMain, kFileList, 0); }));
   // A click on an entry toggles it.
-  x_.click(window(kMain).control(kFileList)->entries.at(1).place.centre());
+  ASSERT_TRUE(click(kMain, kFileList, 1));
   ASSERT_TRUE(wait_for("a click selects B.LOG", [](const Report& r) { return state_is(r, kMain, kFileList, 1); }));
 
   // The keyboard: Tab reaches both sort buttons; F10 and Alt+F open the menu, not the label
   // ファイル(&F) of the file list.
-  click_edits(kMain, {kPattern});
+  ASSERT_TRUE(click_edits(kMain, {kPattern}));
   for (int id : {kFileList, kByDate, kByName}) {
-    x_.key(XK_Tab);
+    ASSERT_TRUE(key_in(kMain, XK_Tab));
     ASSERT_TRUE(wait_for("Tab to control " + std::to_string(id), [id](const Report& r) { return focus_on(r, kMain, id); }));
   }
   for (auto [key, modifiers] : {std::pair{XK_F10, std::vector<unsigned long>{}}, std::pair{XK_f, std::vector<unsigned long>{XK_Alt_L}}}) {
-    x_.key(key, modifiers);
+    ASSERT_TRUE(key_in(kMain, key, modifiers));
     ASSERT_TRUE(wait_for("the ファイル menu", [](const Report& r) {
       const Window* menu = r.of_kind("menu");
       return menu && menu->title == "ﾌｧｲﾙ(&F)";
     }));
-    x_.key(XK_Escape);
+    ASSERT_TRUE(key_in(kMain, XK_Escape));
     ASSERT_TRUE(wait_for("the menu closed", [](const Report& r) { return r.of_kind("menu") == nullptr; }));
   }
 
   // The settings dialog, cancelled, then confirmed.
-  pick_menu(XK_o, "設定(&S)...");
+  ASSERT_TRUE(pick_menu(XK_o, "設定(&S)..."));
   ASSERT_TRUE(wait_for("the settings dialog", [](const Report& r) { return settled(r, kSettings); }));
-  click_radios(kSettings, {kKeepLog, kBackupLog, kReplaceLog}, {kKeepLog, kReplaceLog, kBackupLog});
-  click_edits(kSettings, {317, 324, 325, 304, 312, 326});
-  click(kSettings, kCancel);
+  ASSERT_TRUE(click_radios(kSettings, {kKeepLog, kBackupLog, kReplaceLog}, {kKeepLog, kReplaceLog, kBackupLog}));
+  ASSERT_TRUE(click_edits(kSettings, {317, 324, 325, 304, 312, 326}));
+  ASSERT_TRUE(click(kSettings, kCancel));
   ASSERT_TRUE(wait_for("取消 closes the settings", [](const Report& r) { return !shown(r, kSettings); }));
-  pick_menu(XK_o, "設定(&S)...");
+  ASSERT_TRUE(pick_menu(XK_o, "設定(&S)..."));
   ASSERT_TRUE(wait_for("the settings dialog again", [](const Report& r) { return settled(r, kSettings); }));
-  click_radios(kSettings, {kKeepLog, kBackupLog, kReplaceLog}, {kReplaceLog, kBackupLog});
-  click(kSettings, kOk);
+  ASSERT_TRUE(click_radios(kSettings, {kKeepLog, kBackupLog, kReplaceLog}, {kReplaceLog, kBackupLog}));
+  ASSERT_TRUE(click(kSettings, kOk));
   ASSERT_TRUE(wait_for("了解 closes the settings", [](const Report& r) { return !shown(r, kSettings); }));
-  end_program();
+  ASSERT_TRUE(end_program());
 }
 
 TEST_F(PointerTest, ABatchIsStoppedWithTheMouseThroughTheAbortDialog) {
   log("A.LOG", lines(3));
   log("C.LOG", lines(300));
-  start(200, 1);
+  ASSERT_TRUE(start(200, 1));
   const std::string before = logs("C.LOG");
-  x_.click(window(kMain).control(kFileList)->entries.at(1).place.centre());
+  ASSERT_TRUE(click(kMain, kFileList, 1));
   ASSERT_TRUE(wait_for("C.LOG selected", [](const Report& r) { return state_is(r, kMain, kFileList, 1); }));
-  click(kMain, kOk);
+  ASSERT_TRUE(click(kMain, kOk));
   ASSERT_TRUE(wait_for("the progress dialog over a disabled main window", [](const Report& r) {
     return settled(r, kProgress) && !r.window(kMain)->enabled;
   }));
-  click(kProgress, kAbortButton);
+  ASSERT_TRUE(click(kProgress, kAbortButton));
   ASSERT_TRUE(wait_for("the abort dialog", [](const Report& r) { return settled(r, kAbort); }));
-  click_radios(kAbort, {kImmediately, kAfterLog}, {kAfterLog});
+  ASSERT_TRUE(click_radios(kAbort, {kImmediately, kAfterLog}, {kAfterLog}));
   // A click on 中 断 meanwhile leaves the abort dialog in front: once a later click on the
   // abort dialog has been answered, the window manager has dealt with the first one too.
-  click(kProgress, kAbortButton);
-  click_radios(kAbort, {kImmediately, kAfterLog}, {kImmediately});
+  ASSERT_TRUE(click(kProgress, kAbortButton));
+  ASSERT_TRUE(click_radios(kAbort, {kImmediately, kAfterLog}, {kImmediately}));
   unsigned long abort_frame = x_.frame_of(window(kAbort).xid), progress_frame = x_.frame_of(window(kProgress).xid);
   std::vector<unsigned long> order = x_.stacking();
   auto abort_at = std::find(order.begin(), order.end(), abort_frame);
@@ -265,11 +304,11 @@ TEST_F(PointerTest, ABatchIsStoppedWithTheMouseThroughTheAbortDialog) {
   ASSERT_NE(progress_at, order.end());
   EXPECT_GT(abort_at, progress_at) << "the progress dialog came in front of the abort dialog";
   // 処理継続 goes on; the next 中 断 and 終了 stop at once.
-  click(kAbort, kCancel);
+  ASSERT_TRUE(click(kAbort, kCancel));
   ASSERT_TRUE(wait_for("the batch going on", [](const Report& r) { return !shown(r, kAbort) && shown(r, kProgress); }));
-  click(kProgress, kAbortButton);
+  ASSERT_TRUE(click(kProgress, kAbortButton));
   ASSERT_TRUE(wait_for("the abort dialog again", [](const Report& r) { return settled(r, kAbort); }));
-  click(kAbort, kOk);
+  ASSERT_TRUE(click(kAbort, kOk));
   ASSERT_TRUE(wait_for("the end of the batch", [](const Report& r) {
     return !shown(r, kProgress) && !shown(r, kAbort) && r.window(kMain)->enabled;
   }));
@@ -279,22 +318,24 @@ TEST_F(PointerTest, ABatchIsStoppedWithTheMouseThroughTheAbortDialog) {
   for (const Control& c : window(kMain).controls)  // a static text, by its number
     if (c.id == kStatusText) status = c.text;
   EXPECT_EQ(status.rfind("中断しました。", 0), 0u) << status;
-  end_program();
+  ASSERT_TRUE(end_program());
 }
 
 TEST_F(PointerTest, TheAbortButtonIsPressedWhileTheBackupQuestionIsOpen) {
   log("A.LOG", lines(3));
   log("B.LOG", lines(300));
   prefix_.write(prefix_.host("LOGS/B.BAK"), "old");
-  start(100, 1);
+  ASSERT_TRUE(start(100, 1));
   const std::string before = logs("B.LOG");
-  click(kMain, kSelectAll);
+  ASSERT_TRUE(click(kMain, kSelectAll));
   ASSERT_TRUE(wait_for("both logs selected", [](const Report& r) { return state_is(r, kMain, kFileList, 2); }));
-  click(kMain, kOk);
+  ASSERT_TRUE(click(kMain, kOk));
   ASSERT_TRUE(wait_for("the backup question of B.LOG beside the progress dialog", [](const Report& r) {
     return settled(r, kBackupCaption, "box") && shown(r, kProgress);
   }));
-  Rect abort_button = window(kProgress).control(kAbortButton)->place;
+  const Control* abort_control = window(kProgress).control(kAbortButton);
+  ASSERT_NE(abort_control, nullptr);
+  Rect abort_button = abort_control->place;
   Rect box = x_.frame_rect(window(kBackupCaption, "box").xid);
   EXPECT_FALSE(box.intersects(abort_button)) << "the box covers 中 断";
   x_.click(abort_button.centre());
@@ -305,14 +346,14 @@ TEST_F(PointerTest, TheAbortButtonIsPressedWhileTheBackupQuestionIsOpen) {
   ASSERT_NE(yes, nullptr);
   x_.click(yes->place.centre());
   ASSERT_TRUE(wait_for("the abort dialog at the next step after Yes", [](const Report& r) { return settled(r, kAbort); }));
-  click(kAbort, kOk);
+  ASSERT_TRUE(click(kAbort, kOk));
   ASSERT_TRUE(wait_for("the end of the batch", [](const Report& r) {
     return !shown(r, kProgress) && !shown(r, kAbort) && r.window(kMain)->enabled;
   }));
   EXPECT_TRUE(prefix_.exists(prefix_.host("LOGS/A.bak")));
   EXPECT_EQ(logs("B.LOG"), before);
   EXPECT_EQ(logs("B.BAK"), "old");
-  end_program();
+  ASSERT_TRUE(end_program());
 }
 
 }  // namespace

@@ -113,18 +113,24 @@ bool XSession::start_server() {
   return true;
 }
 
-bool XSession::window_manager_running() const {
-  Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", True);
-  if (check == None) return false;
+// The window that a property of the root window holds, as the window manager set it; 0 for none.
+unsigned long XSession::root_window_property(const char* name) const {
+  Atom property = XInternAtom(display_, name, True);
+  if (property == None) return 0;
   Atom type;
   int format;
   unsigned long items = 0, after = 0;
   unsigned char* data = nullptr;
-  int got = XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW, &type, &format,
+  int got = XGetWindowProperty(display_, DefaultRootWindow(display_), property, 0, 1, False, XA_WINDOW, &type, &format,
                                &items, &after, &data);
+  unsigned long window = got == Success && items == 1 && format == 32 ? *reinterpret_cast<unsigned long*>(data) : 0;
   if (data) XFree(data);
-  return got == Success && items == 1;
+  return window;
 }
+
+bool XSession::window_manager_running() const { return root_window_property("_NET_SUPPORTING_WM_CHECK") != 0; }
+
+unsigned long XSession::active_window() const { return root_window_property("_NET_ACTIVE_WINDOW"); }
 
 bool XSession::start_window_manager() {
   window_manager_ = spawn({"openbox", "--sm-disable"}, {"DISPLAY=" + name_});

@@ -45,11 +45,15 @@ class XSession {
   unsigned long frame_of(unsigned long xid) const;
   /// Where the frame of client window `xid` is on the screen, its caption and borders included.
   Rect frame_rect(unsigned long xid) const;
+  /// The client window that the window manager made the active one (_NET_ACTIVE_WINDOW of the
+  /// root window); 0 when none is.
+  unsigned long active_window() const;
 
  private:
   bool start_server();
   bool start_window_manager();
   bool window_manager_running() const;
+  unsigned long root_window_property(const char* name) const;
   void stop(pid_t& pid);
 
   std::string error_;

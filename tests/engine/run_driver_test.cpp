@@ -119,7 +119,7 @@ TEST_F(RunDriver, AbortAtOnceWithNoOutputOpenStopsAfterOneLine) {
 TEST_F(RunDriver, ALogThatHasEndedWaitsForItsFinish) {
   ASSERT_EQ(e.start_log("A.LOG"), 1);
   int steps = 0;
-  while (e.step_line(AbortMode::kRunNormally) != StepResult::kLogEnded) ++steps;
+  while (steps < 100 && e.step_line(AbortMode::kRunNormally) != StepResult::kLogEnded) ++steps;
   EXPECT_EQ(steps, 5);
   EXPECT_EQ(logs("A.LOG"), kLog);
   EXPECT_EQ(log_dir_listing(), "A.LOG temp$AA.AAA ");

@@ -11,6 +11,11 @@
 #include "platform/dos/dos_names.h"
 
 namespace testing_support {
+namespace {
+
+constexpr long kMostSteps = 10000000;  // far more lines than any test's log has
+
+}  // namespace
 
 std::string to_crlf(const std::string& text) {
   std::string out;
@@ -52,9 +57,14 @@ void SplitFixture::stamp_log(const std::string& name, int year, int month, int d
   set_host_mtime(prefix.host("LOGS/" + name), year, month, day, hour, min, sec);
 }
 
+// A step reads a line: a log that still has lines after kMostSteps steps is stepped no further.
 int SplitFixture::split(SplitEngine& engine, const std::string& name, AbortMode mode) {
   if (!engine.start_log(name.c_str())) return 0;
+  long steps = 0;
   while (!stops_stepping(engine.step_line(mode), mode)) {
+    if (++steps < kMostSteps) continue;
+    ADD_FAILURE() << name << " still had lines after " << steps << " steps";
+    break;
   }
   engine.finish_log(mode == AbortMode::kRunNormally);
   return 1;

@@ -257,12 +257,12 @@ TEST_F(Undo, WaitsForARunIntoTheFolderOrWithNoWaitChangesNothing) {
   EXPECT_EQ(tree_changes(after_first, tree()), "");
 }
 
-// The shim stops the program just before its Nth call that changes a file, for N = 1, 2, ...
-// until the program gets through; after every stop the folder must come back as it was.
+// The call shim kills the program just before its Nth call that changes a file, for N = 1, 2,
+// ... until the program gets through; after every stop the folder must come back as it was.
 class KilledAtEveryStep : public Undo {
  protected:
   static std::vector<std::string> kill_at(int n) {
-    return {std::string("LD_PRELOAD=") + SNIPEX_KILL_SHIM, "SNIPEX_KILL_AT=" + std::to_string(n)};
+    return {std::string("LD_PRELOAD=") + SNIPEX_CALL_SHIM, "SNIPEX_KILL_AT=change:" + std::to_string(n)};
   }
   const UndoCase& kCase = kCases[1];  // an index and its backup, disposition 1, a log kept as .bak
   static constexpr int kMostSteps = 400;

@@ -32,7 +32,8 @@ struct KillKind {
   long most_kills;  // the calls of the kind beyond these are sampled evenly
 };
 const KillKind kKinds[] = {{Call::kOpen, 12},      {Call::kWrite, kEvery}, {Call::kRename, kEvery},
-                           {Call::kUnlink, kEvery}, {Call::kSync, kEvery},  {Call::kClose, 12}};
+                           {Call::kUnlink, kEvery}, {Call::kSync, kEvery},  {Call::kFileSync, kEvery},
+                           {Call::kClose, 12}};
 
 // Messages of ten lines to twenty output files, with lines between them for the rest.
 std::string message_log() {

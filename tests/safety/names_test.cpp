@@ -7,8 +7,11 @@
 // prefix around the run: nothing outside its output and log folders changed, and every line of
 // the log whole in exactly one place.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +42,7 @@ using testing_support::TreeListing;
 // A run that loops for ever is ended here; the status then tells it (128 + SIGKILL).
 constexpr const char* kRunLimitSeconds = "10";
 constexpr const char* kTimeout = "/usr/bin/timeout";
+constexpr int kPollMilliseconds = 20;
 constexpr const char* kScript = "No.# *\t//OPEN $1.TXT\r\n";
 constexpr const char* kLog = "head\r\nNo.1 X\r\nbody 1\r\nNo.2 Y\r\nbody 2\r\nNo.3 X\r\nbody 3\r\n";
 constexpr const char* kVictim = "victim\r\n";
@@ -54,6 +58,23 @@ enum class Outcome {
 };
 
 class Names;
+
+// What comes from a terminal's master side until every writer has closed its slave (EIO),
+// for at most the time a test waits for a program; false when that time ran out.
+bool read_until_closed(int master, std::string& text) {
+  char buffer[4096];
+  using testing_support::monotonic_ms;
+  for (long long deadline = monotonic_ms() + testing_support::kMostSecondsForAProgram * 1000LL; monotonic_ms() < deadline;) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, kPollMilliseconds) <= 0) continue;
+    ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return true;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  return false;
+}
+
 using Step = void (*)(Names&);
 
 struct NameCase {
@@ -191,12 +212,14 @@ class Names : public SplitFolder {
     return r;
   }
 
-  // Standard error on a terminal of its own, read until the run has closed it.
+  // Standard error on a terminal of its own, read until the run has closed it, or until the
+  // deadline, when the run and what it started (a process group of their own) are killed.
   ProgramResult run_on_terminal(const std::vector<std::string>& args) {
     int master = -1, slave = -1;
     if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) ADD_FAILURE() << "no terminal";
     pid_t pid = fork();
     if (pid == 0) {
+      setpgid(0, 0);
       close(master);
       dup2(slave, 2);
       setenv("SNIPEX_PREFIX", prefix.root().c_str(), 1);
@@ -209,17 +232,16 @@ class Names : public SplitFolder {
     }
     close(slave);
     ProgramResult r;
-    char buffer[4096];
-    for (;;) {
-      ssize_t n = ::read(master, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;  // EIO once the run and its children have closed the terminal
-      r.err.append(buffer, static_cast<size_t>(n));
-    }
+    bool closed = read_until_closed(master, r.err);
     close(master);
+    if (!closed) kill(-pid, SIGKILL);
     int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    bool ended = testing_support::wait_with_deadline(pid, status, testing_support::kMostSecondsForAProgram);
+    r.status = !closed || !ended ? testing_support::kNeverEnded
+                                 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (!closed || !ended)
+      r.err += "\n(the test waited " + std::to_string(testing_support::kMostSecondsForAProgram) +
+               " s for the run to close its terminal and end, then killed it)\n";
     // The terminal turns "\n" into "\r\n", and the progress line is drawn and cleared with
     // its own escapes; what else the run wrote must show no raw control byte.
     for (const char* drawn : {"\r\033[K", "\r\n"})

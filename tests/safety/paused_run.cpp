@@ -1,15 +1,17 @@
 #include "tests/safety/paused_run.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <functional>
 
 #include "tests/testing/temp_prefix.h"
 
@@ -19,6 +21,12 @@ namespace {
 constexpr int kPollMilliseconds = 20;
 
 std::string err_path(const std::string& scratch, const std::string& tag) { return scratch + "/err-" + tag + ".txt"; }
+
+long long deadline_ms() { return monotonic_ms() + kMostSecondsForAProgram * 1000LL; }
+
+std::string waited(const std::string& what) {
+  return "the test waited " + std::to_string(kMostSecondsForAProgram) + " s for " + what + ", then killed it";
+}
 
 // Both ends are opened for reading and writing, so that neither open waits for the run and a
 // poll sees data only when the shim has written some.
@@ -39,16 +47,28 @@ bool has_ended(pid_t pid) {
   return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
+// Polls `seen` until it holds (true) or `pid` has ended (false); at the deadline `pid` is
+// killed, left for its caller to reap, and the test fails saying `what` it waited for.
+bool poll_process(pid_t pid, const std::string& what, const std::function<bool()>& seen) {
+  for (long long deadline = deadline_ms(); monotonic_ms() < deadline; poll(nullptr, 0, kPollMilliseconds)) {
+    if (seen()) return true;
+    if (has_ended(pid)) return false;
+  }
+  kill(pid, SIGKILL);
+  ADD_FAILURE() << waited(what);
+  return false;
+}
+
 }  // namespace
 
 PausedRun::PausedRun(const std::string& moments, const std::vector<std::string>& args, const std::string& cwd,
                      const std::string& prefix, const std::string& scratch, const std::string& tag)
-    : err_path_(err_path(scratch, tag)) {
+    : moments_(moments), err_path_(err_path(scratch, tag)) {
   std::string fifos = scratch + "/fifos-" + tag;
   mkdir(fifos.c_str(), 0700);
   ready_ = open_fifo(fifos + "/ready");
   go_ = open_fifo(fifos + "/go");
-  Environment env = {{"LD_PRELOAD", SNIPEX_PAUSE_SHIM},
+  Environment env = {{"LD_PRELOAD", SNIPEX_CALL_SHIM},
                      {"SNIPEX_PAUSE_AT", moments},
                      {"SNIPEX_PAUSE_FIFOS", fifos},
                      {"ASAN_OPTIONS", asan_options()}};
@@ -69,8 +89,16 @@ bool PausedRun::ended() {
   return ended_;
 }
 
+void PausedRun::kill_for_not(const std::string& what) {
+  killed_ = what;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, &wait_status_, 0);
+  ended_ = true;
+  ADD_FAILURE() << waited(what);
+}
+
 std::string PausedRun::wait_paused() {
-  for (;;) {
+  for (long long deadline = deadline_ms(); monotonic_ms() < deadline;) {
     size_t nl = heard_.find('\n');
     if (nl != std::string::npos) {
       std::string line = heard_.substr(0, nl);
@@ -86,6 +114,8 @@ std::string PausedRun::wait_paused() {
     }
     if (ended()) return {};
   }
+  if (!ended()) kill_for_not("snipex-split to stop at its next moment of " + moments_);
+  return {};
 }
 
 void PausedRun::go() {
@@ -96,11 +126,16 @@ void PausedRun::go() {
 // Enough go bytes for every moment the shim can still stop at: it takes one per stop.
 ProgramResult PausedRun::finish() {
   for (int i = 0; i < 8; ++i) go();
-  if (!ended_) waitpid(pid_, &wait_status_, 0);
+  if (!ended_ && !wait_with_deadline(pid_, wait_status_, kMostSecondsForAProgram))
+    killed_ = "snipex-split (stopping at " + moments_ + ") to end";
   ended_ = true;
   ProgramResult r;
   r.status = WIFEXITED(wait_status_) ? WEXITSTATUS(wait_status_) : 128 + WTERMSIG(wait_status_);
   r.err = read_host_file(err_path_);
+  if (!killed_.empty()) {
+    r.status = kNeverEnded;
+    r.err += "\n(" + waited(killed_) + ")\n";
+  }
   return r;
 }
 
@@ -116,29 +151,27 @@ ProgramResult wait_split(pid_t pid, const std::string& scratch, const std::strin
 // A waiter's line reads "N: -> FLOCK  ADVISORY  WRITE PID ...".
 bool waits_for_a_lock(pid_t pid) {
   std::string mark = " " + std::to_string(pid) + " ";
-  for (;;) {
+  return poll_process(pid, "process " + std::to_string(pid) + " to wait for a lock", [&] {
     std::ifstream locks("/proc/locks");
     std::string line;
     while (std::getline(locks, line))
       if (line.find("->") != std::string::npos && line.find(mark) != std::string::npos) return true;
-    if (has_ended(pid)) return false;
-    poll(nullptr, 0, kPollMilliseconds);
-  }
+    return false;
+  });
 }
 
 bool signal_taken(pid_t pid, int signal_number) {
   unsigned long long bit = 1ull << (signal_number - 1);
-  for (;;) {
+  std::string what = "process " + std::to_string(pid) + " to take signal " + std::to_string(signal_number);
+  return poll_process(pid, what, [&] {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     bool pending = false;
     while (std::getline(status, line))
       if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0)
         pending = pending || (std::stoull(line.substr(7), nullptr, 16) & bit) != 0;
-    if (!pending) return true;
-    if (has_ended(pid)) return false;
-    poll(nullptr, 0, kPollMilliseconds);
-  }
+    return !pending;
+  });
 }
 
 }  // namespace testing_support

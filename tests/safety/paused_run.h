@@ -1,7 +1,8 @@
-// snipex-split started with the pause shim (pause_shim.cpp), so that a test can stop it at a
-// chosen system call, change files or start another run at that exact moment, and let it go
-// on; and a way to see that a run waits for another's lock. No waiting here is unbounded: a
-// wait ends, as a failure, once the run it waits for has ended.
+// snipex-split started with the call shim (tests/testing/call_shim.cpp), so that a test can
+// stop it at a chosen call, change files or start another run at that exact moment, and let it
+// go on; and a way to see that a run waits for another's lock. Every wait here ends by a
+// deadline: a run that never gets where it is waited for is killed, and the test fails saying
+// what it waited for.
 #pragma once
 
 #include <sys/types.h>
@@ -24,7 +25,7 @@ class PausedRun {
   PausedRun& operator=(const PausedRun&) = delete;
 
   /// Waits until the run stops at its next moment and returns what the shim said of it
-  /// ("CALL PATH"); empty when the run ended instead.
+  /// ("CALL PATH"); empty when the run ended instead, or was killed at the deadline.
   std::string wait_paused();
   /// Lets the run go on from where it stopped.
   void go();
@@ -34,12 +35,15 @@ class PausedRun {
 
  private:
   bool ended();
+  void kill_for_not(const std::string& what);
 
   pid_t pid_ = -1;
   int ready_ = -1;
   int go_ = -1;
+  std::string moments_;
   std::string err_path_;
-  std::string heard_;  // what came from the shim and was not taken yet
+  std::string heard_;   // what came from the shim and was not taken yet
+  std::string killed_;  // what the run was waited for in vain, when the test killed it
   bool ended_ = false;
   int wait_status_ = 0;
 };
@@ -50,10 +54,11 @@ pid_t start_split(const std::vector<std::string>& args, const std::string& cwd, 
 ProgramResult wait_split(pid_t pid, const std::string& scratch, const std::string& tag);
 
 /// Waits until the process `pid` is blocked on a lock (as /proc/locks shows a waiter); false
-/// when it ended first.
+/// when it ended first, or when the deadline passed (it is then killed, to be reaped by the
+/// caller's wait).
 bool waits_for_a_lock(pid_t pid);
 /// Waits until a signal sent to `pid` is no longer pending (its handler has it); false when
-/// the process ended first.
+/// the process ended first, or when the deadline passed (it is then killed).
 bool signal_taken(pid_t pid, int signal_number);
 
 }  // namespace testing_support

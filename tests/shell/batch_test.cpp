@@ -317,7 +317,7 @@ TEST_F(BatchTest, StopAfterTheLogFinishesItsOutputsAndStartsNoOther) {
   });
   tick();
   EXPECT_EQ(abort_mode, AbortMode::kStopAfterLog);
-  while (batch_running()) tick();
+  ASSERT_TRUE(tick_until_batch_ends());
   EXPECT_TRUE(is_idle());
   EXPECT_EQ(testing_support::from_crlf(out("A.TXT")), "A\nx\ny\nz\n");
   EXPECT_FALSE(out_exists("B.TXT"));
@@ -349,7 +349,7 @@ TEST_F(BatchTest, GoingOnAfterAChoiceToStopAfterTheLogRunsNormallyAgain) {
   EXPECT_EQ(answers.answered(), 2);
   EXPECT_TRUE(opened_at_once);
   EXPECT_EQ(abort_mode, AbortMode::kRunNormally);
-  while (batch_running()) tick();
+  ASSERT_TRUE(tick_until_batch_ends());
   // Both logs were split: each replaced by its rest, with its backup.
   EXPECT_EQ(log_dir(), "A.LOG A.bak B.LOG B.bak");
 }
@@ -387,7 +387,7 @@ TEST_F(BatchTest, EscapeInTheAbortDialogGoesOn) {
   tick();
   EXPECT_TRUE(answers.all_answered());
   EXPECT_EQ(abort_mode, AbortMode::kRunNormally);
-  while (batch_running()) tick();
+  ASSERT_TRUE(tick_until_batch_ends());
   EXPECT_EQ(log_dir(), "A.LOG A.bak");
 }
 
@@ -400,7 +400,7 @@ TEST_F(BatchTest, AProgressDialogClosedByTheUserLeavesTheBatchRunning) {
   windows_testing::flush_deleted();
   EXPECT_EQ(progress_window(), nullptr);
   EXPECT_TRUE(batch_running());
-  while (batch_running()) tick();
+  ASSERT_TRUE(tick_until_batch_ends());
   EXPECT_TRUE(is_idle());
   EXPECT_EQ(log_dir(), "A.LOG A.bak");
 }

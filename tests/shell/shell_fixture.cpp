@@ -24,6 +24,12 @@
 #include "tests/engine/split_fixture.h"
 
 namespace shell_testing {
+namespace {
+
+constexpr int kPatienceMs = 60000;  // bounds for a test that went wrong, not measurements
+constexpr int kMostTicks = 100000;
+
+}  // namespace
 
 QString qt(const char8_t* utf8) { return QString::fromUtf8(reinterpret_cast<const char*>(utf8)); }
 
@@ -33,6 +39,7 @@ DialogAnswers::DialogAnswers() {
 }
 
 void DialogAnswers::add(const char8_t* caption, std::function<void(QWidget*)> action) {
+  if (pending_.empty()) waited_.start();
   pending_.push_back({qt(caption), std::move(action)});
 }
 
@@ -44,9 +51,18 @@ void DialogAnswers::poll() {
     Pending next = std::move(pending_.front());
     pending_.pop_front();
     ++answered_;
+    waited_.start();
     next.action(dialog);
     return;
   }
+  if (waited_.elapsed() > kPatienceMs) give_up();
+}
+
+void DialogAnswers::give_up() {
+  ADD_FAILURE() << "waited " << kPatienceMs / 1000 << " s for the dialog " << pending_.front().caption.toStdString()
+                << ", then cancelled the dialog shown";
+  pending_.clear();
+  if (auto* shown = windows_testing::shown<win::DialogWidget>()) shown->reject();
 }
 
 void click_in(QWidget* dialog, int id) {
@@ -188,6 +204,17 @@ void ShellFixture::pick_menu(const char8_t* item) {
 
 void ShellFixture::tick() {
   win::detail::deliver(app->MainWindow, win::TMessage{win::MessageKind::kTimer, TMainDialog::kBatchTimer, 0, nullptr});
+}
+
+bool ShellFixture::tick_until_batch_ends() {
+  for (int ticks = 0; batch_running(); ++ticks) {
+    if (ticks == kMostTicks) {
+      ADD_FAILURE() << "the batch still ran after " << kMostTicks << " ticks";
+      return false;
+    }
+    tick();
+  }
+  return true;
 }
 
 bool ShellFixture::run_batch() {

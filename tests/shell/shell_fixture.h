@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QTimer>
 #include <QWidget>
@@ -31,7 +32,9 @@ using windows_testing::sjis;
 QString qt(const char8_t* utf8);
 
 /// Answers the modal dialogs that a handler opens, one after the other: each action runs once
-/// the dialog of its caption shows, with the dialog's window.
+/// the dialog of its caption shows, with the dialog's window. A dialog that is waited for in
+/// vain fails the test once kPatienceMs have passed, and the dialog shown last is cancelled,
+/// so that the handler's modal loop ends.
 class DialogAnswers {
  public:
   DialogAnswers();
@@ -45,7 +48,9 @@ class DialogAnswers {
     std::function<void(QWidget*)> action;
   };
   void poll();
+  void give_up();
   QTimer timer_;
+  QElapsedTimer waited_;  // since the first of pending_ was waited for
   std::deque<Pending> pending_;
   int answered_ = 0;
 };
@@ -102,6 +107,9 @@ class ShellFixture : public testing::Test {
   void pick_menu(const char8_t* item);
   /// One timer message of the main window.
   void tick();
+  /// Ticks until the batch has ended; false, with a failure, when it still runs after
+  /// kMostTicks ticks.
+  [[nodiscard]] bool tick_until_batch_ends();
   bool batch_running() { return app && app->MainWindow && !window()->isEnabled(); }
   /// Lets the batch timer tick until the batch has ended.
   bool run_batch();

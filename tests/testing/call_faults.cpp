@@ -3,10 +3,15 @@
 
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <cerrno>
 #include <climits>
 
 namespace testing_support {
 namespace {
+
+constexpr int kMostSecondsPaused = 120;  // a bound for a test that went wrong, not a measurement
 
 // The host path of the file a call is about: its own, or what its descriptor has open.
 std::string file_of(const platform::sys::CallSite& site) {
@@ -38,15 +43,19 @@ void CallFaults::pause(const CallMatch& match) {
   at(match, [this] { return wait_released(); });
 }
 
-// Runs in the paused call's thread, without the lock that wait_for_pause and release take.
+// Runs in the paused call's thread, without the lock that wait_for_pause and release take. A
+// test that never lets the call go is not waited for beyond kMostSecondsPaused: the call then
+// fails, so that the run ends.
 int CallFaults::wait_released() {
   std::unique_lock<std::mutex> lock(mutex_);
   paused_ = true;
   changed_.notify_all();
-  changed_.wait(lock, [this] { return released_; });
+  bool released = changed_.wait_for(lock, std::chrono::seconds(kMostSecondsPaused), [this] { return released_; });
   paused_ = false;
   released_ = false;
-  return 0;
+  if (released) return 0;
+  ADD_FAILURE() << "a paused call waited " << kMostSecondsPaused << " s for the test to let it go; it fails";
+  return ETIMEDOUT;
 }
 
 bool CallFaults::wait_for_pause(int seconds) {
@@ -60,6 +69,11 @@ void CallFaults::release() {
   changed_.notify_all();
 }
 
+void CallFaults::watch(Watch watch) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  watch_ = std::move(watch);
+}
+
 long CallFaults::count(Call call) const {
   std::lock_guard<std::mutex> lock(mutex_);
   return counts_[static_cast<int>(call)];
@@ -67,6 +81,7 @@ long CallFaults::count(Call call) const {
 
 bool CallFaults::matches(Rule& rule, const platform::sys::CallSite& site, const std::string& file) {
   if (rule.match.call != site.call) return false;
+  if (rule.match.flags != 0 && (rule.match.flags & site.flags) == 0) return false;
   if (!rule.match.file.empty() && file.find(rule.match.file) == std::string::npos) return false;
   ++rule.seen;
   return rule.seen >= rule.match.nth && rule.seen <= rule.last;
@@ -75,11 +90,17 @@ bool CallFaults::matches(Rule& rule, const platform::sys::CallSite& site, const 
 // The action runs outside the lock: it may pause, or call what makes calls again.
 int CallFaults::before(const platform::sys::CallSite& site) {
   Action action;
+  Watch watch;
+  std::string file;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ++counts_[static_cast<int>(site.call)];
-    std::string file;
     bool file_known = false;
+    if (watch_) {
+      file = file_of(site);
+      file_known = true;
+      watch = watch_;
+    }
     for (Rule& rule : rules_) {
       if (!rule.match.file.empty() && !file_known) {
         file = file_of(site);
@@ -88,6 +109,7 @@ int CallFaults::before(const platform::sys::CallSite& site) {
       if (matches(rule, site, file) && !action) action = rule.action;
     }
   }
+  if (watch) watch(site, file);
   return action ? action() : 0;
 }
 

@@ -17,17 +17,22 @@ using platform::sys::Call;
 
 /// Which call: the `nth` (from 1) of the kind `call` since the CallFaults was made, counting
 /// only the calls on files whose host path contains `file` when that is not empty (a call on a
-/// descriptor is taken on the file the descriptor has open).
+/// descriptor is taken on the file the descriptor has open), and with `flags` only the calls
+/// made with one of them (a renameat2's RENAME_EXCHANGE, RENAME_NOREPLACE).
 struct CallMatch {
   Call call;
   long nth = 1;
   std::string file;
+  unsigned flags = 0;
 };
 
 class CallFaults : public platform::sys::CallWatcher {
  public:
   /// 0 to let the call be made, else the errno it fails with.
   using Action = std::function<int()>;
+  /// Told of every call before any rule acts on it, with the host path of its file (empty for
+  /// none). It must make no call through the seam itself.
+  using Watch = std::function<void(const platform::sys::CallSite& site, const std::string& file)>;
 
   CallFaults();
   ~CallFaults() override;
@@ -43,6 +48,8 @@ class CallFaults : public platform::sys::CallWatcher {
   /// True once a call waits at the pause; false when none has come within `seconds`.
   bool wait_for_pause(int seconds);
   void release();
+  /// `watch` is told of every call from now on (one watch at a time).
+  void watch(Watch watch);
 
   /// Calls of the kind made (or failed) so far.
   long count(Call call) const;
@@ -63,6 +70,7 @@ class CallFaults : public platform::sys::CallWatcher {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Rule> rules_;
+  Watch watch_;
   long counts_[platform::sys::kCallKinds] = {};
   bool paused_ = false;
   bool released_ = false;
