@@ -25,6 +25,7 @@ namespace {
 namespace sys = platform::sys;
 
 constexpr size_t kCopyBlock = 1 << 16;
+constexpr char kAsideSuffix[] = ".old";  // the old log beside the rest, where names cannot be exchanged
 constexpr int kMostPutBacks = 16;   // a program that never stops writing is not waited for
 constexpr int kMostKeepNames = 100;  // NAME.bak, then NAME.b01 to NAME.b99
 
@@ -192,7 +193,7 @@ Replacement::Outcome HeldLog::swap_in(const std::string& rest, const std::string
 Replacement::Outcome HeldLog::exchange_in(const std::string& rest) {
   if (sys::renameat2(rest.c_str(), host_.c_str(), RENAME_EXCHANGE) != 0) {
     if (!no_exchange_here(errno)) return Replacement::kFailed;
-    return sys::rename(rest.c_str(), host_.c_str()) == 0 ? Replacement::kReplaced : Replacement::kFailed;
+    return move_in(rest);
   }
   if (same_file(named_state(rest), at_end_)) {
     (void)sys::unlink(rest.c_str());  // the old log: a backup, or nothing that was not read
@@ -200,6 +201,26 @@ Replacement::Outcome HeldLog::exchange_in(const std::string& rest) {
   }
   (void)sys::renameat2(rest.c_str(), host_.c_str(), RENAME_EXCHANGE);
   return Replacement::kChanged;
+}
+
+// Where names cannot be exchanged, the log is moved aside first, beside the rest, and looked at
+// there: a file that another program put under the log's name since the check is then the one
+// moved, and gets its name back, as the exchange gives it back.
+Replacement::Outcome HeldLog::move_in(const std::string& rest) {
+  std::string aside = rest + kAsideSuffix;
+  if (!rename_no_replace(host_, aside)) return Replacement::kFailed;
+  if (!same_file(named_state(aside), at_end_)) {
+    (void)rename_no_replace(aside, host_);
+    return Replacement::kChanged;
+  }
+  if (!rename_no_replace(rest, host_)) {
+    int error = errno;
+    (void)rename_no_replace(aside, host_);
+    errno = error;
+    return Replacement::kFailed;
+  }
+  (void)sys::unlink(aside.c_str());  // the old log: a backup, or nothing that was not read
+  return Replacement::kReplaced;
 }
 
 // The rest keeps the log's date and time, which the appending would change.

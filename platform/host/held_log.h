@@ -66,6 +66,7 @@ class HeldLog {
  private:
   Replacement::Outcome swap_in(const std::string& rest, const std::string& backup);
   Replacement::Outcome exchange_in(const std::string& rest);
+  Replacement::Outcome move_in(const std::string& rest);
   long long put_back(int rest_fd);
   std::string keep_old(const std::string& keep_as) const;
 

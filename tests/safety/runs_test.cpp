@@ -354,6 +354,25 @@ Results log_copied_in_without_exchange(SafetyRuns& t, const CallMatch& moment, i
   })};
 }
 
+// On such a file system, the log is rotated as the exchange of names is tried, after its last
+// check: moved to OLD.LOG, and a new log made under its name, which the rest must not take the
+// place of. The exchange then fails as it does there.
+Results log_rotated_without_exchange(SafetyRuns& t) {
+  std::string log = t.path("logs/A.LOG"), old = t.path("logs/OLD.LOG");
+  t.add_foreign("OLD.LOG", t.original("A.LOG"));
+  t.foreign.push_back("A.LOG");
+  auto rotate = [log, old] {
+    std::rename(log.c_str(), old.c_str());
+    testing_support::write_host_file(log, "the next log\r\n");
+    return 0;
+  };
+  std::remove(old.c_str());  // made by the rotation itself
+  return {t.run_in_child(SafetyRuns::split_args("A.LOG", 2), [&](CallFaults& faults) {
+    faults.at({Call::kRename, 1, "/logs/temp$AA.AAA", RENAME_EXCHANGE}, [rotate] { return rotate(), EINVAL; });
+    without_exchange(faults);
+  })};
+}
+
 // A run that would never end on its own before its fault was mended.
 ProgramResult bounded(SafetyRuns& t, const std::vector<std::string>& args) {
   return t.run_under({kTimeout, "-s", "KILL", kRunLimitSeconds}, args);
@@ -645,6 +664,15 @@ const Row kRows[] = {
      {1}, {U8("は分割中に変更されました.")}, Lines::kRestAside,
      [](SafetyRuns& t) {
        EXPECT_TRUE(t.read("logs/A.LOG") == t.original("A.LOG"));
+       EXPECT_EQ(t.log_folder(), "A.LOG A.rst OLD.LOG ");
+     }},
+
+    {"without renameat2's flags a new log put under the name after the last check keeps the name",
+     [](SafetyRuns& t) { t.add_log("A.LOG", messages("a", 40)); },
+     [](SafetyRuns& t) { return log_rotated_without_exchange(t); },
+     {1}, {U8("は分割中に変更されました.")}, Lines::kRestAside,
+     [](SafetyRuns& t) {
+       EXPECT_EQ(t.read("logs/A.LOG"), "the next log\r\n");
        EXPECT_EQ(t.log_folder(), "A.LOG A.rst OLD.LOG ");
      }},
 
