@@ -52,6 +52,7 @@ class TMainDialog : public win::TDialog {
 
   // The settings and the programs started from here.
   /// 1 when `path` is a full path of an existing entry of `kind`; else 0 after a box.
+  int leaves_room_for_names(const char* out_dir);
   int validate_path(const char* path, PathKind kind, const char* caption);
   /// Starts `program` with the full path of the first selected log in name order, if any.
   void launch(const char* program, const char* caption);

@@ -22,6 +22,10 @@ namespace {
 constexpr char kOutDirCaption[] = "設定（出力先ディレクトリ）";
 constexpr char kScriptCaption[] = "設定（スクリプト）";
 constexpr char kBadPath[] = "存在しないかフルパスでない";
+constexpr char kOutDirTooLong[] = "出力先ディレクトリのパスが長すぎます。\n出力ファイル名(8.3)が入るよう、%dバイト以内にしてください。";
+// An output's DOS path is the folder, a backslash and an 8.3 name of up to 12 bytes, in the 79
+// bytes a path may have.
+constexpr int kLongestOutDir = kPathSize - 1 - 1 - 12;
 constexpr char kEditorCaption[] = "エディターの起動";
 constexpr char kBrowserCaption[] = "ブラウザーの起動";
 constexpr char kScriptEditCaption[] = "スクリプトの編集";
@@ -76,12 +80,23 @@ void TMainDialog::edit_settings(win::TMessage&) {
     int result = GetApplication()->ExecDialog(new TSettingsDialog(this, &settings_transfer));
     if (result != platform::IDOK) break;
     if (!validate_path(settings_transfer.out_dir_text, PathKind::kDirectory, kOutDirCaption)) continue;
+    if (!leaves_room_for_names(settings_transfer.out_dir_text)) continue;
     if (!validate_path(settings_transfer.script_text, PathKind::kRegularFile, kScriptCaption)) continue;
     add_backslash(settings_transfer.out_dir_text, sizeof settings_transfer.out_dir_text);
     settings_.store_transfer(settings_transfer);
     break;
   }
   engine_.scripts.invalidate();
+}
+
+// A folder whose path leaves no room for the names that OPEN makes would end every run with a
+// fatal error: it is refused here, with the limit.
+int TMainDialog::leaves_room_for_names(const char* out_dir) {
+  size_t length = std::strlen(out_dir) - (ends_in_backslash(out_dir) ? 1 : 0);
+  if (length <= static_cast<size_t>(kLongestOutDir)) return 1;
+  platform::MessageBox(platform::main_window, format_text(kOutDirTooLong, kLongestOutDir).c_str(), kOutDirCaption,
+                       platform::MB_OK);
+  return 0;
 }
 
 int TMainDialog::validate_path(const char* path, PathKind kind, const char* caption) {

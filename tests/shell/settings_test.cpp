@@ -128,6 +128,38 @@ TEST_F(SettingsTest, TheOutputDirectoryAndTheScriptAreChecked) {
   }
 }
 
+// An output's path is its folder, a backslash and a name of up to 12 bytes, within 79 bytes: a
+// folder of 67 bytes would end every run with a fatal error.
+TEST_F(SettingsTest, AnOutputFolderThatLeavesNoRoomForTheNamesIsRefusedWithTheLimit) {
+  const std::string fits = "C:\\" + std::string(63, 'F');  // 66 bytes
+  const std::string too_long = "C:\\" + std::string(64, 'L');  // 67 bytes
+  for (const std::string& dir : {fits, too_long}) prefix.make_dir(prefix.host(dir.substr(3)));
+  open_main();
+  for (const std::string& dir : {too_long, fits}) {
+    SCOPED_TRACE(dir.size());
+    prefix.boxes().clear();
+    DialogAnswers answers;
+    answers.add(kSettingsCaption, [&](QWidget* dialog) {
+      type_in(dialog, kOutDirEdit, dir.c_str());
+      type_in(dialog, kScriptEdit, "C:\\SCR\\T.SCR");
+      click_in(dialog, win::IDOK);
+    });
+    if (dir == too_long) answers.add(kSettingsCaption, [](QWidget* dialog) { click_in(dialog, win::IDCANCEL); });
+    pick_menu(kSettingsMenu);
+    EXPECT_TRUE(answers.all_answered());
+    if (dir == fits) {
+      EXPECT_TRUE(prefix.boxes().boxes().empty());
+      EXPECT_EQ(std::string(settings.OutDir), fits + "\\");
+      continue;
+    }
+    ASSERT_EQ(prefix.boxes().boxes().size(), 1u);
+    EXPECT_EQ(prefix.boxes().boxes()[0].text,
+              sjis(u8"出力先ディレクトリのパスが長すぎます。\n出力ファイル名(8.3)が入るよう、66バイト以内にしてください。"));
+    EXPECT_EQ(prefix.boxes().boxes()[0].caption, sjis(u8"設定（出力先ディレクトリ）"));
+    EXPECT_STREQ(settings.OutDir, "C:\\OUT\\");
+  }
+}
+
 // 表 is 0x95 0x5C: its second byte is not a backslash that ends the directory.
 TEST_F(SettingsTest, ADirectoryEndingInADoubleByteCharacterGetsItsBackslash) {
   prefix.make_dir(prefix.host(reinterpret_cast<const char*>(u8"表")));
