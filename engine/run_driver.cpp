@@ -1,15 +1,13 @@
-// Splitting one log: the start with its checks and date variables, the steps, and the
-// disposition of the log at its end.
+// The run driver's steps: the checks and date variables of a log's start, its rest, and the
+// disposition of the log at its end, which SplitEngine's methods take in turn.
 #include "engine/run_driver.h"
 
 #include <utility>
 
-#include "engine/commands.h"
 #include "engine/run_guard.h"
 #include "engine/split_engine.h"
 #include "platform/dos/dos_file_system.h"
 #include "platform/dos/dos_names.h"
-#include "platform/cache/kept_files.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/progress.h"
 #include "platform/dos/write_sink.h"
@@ -29,11 +27,13 @@ constexpr const char kRestAsideExt[] = "rst";  // the rest of a log that changed
 
 enum Disposition { kKeepLog = 0, kBackupLog = 1, kReplaceLog = 2 };
 
-bool changes_log(int disposition) { return disposition == kBackupLog || disposition == kReplaceLog; }
-
 void show_progress(int id, const std::string& text) {
   if (platform::progress_dialog) platform::progress_dialog->set_text(id, text.c_str());
 }
+
+}  // namespace
+
+bool changes_log(int disposition) { return disposition == kBackupLog || disposition == kReplaceLog; }
 
 std::string log_path(LOG& log) { return log.full_path(log.name); }
 
@@ -77,6 +77,8 @@ void close_rest(TempFile& rest, const dos::Stamp& stamp) {
   again.close();
 }
 
+namespace {
+
 // The log is deleted only once every line it held is on disk elsewhere: in an output file or
 // in the rest. Without that, a power failure right after the delete could leave the log's
 // lines nowhere. A log kept as the backup still holds them all, whatever is lost.
@@ -110,6 +112,8 @@ std::string make_room_for_backup(LOG& log) {
   fatal_error(format_text(kLogChanged, log_path(e.log).c_str(), kept.c_str()).c_str());
 }
 
+}  // namespace
+
 // Text after a 0x1A that reading stopped at was never read: deleting the log would lose it,
 // while disposition 1 keeps it, with the whole old log, in the backup.
 void check_reading_ended(SplitEngine& e, dos::ReadEnd end) {
@@ -117,6 +121,8 @@ void check_reading_ended(SplitEngine& e, dos::ReadEnd end) {
     fatal_error(format_text(kTextAfterEndMark, log_path(e.log).c_str()).c_str());
   if (end == dos::ReadEnd::kGrown) keep_rest_aside(e);
 }
+
+namespace {
 
 void after_replacement(SplitEngine& e, const dos::Replacement& r) {
   switch (r.outcome) {
@@ -160,6 +166,8 @@ void dispose_in_sink(SplitEngine& e, int disposition) {
   rename_file(e.run.rest.path().c_str(), log.c_str());
 }
 
+}  // namespace
+
 // The rest takes the log's place only while the log is still the file that was read; the
 // old backup goes only once that is known. The log's lines then stay somewhere whatever
 // happens: in the log, the backup, the rest or an output.
@@ -178,6 +186,8 @@ void dispose(SplitEngine& e, int disposition) {
   after_replacement(e, r);
 }
 
+namespace {
+
 // The watchers hear of each name of the rest before its file is made: a journal records it
 // first, so that a run killed at any moment is taken back whole.
 class RestNames : public dos::UniqueNameWatch {
@@ -193,6 +203,8 @@ class RestNames : public dos::UniqueNameWatch {
  private:
   RunObserver* observer_;
 };
+
+}  // namespace
 
 // The rest is made beside the log, with the log's owner, group and mode from the start: a run
 // that could not give them to the new log would replace a log of someone else's.
@@ -225,60 +237,9 @@ bool may_split(SplitEngine& e, const char* name) {
   return answer != platform::IDNO;
 }
 
-}  // namespace
-
-// The locks come before the backup question, so that the answer is about the backup as it is
-// once no other run can change it.
-int SplitEngine::start_log(const char* name) {
-  if (scripts.load(settings.Script) != 0) return 0;
-  if (!open_guarded_log(*this, name, changes_log(settings.LogDisp))) return 0;
-  if (!may_split(*this, name) || !open_rest(*this)) {
-    log.close();
-    release_guard(*this);
-    return 0;
-  }
-  run.log_files.take(log_path(log), run.rest_output() ? temp_path(log) : "", backup_path(log, name), settings.OutDir);
-  run.current_output = run.rest_output();
-  vars.clear();
-  store_date_variables(vars, log_stamp(log));
+void show_log_started(LOG& log) {
   show_progress(platform::kProgressInput, format_text(kStartProgress, 1, log.name));
   show_progress(platform::kProgressOutput, "");
-  return 1;
 }
 
-StepResult SplitEngine::step_line(AbortMode mode) {
-  if (!log.next()) return StepResult::kLogEnded;
-  int keep = 1;
-  run.current_output = run_blocks(*this, run.current_output, keep, mode);
-  run.write_line(keep ? run.current_output : run.rest_output());
-  return run.current_output == run.rest_output() ? StepResult::kNoOutputOpen : StepResult::kOutputOpen;
-}
-
-void SplitEngine::finish_log(bool completed) {
-  dos::Stamp stamp = log_stamp(log);
-  // A read error reads as the end of the log: the rest then lacks the lines after it, and
-  // must not take the log's place.
-  bool read_whole = !log.log_file() || !log.log_file()->read_failed();
-  dos::ReadEnd end = dos::ReadEnd::kWhole;
-  if (completed && changes_log(settings.LogDisp) && log.log_file()) end = guard.log.end_reading(*log.log_file());
-  log.close();
-  run.close_output(run.current_output);
-  run.current_output = nullptr;
-  close_kept_files();
-  bool had_rest = run.rest_output() != nullptr;
-  if (had_rest) close_rest(run.rest, stamp);
-  if (completed) {
-    if (!read_whole) fatal_error(format_text(kReadError, log_path(log).c_str()).c_str());
-    check_reading_ended(*this, end);
-    dispose(*this, settings.LogDisp);
-    show_progress(platform::kProgressInput, format_text(kDoneProgress, log.name));
-  } else if (had_rest && changes_log(settings.LogDisp)) {
-    run.rest.discard();
-  }
-  // A rest that no disposition took stays beside the log under its temporary name.
-  run.rest.keep();
-  run.log_files.clear();
-  if (observer) observer->log_finished(completed ? 1 : 0);
-  // Last: until the watchers have heard, no other run may change the files of this one.
-  release_guard(*this);
-}
+void show_log_done(LOG& log) { show_progress(platform::kProgressInput, format_text(kDoneProgress, log.name)); }
