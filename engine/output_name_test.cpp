@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/open_argument.h"
 #include "script/var.h"
 
 namespace {
@@ -189,7 +190,6 @@ TEST(OpenArgument, ExpandsOnItsOwnTerms) {
 
 }  // namespace
 
-#include "engine/open_argument.h"
 #include "engine/open_names.h"
 #include "support/fatal_error.h"
 #include "tests/testing/temp_prefix.h"
