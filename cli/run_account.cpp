@@ -9,8 +9,8 @@
 
 namespace {
 
-using journal::LogAccount;
-using journal::OutputAccount;
+using account::LogAccount;
+using account::OutputAccount;
 
 // A run tells what it did; a dry run what a run would do.
 struct Words {
@@ -59,7 +59,7 @@ std::string output_lines(const OutputAccount& o) {
   std::string text = printed("  %-9s %-12s %7lld lines %9lld bytes  %s\n", o.created ? "new" : "appended",
                              utf8(o.name).c_str(), o.lines, o.bytes, o.host_path.c_str());
   if (!o.index) return text;
-  const journal::IndexChanges& c = o.changes;
+  const account::IndexChanges& c = o.changes;
   std::string backup = c.backup.empty() ? "" : "; the old one kept as " + utf8(c.backup);
   return text + printed("  %-9s %-12s %d added, %d replaced, %d dropped: %s, %lld lines, %lld bytes%s\n", "index",
                         utf8(o.name).c_str(), c.added, c.replaced, c.dropped,
@@ -109,7 +109,7 @@ std::string log_text(const LogAccount& log, const Words& w) {
   return text + printed("  %-9s %s\n", "log", disposition_text(log, w).c_str());
 }
 
-std::string totals_text(const journal::RunTotals& t, const Words& w) {
+std::string totals_text(const account::RunTotals& t, const Words& w) {
   return printed("%d of %s %s: %s (%d new, %d appended), %s, %s of rest\n", t.logs_split,
                  plural(t.logs, "log", "logs").c_str(), w.split, plural(t.created + t.appended, "file", "files").c_str(),
                  t.created, t.appended,
@@ -119,7 +119,7 @@ std::string totals_text(const journal::RunTotals& t, const Words& w) {
 
 }  // namespace
 
-std::string account_text(const journal::RunSummary& summary, bool planned) {
+std::string account_text(const account::RunSummary& summary, bool planned) {
   const Words& w = planned ? kPlanned : kDone;
   std::string text;
   for (const LogAccount& log : summary.logs()) text += log_text(log, w);
