@@ -28,7 +28,7 @@
 #include "journal/earlier_splits.h"
 #include "journal/journal_trust.h"
 #include "journal/undo.h"
-#include "journal/undo_lock.h"
+#include "journal/journal_lock.h"
 #include "platform/cp932/cp932.h"
 #include "platform/dos/dos_file_system.h"
 #include "platform/dos/dos_names.h"

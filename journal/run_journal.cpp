@@ -13,7 +13,7 @@
 #include "platform/seam/host_files.h"
 #include "journal/journal_file.h"
 #include "journal/journal_trust.h"
-#include "journal/undo_lock.h"
+#include "journal/journal_lock.h"
 #include "platform/dos/dos_names.h"
 #include "platform/seam/system_calls.h"
 #include "support/fatal_error.h"

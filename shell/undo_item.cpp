@@ -4,7 +4,7 @@
 #include <string>
 
 #include "journal/undo.h"
-#include "journal/undo_lock.h"
+#include "journal/journal_lock.h"
 #include "platform/cp932/cp932.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dialogs/message_box.h"
