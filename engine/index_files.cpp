@@ -7,7 +7,7 @@
 
 #include "engine/run_observer.h"
 #include "platform/cache/folder_index.h"
-#include "platform/cache/kept_files.h"
+#include "platform/cache/open_outputs.h"
 #include "platform/dos/dos_file_system.h"
 #include "platform/dos/folder_links.h"
 #include "support/fatal_error.h"
@@ -131,7 +131,7 @@ void IndexFiles::write_back_beside(File* output, dos::PinnedNames& names, const 
   write_merged(made, merge);
   if (observer_) count_written(merge);
   if (!made->flush()) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
-  std::string key = output->keep_key();
+  std::string key = output->cache_key();
   put_old_index_aside();
   merged.keep();
   rename_file(merged_path.c_str(), path_.c_str());

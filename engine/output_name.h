@@ -22,8 +22,8 @@
 //  7. the host name is the UTF-8 form of the code page 932 name.
 // The file is opened for appending (platform/dos/dos_file.h), through a symbolic link only when
 // it leads to a file inside the output folder (platform/dos/folder_links.h), or taken again
-// while it is still kept open from the last OPEN of the same name and its way has not changed
-// (platform/cache/kept_files.h). One that is the log being split, its rest or its backup is
+// while it is still cached open from the last OPEN of the same name and its way has not changed
+// (platform/cache/open_outputs.h). One that is the log being split, its rest or its backup is
 // refused (engine/log_files.h).
 #pragma once
 

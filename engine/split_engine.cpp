@@ -3,7 +3,7 @@
 #include "engine/split_engine.h"
 
 #include "engine/commands.h"
-#include "platform/cache/kept_files.h"
+#include "platform/cache/open_outputs.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
 
@@ -46,7 +46,7 @@ void SplitEngine::finish_log(bool completed) {
   log.close();
   run.close_output(run.current_output);
   run.current_output = nullptr;
-  close_kept_files();
+  close_cached_outputs();
   bool had_rest = run.rest_output() != nullptr;
   if (had_rest) close_rest(run.rest, stamp);
   if (completed) {

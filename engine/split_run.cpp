@@ -8,7 +8,7 @@
 #include "engine/line_buffer.h"
 #include "engine/log.h"
 #include "engine/run_observer.h"
-#include "platform/cache/kept_files.h"
+#include "platform/cache/open_outputs.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
 #include "support/paths.h"
@@ -24,11 +24,11 @@ constexpr const char kUpdateWord[] = "UPDATE ";
 SplitRun::SplitRun(LOG& log, LineBuffer& output, const Settings& settings, RunObserver* const& observer)
     : log_(log), output_(output), settings_(settings), observer_(observer) {}
 
-// What the files kept open still hold must reach them; the files held here close themselves
+// What the outputs cached open still hold must reach them; the files held here close themselves
 // after this. A second failure would add nothing to the one that ended the run.
 SplitRun::~SplitRun() {
-  dos::close_kept_files();
-  dos::kept_write_failure();
+  dos::close_cached_outputs();
+  dos::cached_output_write_failure();
 }
 
 // The name is looked at before the open, which would make a backup still to come; the file

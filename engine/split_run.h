@@ -23,7 +23,7 @@ class SplitRun {
   /// `observer` is the engine's, which the front end may set at any time.
   SplitRun(LOG& log, LineBuffer& output, const Settings& settings, RunObserver* const& observer);
   /// A run that goes before its log is finished (a fatal error unwinding it, or the program
-  /// ending while it ran) is abandoned: the files kept open are written out and every file is
+  /// ending while it ran) is abandoned: the outputs cached open are written out and every file is
   /// closed; the rest, being only a copy of part of the log, goes. Nothing is told.
   ~SplitRun();
   SplitRun(const SplitRun&) = delete;

@@ -26,7 +26,7 @@ class OpenFile {
   explicit operator bool() const { return file_ != nullptr; }
 
   /// Closes the file; false when a write or the close failed. A file opened with "a+" may be
-  /// kept open and written later (see platform/kept_files.h): a failure then is fatal with its
+  /// kept open and written later (see platform/cache/open_outputs.h): a failure then is fatal with its
   /// path, from whichever call of this program lets it go. Nothing is held afterwards.
   bool close();
 
@@ -52,7 +52,7 @@ class TempFile {
   /// The open file, nullptr once it is closed (or before it is made).
   File* file() const { return file_.get(); }
   const std::string& path() const { return path_; }
-  /// Closes the file as OpenFile::close does; it is still to be kept or discarded.
+  /// Closes the file as OpenFile::close does; it is still to be cached or discarded.
   bool close();
   /// From now on the file stays where it is, whatever happens.
   void keep();
@@ -75,8 +75,8 @@ OpenFile open_file(const char* path, const char* mode, bool* existed = nullptr);
 /// Opens `path` with "r" as open_file does, but only a regular file (a script, read to its
 /// end): a FIFO or a device is fatal as a file that cannot be opened, and the open never waits.
 OpenFile open_regular_file(const char* path);
-/// Writes out and closes the files kept open after their close; a failure is fatal.
-void close_kept_files();
+/// Writes out and closes the outputs cached open after their close; a failure is fatal.
+void close_cached_outputs();
 /// Reads the next line into `buffer` of `size` bytes without its newline: 1, or 0 at the end.
 /// A line that has no newline (too long, or the last line of the file) is fatal, and so is a
 /// read error.
