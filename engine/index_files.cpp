@@ -111,7 +111,7 @@ void IndexFiles::write_back(dos::PinnedNames& names, const ListingMerge& merge) 
   if (observer_) count_written(merge);
   if (!merged.close()) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
   put_old_index_aside();
-  merged.keep();
+  merged.persist();
   rename_file(merged.path().c_str(), path_.c_str());
   if (observer_) observer_->index_rewritten(rewrite);
 }
@@ -133,7 +133,7 @@ void IndexFiles::write_back_beside(File* output, dos::PinnedNames& names, const 
   if (!made->flush()) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
   std::string key = output->cache_key();
   put_old_index_aside();
-  merged.keep();
+  merged.persist();
   rename_file(merged_path.c_str(), path_.c_str());
   OpenFile index = merged.release();
   index->moved_in(key, host_path_);

@@ -108,7 +108,7 @@ std::string make_room_for_backup(LOG& log) {
   change_ext(aside, kRestAsideExt);
   std::string kept = rest;
   if (!dos::exists(aside) && dos::rename_no_replace(dos::to_host(rest.c_str()), dos::to_host(aside))) kept = aside;
-  e.run.rest.keep();
+  e.run.rest.persist();
   fatal_error(format_text(kLogChanged, log_path(e.log).c_str(), kept.c_str()).c_str());
 }
 
@@ -162,7 +162,7 @@ void dispose_in_sink(SplitEngine& e, int disposition) {
   } else {
     delete_file(log.c_str());
   }
-  e.run.rest.keep();
+  e.run.rest.persist();
   rename_file(e.run.rest.path().c_str(), log.c_str());
 }
 
@@ -182,7 +182,7 @@ void dispose(SplitEngine& e, int disposition) {
   std::string rest = dos::to_host(e.run.rest.path().c_str());
   dos::Replacement r = e.guard.log.replace(rest, backup, keep_as);
   // Once the log has left its name, whatever happens now, the rest stays where it is.
-  if (r.outcome == dos::Replacement::kReplaced || r.outcome == dos::Replacement::kOldKept) e.run.rest.keep();
+  if (r.outcome == dos::Replacement::kReplaced || r.outcome == dos::Replacement::kOldKept) e.run.rest.persist();
   after_replacement(e, r);
 }
 

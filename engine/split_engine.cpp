@@ -58,7 +58,7 @@ void SplitEngine::finish_log(bool completed) {
     run.rest.discard();
   }
   // A rest that no disposition took stays beside the log under its temporary name.
-  run.rest.keep();
+  run.rest.persist();
   run.log_files.clear();
   if (observer) observer->log_finished(completed ? 1 : 0);
   // Last: until the watchers have heard, no other run may change the files of this one.

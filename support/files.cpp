@@ -53,20 +53,20 @@ bool OpenFile::close() {
 TempFile::~TempFile() {
   file_ = OpenFile();
   if (pending_) dos::remove_file(path_.c_str());
-  keep();
+  persist();
 }
 
 void TempFile::create(const std::string& path) { take(open_file(path.c_str(), "w"), path); }
 
 void TempFile::take(OpenFile file, const std::string& path) {
-  keep();
+  persist();
   scratch_ = dos::add_scratch_file(file->host_path());
   file_ = std::move(file);
   path_ = path;
   pending_ = true;
 }
 
-void TempFile::keep() {
+void TempFile::persist() {
   pending_ = false;
   dos::drop_scratch_file(scratch_);
   scratch_ = -1;
@@ -75,13 +75,13 @@ void TempFile::keep() {
 bool TempFile::close() { return file_.close(); }
 
 OpenFile TempFile::release() {
-  keep();
+  persist();
   return std::move(file_);
 }
 
 void TempFile::discard() {
   file_ = OpenFile();
-  keep();
+  persist();
   delete_file(path_.c_str());
 }
 

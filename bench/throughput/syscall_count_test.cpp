@@ -5,7 +5,7 @@
 // - per UPDATE: lists.scr against lists.scr without its UPDATE line (the difference also
 //   holds the open of the index at the next OPEN, which an update makes anew);
 // - per OPEN of a cached output: lists.scr against lists.scr whose message block first opens
-//   SESSION.TXT, a output cached since the session's banner, and closes it unwritten by opening
+//   SESSION.TXT, an output cached since the session's banner, and closes it unwritten by opening
 //   the board's file as before (the outputs stay byte for byte the same).
 // The counts are printed with the calls they are made of, the allocator's own left out (and,
 // per OPEN, the returns from signals that other programs' changes send). They are compared with the targets

@@ -1,5 +1,5 @@
 // How a file is opened and closed, besides reading and writing it: the dry run's memory files
-// first, a output cached open for the path next, a link followed only inside its folder, only a
+// first, an output cached open for the path next, a link followed only inside its folder, only a
 // regular file appended to or read; at its close a file opened for appending may be cached.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -177,7 +177,7 @@ void DosFile::moved_in(const std::string& key, const std::string& host_path) {
 }
 
 // The file is opened without creating it first, so that one system call tells whether it
-// existed; a cached descriptor needs none. A output cached open was last written by this program,
+// existed; a cached descriptor needs none. An output cached open was last written by this program,
 // which writes no 0x1A, so only a file opened anew is looked at for an end mark.
 DosFile* DosFile::open_for_appending(const char* dos_path, bool* existed) {
   std::string made;
