@@ -101,15 +101,15 @@ std::string make_room_for_backup(LOG& log) {
 
 // The log is left as it is; its rest, all that no output took of what was read, goes beside it
 // under a name that says whose rest it is, unless that name is taken.
-[[noreturn]] void keep_rest_aside(SplitEngine& e) {
+[[noreturn]] void put_rest_aside(SplitEngine& e) {
   std::string rest = e.run.rest.path();
   char aside[kPathSize];
   copy_text(aside, sizeof aside, log_path(e.log).c_str());
   change_ext(aside, kRestAsideExt);
-  std::string kept = rest;
-  if (!dos::exists(aside) && dos::rename_no_replace(dos::to_host(rest.c_str()), dos::to_host(aside))) kept = aside;
+  std::string left_at = rest;
+  if (!dos::exists(aside) && dos::rename_no_replace(dos::to_host(rest.c_str()), dos::to_host(aside))) left_at = aside;
   e.run.rest.persist();
-  fatal_error(format_text(kLogChanged, log_path(e.log).c_str(), kept.c_str()).c_str());
+  fatal_error(format_text(kLogChanged, log_path(e.log).c_str(), left_at.c_str()).c_str());
 }
 
 }  // namespace
@@ -119,7 +119,7 @@ std::string make_room_for_backup(LOG& log) {
 void check_reading_ended(SplitEngine& e, dos::ReadEnd end) {
   if (end == dos::ReadEnd::kTextAfterMark && e.settings.LogDisp == kReplaceLog)
     fatal_error(format_text(kTextAfterEndMark, log_path(e.log).c_str()).c_str());
-  if (end == dos::ReadEnd::kGrown) keep_rest_aside(e);
+  if (end == dos::ReadEnd::kGrown) put_rest_aside(e);
 }
 
 namespace {
@@ -129,15 +129,15 @@ void after_replacement(SplitEngine& e, const dos::Replacement& r) {
     case dos::Replacement::kReplaced:
       return;
     case dos::Replacement::kChanged:
-      keep_rest_aside(e);
-    case dos::Replacement::kOwnerNotKept:
-      fatal_error(format_text(kOwnerNotKept, e.log.name).c_str());
+      put_rest_aside(e);
+    case dos::Replacement::kOwnerNotCarried:
+      fatal_error(format_text(kOwnerNotCarried, e.log.name).c_str());
     case dos::Replacement::kFailed:
       fatal_error(kRenameFailed);
-    case dos::Replacement::kOldKept:
-      std::string kept = dos::from_host(r.kept_at);
+    case dos::Replacement::kOldSaved:
+      std::string saved = dos::from_host(r.saved_at);
       fatal_error(
-          format_text(kOldLogKept, log_path(e.log).c_str(), kept.empty() ? r.kept_at.c_str() : kept.c_str()).c_str());
+          format_text(kOldLogSaved, log_path(e.log).c_str(), saved.empty() ? r.saved_at.c_str() : saved.c_str()).c_str());
   }
 }
 
@@ -174,15 +174,15 @@ void dispose_in_sink(SplitEngine& e, int disposition) {
 void dispose(SplitEngine& e, int disposition) {
   if (!changes_log(disposition)) return;
   if (disposition == kReplaceLog) sync_before_deleting(e);
-  if (!e.guard.log.still_same()) keep_rest_aside(e);
+  if (!e.guard.log.still_same()) put_rest_aside(e);
   tell_disposing(e, disposition);
   if (dos::write_sink()) return dispose_in_sink(e, disposition);
   std::string backup = disposition == kBackupLog ? make_room_for_backup(e.log) : std::string();
-  std::string keep_as = dos::to_host(backup_path(e.log, e.log.name).c_str());
+  std::string save_as = dos::to_host(backup_path(e.log, e.log.name).c_str());
   std::string rest = dos::to_host(e.run.rest.path().c_str());
-  dos::Replacement r = e.guard.log.replace(rest, backup, keep_as);
+  dos::Replacement r = e.guard.log.replace(rest, backup, save_as);
   // Once the log has left its name, whatever happens now, the rest stays where it is.
-  if (r.outcome == dos::Replacement::kReplaced || r.outcome == dos::Replacement::kOldKept) e.run.rest.persist();
+  if (r.outcome == dos::Replacement::kReplaced || r.outcome == dos::Replacement::kOldSaved) e.run.rest.persist();
   after_replacement(e, r);
 }
 
@@ -216,7 +216,7 @@ bool open_rest(SplitEngine& e) {
   if (changes_log(e.settings.LogDisp)) e.run.rest_output()->will_become(e.guard.log.host_path());
   if (!changes_log(e.settings.LogDisp) || e.guard.log.give_owner(e.run.rest_output()->descriptor())) return true;
   e.run.rest.discard();
-  platform::MessageBox(platform::main_window, format_text(kOwnerNotKept, e.log.name).c_str(), kRunCaption,
+  platform::MessageBox(platform::main_window, format_text(kOwnerNotCarried, e.log.name).c_str(), kRunCaption,
                        platform::MB_OK | platform::MB_ICONEXCLAMATION);
   return false;
 }
