@@ -37,7 +37,8 @@ using host::FileState;
 using host::state_of;
 
 constexpr char kJournalPrefix[] = ".snipex-journal.";
-constexpr char kKeptPrefix[] = ".snipex-kept.";
+// The name of a journal's hard link begins so; stored journals name their links with it.
+constexpr char kLinkPrefix[] = ".snipex-kept.";
 constexpr char kMagic[] = "snipex-journal";
 constexpr int kFormat = 2;
 constexpr int kFirstFormat = 1;  // journals of earlier versions, which do not name their folder
@@ -55,7 +56,7 @@ struct JournalEntry {
   enum Kind { kNew, kOld, kOther } kind = kNew;
   FileState before;
   bool end_mark = false;
-  std::string kept;   // the hard link that keeps the old inode, empty when none
+  std::string link;   // the hard link that holds the old inode, empty when none (record `kept`)
   std::string moved;  // the name the run gives the old file instead, empty when none
   bool has_after = false;
   FileState after;
@@ -80,12 +81,12 @@ struct FolderMark {
 struct LogIdentity {
   std::string path;
   FileState state;
-  unsigned long long print = 0;
+  unsigned long long fingerprint = 0;
 };
 
 /// A checksum of the first and the last 64 KiB of the first `size` bytes of a host file: the
 /// same for the same log, also when it has grown since; 0 when it cannot be read.
-unsigned long long log_print(const std::string& host, long long size);
+unsigned long long log_fingerprint(const std::string& host, long long size);
 
 struct JournalFile {
   std::string path;

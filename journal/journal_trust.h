@@ -54,7 +54,7 @@ Verdict trusted_journal(const std::string& path, const std::string& folder, Jour
 
 /// True when the entry's kept link (or the name it was moved to) still holds the file the
 /// journal recorded: the same inode, as large as it was or grown since.
-bool kept_name_holds(const JournalEntry& entry);
+bool holding_name_holds(const JournalEntry& entry);
 
 /// Removes a journal whose scope was checked, with the kept links that prove to be its own.
 void remove_journal(const JournalFile& journal);

@@ -86,8 +86,8 @@ class RunJournal : public RunObserver, public dos::SizeWatch {
   const std::string& host_of(const char* dos_path) { return known(dos_path).host; }
   void note(const std::string& host, bool known_missing = false);
   void keep(const std::string& host);
-  bool undone_after(const PathPrint& path, long long record) const;
-  FileState before_other(const PathPrint& path) const;
+  bool undone_after(const PathFingerprint& path, long long record) const;
+  FileState before_other(const PathFingerprint& path) const;
   bool write_afters(bool& changed);
   void sync();
   void fail();
@@ -107,8 +107,8 @@ class RunJournal : public RunObserver, public dos::SizeWatch {
   NotedPaths noted_;
   // What else the after records need, for the few files that have it: the record numbers of
   // the names given up to another program, and what stood where no regular file was.
-  std::vector<std::pair<PathPrint, long long>> undone_;
-  std::vector<std::pair<PathPrint, FileState>> others_;
+  std::vector<std::pair<PathFingerprint, long long>> undone_;
+  std::vector<std::pair<PathFingerprint, FileState>> others_;
   std::unordered_map<std::string, KnownPath, TextHash, std::equal_to<>> hosts_;  // by DOS path
 };
 

@@ -18,7 +18,7 @@ namespace journal {
 struct UndoProblem {
   enum Reason {
     kChanged,      // written by another program since the run
-    kNotKept,      // replaced or deleted by the run, which could not keep its old version
+    kOldVersionLost,      // replaced or deleted by the run, which could not keep its old version
     kNotRegular,   // not a regular file, which the journal cannot put back
     kFailed,       // putting it back failed (errno)
     kBadJournal,   // the journal itself cannot be read

@@ -22,10 +22,10 @@ constexpr long kSpareDescriptors = 5;
 
 struct Followed {
   std::string key;
-  uint64_t key_print;
+  uint64_t key_fingerprint;
   std::string dir;
   std::string name;
-  uint64_t name_print;
+  uint64_t name_fingerprint;
   CachedOutput* file;
   uint64_t last_used;
   bool open;                  // held by the caller, not cached
@@ -53,9 +53,9 @@ Store& store() {
 
 // What tells keys and names apart before they are compared: their length and last eight
 // bytes, where the names of one folder differ, the ASCII letters in capitals, so that names
-// the same but for case have the same print. Cheaper than a hash of the whole path, and as
+// the same but for case have the same fingerprint. Cheaper than a hash of the whole path, and as
 // good for a walk over a few dozen files.
-uint64_t print_of(std::string_view text) {
+uint64_t fingerprint_of(std::string_view text) {
   uint64_t tail = 0;
   size_t n = std::min<size_t>(text.size(), sizeof tail);
   for (size_t i = 0; i < n; ++i)
@@ -102,12 +102,12 @@ void on_notice(const std::string& dir, const char* host_name, NameChange change)
   Store& s = store();
   bool folder_dropped = !*host_name;
   if (folder_dropped) std::erase(s.watched, dir);
-  uint64_t name_print = print_of(host_name);
+  uint64_t name_fingerprint = fingerprint_of(host_name);
   for (size_t i = s.files.size(); i-- > 0;) {
     Followed& f = s.files[i];
-    // A name of another print is another name, whatever the case of its letters: the
+    // A name of another fingerprint is another name, whatever the case of its letters: the
     // folder's long path need not be compared for it.
-    if (!folder_dropped && f.name_print != name_print) continue;
+    if (!folder_dropped && f.name_fingerprint != name_fingerprint) continue;
     if (f.dir != dir) continue;
     if (!folder_dropped && own_notice(f, host_name, change)) continue;
     if (folder_dropped || cp932::equal_ignoring_ascii_case(f.name, host_name)) let_go(s, i);
@@ -210,8 +210,8 @@ void follow(const std::string& key, CachedOutput* file, bool created, bool moved
   if (moved_in && !watched_already(s, dir)) return;
   if (!watching(s, dir)) return;
   s.files.push_back(
-      {key, print_of(key), dir, host.substr(slash + 1), print_of(std::string_view(host).substr(slash + 1)), file,
-       ++s.clock, true, false, created, moved_in, moved_in});
+      {key, fingerprint_of(key), dir, host.substr(slash + 1), fingerprint_of(std::string_view(host).substr(slash + 1)),
+       file, ++s.clock, true, false, created, moved_in, moved_in});
 }
 
 }  // namespace
@@ -228,8 +228,8 @@ bool still_names_file(CachedOutput* file) {
 }
 
 CachedOutput* take_cached_output(std::string_view key) {
-  uint64_t print = print_of(key);
-  return take([&key, print](const Followed& f) { return f.key_print == print && f.key == key; });
+  uint64_t fingerprint = fingerprint_of(key);
+  return take([&key, fingerprint](const Followed& f) { return f.key_fingerprint == fingerprint && f.key == key; });
 }
 
 CachedOutput* take_cached_output_at(const std::string& host) {
@@ -247,7 +247,7 @@ bool cache_output(const std::string& key, CachedOutput* file) {
   }
   if (f->key != key) {
     f->key = key;
-    f->key_print = print_of(key);
+    f->key_fingerprint = fingerprint_of(key);
   }
   f->open = false;
   f->last_used = ++s.clock;
