@@ -113,8 +113,8 @@ void BM_run_blocks(benchmark::State& state) {
   long long bytes = 0;
   for (auto _ : state) {
     bytes += split.next_line();
-    int keep = 1;
-    current = run_blocks(split.e, current, keep, kNoFilesOpened);
+    int to_output = 1;
+    current = run_blocks(split.e, current, to_output, kNoFilesOpened);
     split.e.run.write_line(nullptr);
   }
   report(state, bytes);

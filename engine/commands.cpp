@@ -63,8 +63,8 @@ void show_progress(int id, const std::string& text) { platform::progress_dialog-
 // Interprets the command texts of the chosen block.
 class BlockCommands {
  public:
-  BlockCommands(SplitEngine& engine, File* current, int& keep, AbortMode mode)
-      : e_(engine), current_(current), keep_(keep), mode_(mode) {}
+  BlockCommands(SplitEngine& engine, File* current, int& to_output, AbortMode mode)
+      : e_(engine), current_(current), to_output_(to_output), mode_(mode) {}
 
   File* run() {
     while (const char* command = e_.scripts.next_command()) {
@@ -126,7 +126,7 @@ class BlockCommands {
     int n = read_line_count(arg);
     if (n != 0) {
       pass_lines(e_, e_.run.rest_output(), n - 1);
-      keep_ = 0;
+      to_output_ = 0;
     }
     e_.open_names.name(e_.vars, e_.log.out_name, arg);
     if (platform::progress_dialog) {
@@ -147,7 +147,7 @@ class BlockCommands {
     int m = is_digit(*arg) ? read_digits(arg) : 1;
     pass_lines(e_, current_, n);
     pass_lines(e_, e_.run.rest_output(), m - 1);
-    keep_ = 0;
+    to_output_ = 0;
   }
 
   void say(const char* arg) {
@@ -172,7 +172,7 @@ class BlockCommands {
 
   SplitEngine& e_;
   File* current_;
-  int& keep_;
+  int& to_output_;
   AbortMode mode_;
   bool closing_ = false;
 };
@@ -202,8 +202,8 @@ void tell_choice(SplitEngine& e, int block) {
 // have moved it out of the log's read block. VAR is given the line once, before the first
 // block that gets past those checks: matching never reads VAR's copy, but handing it over
 // empties the capture slots, so it cannot wait until a block has matched.
-File* run_blocks(SplitEngine& e, File* current_output, int& keep, AbortMode mode) {
-  keep = 1;
+File* run_blocks(SplitEngine& e, File* current_output, int& to_output, AbortMode mode) {
+  to_output = 1;
   e.scripts.rewind();
   const char* line = e.log.line(0);
   unsigned char first = line ? static_cast<unsigned char>(line[0]) : 0;
@@ -220,5 +220,5 @@ File* run_blocks(SplitEngine& e, File* current_output, int& keep, AbortMode mode
   if (e.observer && e.observer->follows_lines()) tell_choice(e, matched ? b : -1);
   if (!matched) return current_output;
   dos::NoticeBatch notices;  // the block's OPENs read what changed once
-  return BlockCommands(e, current_output, keep, mode).run();
+  return BlockCommands(e, current_output, to_output, mode).run();
 }

@@ -30,9 +30,9 @@ int SplitEngine::start_log(const char* name) {
 
 StepResult SplitEngine::step_line(AbortMode mode) {
   if (!log.next()) return StepResult::kLogEnded;
-  int keep = 1;
-  run.current_output = run_blocks(*this, run.current_output, keep, mode);
-  run.write_line(keep ? run.current_output : run.rest_output());
+  int to_output = 1;
+  run.current_output = run_blocks(*this, run.current_output, to_output, mode);
+  run.write_line(to_output ? run.current_output : run.rest_output());
   return run.current_output == run.rest_output() ? StepResult::kNoOutputOpen : StepResult::kOutputOpen;
 }
 
