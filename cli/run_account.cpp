@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/cp932/cp932.h"
+#include "support/settings.h"
 
 namespace {
 
@@ -79,12 +80,12 @@ std::string disposition_text(const LogAccount& log, const Words& w) {
   }
   std::string is = w.is;
   switch (log.disposition) {
-    case 0:
+    case kLeaveLog:
       return is + "left as it was; its rest dropped";
-    case 1:
+    case kBackupLog:
       return is + "replaced by its rest; the old log kept as " + utf8(backup_name(log.name)) +
              (log.backup_replaced ? " (over an older one)" : "");
-    case 2:
+    case kReplaceLog:
       return is + "replaced by its rest";
     default:
       return is + "left as it was; its rest left beside it as a temp$ file";

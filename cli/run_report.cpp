@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/cp932/cp932.h"
+#include "support/settings.h"
 
 namespace {
 
@@ -90,11 +91,11 @@ const char* result_name(LogAccount::Result result) {
 const char* log_after(const LogAccount& log) {
   if (log.result != LogAccount::kSplit) return "unchanged";
   switch (log.disposition) {
-    case 0:
+    case kLeaveLog:
       return "unchanged";
-    case 1:
+    case kBackupLog:
       return "replaced_by_rest_kept_as_bak";
-    case 2:
+    case kReplaceLog:
       return "replaced_by_rest";
   }
   return "unchanged_rest_beside";

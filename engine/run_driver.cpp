@@ -25,8 +25,6 @@ constexpr const char kDateVariable[] = "%02d,$%s";
 constexpr const char kBackupExt[] = "bak";
 constexpr const char kRestAsideExt[] = "rst";  // the rest of a log that changed while it was split
 
-enum Disposition { kKeepLog = 0, kBackupLog = 1, kReplaceLog = 2 };
-
 void show_progress(int id, const std::string& text) {
   if (platform::progress_dialog) platform::progress_dialog->set_text(id, text.c_str());
 }
@@ -209,7 +207,7 @@ class RestNames : public dos::UniqueNameWatch {
 // The rest is made beside the log, with the log's owner, group and mode from the start: a run
 // that could not give them to the new log would replace a log of someone else's.
 bool open_rest(SplitEngine& e) {
-  if (e.settings.LogDisp == kKeepLog) return true;
+  if (e.settings.LogDisp == kLeaveLog) return true;
   RestNames names(e.observer);
   OpenFile rest = e.log.create_rest(&names);  // which names temp_name
   e.run.start_rest(std::move(rest), temp_path(e.log));

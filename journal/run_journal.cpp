@@ -159,7 +159,7 @@ void RunJournal::note(const std::string& host, bool known_missing) {
 }
 
 // The record comes first: a run killed before the link is made has not changed the file yet.
-void RunJournal::keep(const std::string& host) {
+void RunJournal::link_old(const std::string& host) {
   PathFingerprint fingerprint = fingerprint_of(host);
   if (!noted_.has(fingerprint, NotedPaths::kOld) || noted_.has(fingerprint, NotedPaths::kLinked)) return;
   noted_.add(fingerprint, NotedPaths::kLinked);
@@ -206,16 +206,16 @@ void RunJournal::output_opening(const char* path) {
   output.output_noted = true;
 }
 
-// An index merged again in the run was kept at its first merge: nothing new needs the disk.
+// An index merged again in the run was linked at its first merge: nothing new needs the disk.
 void RunJournal::index_rewriting(const IndexRewrite& rewrite) {
   long long records = records_;
   std::string index = host_of(rewrite.path);
   note(index);
-  keep(index);
+  link_old(index);
   if (*rewrite.backup_path) {
     std::string backup = host_of(rewrite.backup_path);
     note(backup);
-    keep(backup);
+    link_old(backup);
   }
   note(host_of(rewrite.merged_path));
   if (records_ != records) sync();
@@ -231,13 +231,13 @@ void RunJournal::log_disposing(const LogDisposal& disposal) {
   if (*disposal.backup_path) {
     std::string backup = host_of(disposal.backup_path);
     note(backup);
-    keep(backup);
+    link_old(backup);
     note(log);
     if (!log_noted && noted_.has(noted_log, NotedPaths::kOld)) write_record("moved", escape(log) + " " + escape(backup));
-    else keep(log);
+    else link_old(log);
   } else {
     note(log);
-    keep(log);
+    link_old(log);
   }
   note(host_of(disposal.rest_path));
   sync();

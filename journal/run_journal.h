@@ -85,7 +85,7 @@ class RunJournal : public RunObserver, public dos::SizeWatch {
   KnownPath& known(const char* dos_path, bool* missing_now = nullptr);
   const std::string& host_of(const char* dos_path) { return known(dos_path).host; }
   void note(const std::string& host, bool known_missing = false);
-  void keep(const std::string& host);
+  void link_old(const std::string& host);
   bool undone_after(const PathFingerprint& path, long long record) const;
   FileState before_other(const PathFingerprint& path) const;
   bool write_afters(bool& changed);
