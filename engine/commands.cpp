@@ -44,7 +44,7 @@ int read_line_count(const char*& cursor) {
 
 void pass_lines(SplitEngine& e, File* destination, int count) {
   for (int i = 0; i < count; ++i) {
-    e.run.write_line(destination);
+    e.routing.write_line(destination);
     e.log.next();
   }
 }
@@ -72,8 +72,8 @@ class BlockCommands {
       if (!run_command(command)) break;
     }
     if (closing_) {
-      e_.run.close_output(current_);
-      current_ = e_.run.rest_output();
+      e_.routing.close_output(current_);
+      current_ = e_.routing.rest_output();
     }
     return current_;
   }
@@ -100,12 +100,12 @@ class BlockCommands {
     } else if (is("SAY ")) {
       say(arg);
     } else if (is("NSAY ")) {
-      if (e_.run.new_output == 1) say(arg);
+      if (e_.routing.new_output == 1) say(arg);
     } else if (is("LOADSCR ")) {
       load_script(arg);
       return false;
     } else if (is("UPDATE ")) {
-      copy_text(e_.run.pending_update, sizeof e_.run.pending_update, command);
+      copy_text(e_.routing.pending_update, sizeof e_.routing.pending_update, command);
     } else if (is("SPACE ")) {
       e_.log.space = read_number(arg);
     } else if (is("LOCATE ")) {
@@ -117,15 +117,15 @@ class BlockCommands {
   }
 
   void open(const char* arg) {
-    e_.run.close_output(current_);
+    e_.routing.close_output(current_);
     closing_ = false;
     if (mode_ == AbortMode::kStopAtOnce) {
-      current_ = e_.run.rest_output();
+      current_ = e_.routing.rest_output();
       return;
     }
     int n = read_line_count(arg);
     if (n != 0) {
-      pass_lines(e_, e_.run.rest_output(), n - 1);
+      pass_lines(e_, e_.routing.rest_output(), n - 1);
       to_output_ = 0;
     }
     e_.open_names.name(e_.vars, e_.log.out_name, arg);
@@ -137,8 +137,8 @@ class BlockCommands {
     output_path(path, e_.settings.OutDir, e_.log.out_name);
     bool existed = false;
     if (e_.observer) e_.observer->output_opening(path);
-    current_ = e_.run.open_output(path, existed);
-    e_.run.new_output = existed ? 0 : 1;
+    current_ = e_.routing.open_output(path, existed);
+    e_.routing.new_output = existed ? 0 : 1;
     if (e_.observer) e_.observer->output_opened(path, *current_, existed);
   }
 
@@ -146,7 +146,7 @@ class BlockCommands {
     int n = read_line_count(arg);
     int m = is_digit(*arg) ? read_digits(arg) : 1;
     pass_lines(e_, current_, n);
-    pass_lines(e_, e_.run.rest_output(), m - 1);
+    pass_lines(e_, e_.routing.rest_output(), m - 1);
     to_output_ = 0;
   }
 
@@ -154,7 +154,7 @@ class BlockCommands {
     char text[kSaySize + 1];
     e_.vars.expand(text, kSaySize, arg, 0);
     std::strcat(text, "\n");
-    if (current_ != e_.run.rest_output()) e_.output.append(text);
+    if (current_ != e_.routing.rest_output()) e_.output.append(text);
   }
 
   void load_script(const char* arg) {

@@ -100,13 +100,13 @@ std::string make_room_for_backup(LOG& log) {
 // The log is left as it is; its rest, all that no output took of what was read, goes beside it
 // under a name that says whose rest it is, unless that name is taken.
 [[noreturn]] void put_rest_aside(SplitEngine& e) {
-  std::string rest = e.run.rest.path();
+  std::string rest = e.routing.rest.path();
   char aside[kPathSize];
   copy_text(aside, sizeof aside, log_path(e.log).c_str());
   change_ext(aside, kRestAsideExt);
   std::string left_at = rest;
   if (!dos::exists(aside) && dos::rename_no_replace(dos::to_host(rest.c_str()), dos::to_host(aside))) left_at = aside;
-  e.run.rest.persist();
+  e.routing.rest.persist();
   fatal_error(format_text(kLogChanged, log_path(e.log).c_str(), left_at.c_str()).c_str());
 }
 
@@ -145,7 +145,7 @@ void tell_disposing(SplitEngine& e, int disposition) {
   if (!e.observer) return;
   std::string log = log_path(e.log);
   std::string backup = disposition == kBackupLog ? backup_path(e.log, e.log.name) : std::string();
-  const std::string& rest = e.run.rest.path();
+  const std::string& rest = e.routing.rest.path();
   e.observer->log_disposing({log.c_str(), backup.c_str(), rest.c_str(), disposition});
 }
 
@@ -160,8 +160,8 @@ void dispose_in_sink(SplitEngine& e, int disposition) {
   } else {
     delete_file(log.c_str());
   }
-  e.run.rest.persist();
-  rename_file(e.run.rest.path().c_str(), log.c_str());
+  e.routing.rest.persist();
+  rename_file(e.routing.rest.path().c_str(), log.c_str());
 }
 
 }  // namespace
@@ -177,10 +177,10 @@ void dispose(SplitEngine& e, int disposition) {
   if (dos::write_sink()) return dispose_in_sink(e, disposition);
   std::string backup = disposition == kBackupLog ? make_room_for_backup(e.log) : std::string();
   std::string save_as = dos::to_host(backup_path(e.log, e.log.name).c_str());
-  std::string rest = dos::to_host(e.run.rest.path().c_str());
+  std::string rest = dos::to_host(e.routing.rest.path().c_str());
   dos::Replacement r = e.guard.log.replace(rest, backup, save_as);
   // Once the log has left its name, whatever happens now, the rest stays where it is.
-  if (r.outcome == dos::Replacement::kReplaced || r.outcome == dos::Replacement::kOldSaved) e.run.rest.persist();
+  if (r.outcome == dos::Replacement::kReplaced || r.outcome == dos::Replacement::kOldSaved) e.routing.rest.persist();
   after_replacement(e, r);
 }
 
@@ -210,10 +210,10 @@ bool open_rest(SplitEngine& e) {
   if (e.settings.LogDisp == kLeaveLog) return true;
   RestNames names(e.observer);
   OpenFile rest = e.log.create_rest(&names);  // which names temp_name
-  e.run.start_rest(std::move(rest), temp_path(e.log));
-  if (changes_log(e.settings.LogDisp)) e.run.rest_output()->will_become(e.guard.log.host_path());
-  if (!changes_log(e.settings.LogDisp) || e.guard.log.give_owner(e.run.rest_output()->descriptor())) return true;
-  e.run.rest.discard();
+  e.routing.start_rest(std::move(rest), temp_path(e.log));
+  if (changes_log(e.settings.LogDisp)) e.routing.rest_output()->will_become(e.guard.log.host_path());
+  if (!changes_log(e.settings.LogDisp) || e.guard.log.give_owner(e.routing.rest_output()->descriptor())) return true;
+  e.routing.rest.discard();
   platform::MessageBox(platform::main_window, format_text(kOwnerNotCarried, e.log.name).c_str(), kRunCaption,
                        platform::MB_OK | platform::MB_ICONEXCLAMATION);
   return false;

@@ -8,7 +8,7 @@
 #include "support/format.h"
 
 SplitEngine::SplitEngine(Settings& settings_of_front_end)
-    : settings(settings_of_front_end), run(log, output, settings_of_front_end, observer) {}
+    : settings(settings_of_front_end), routing(log, output, settings_of_front_end, observer) {}
 
 // The locks come before the backup question, so that the answer is about the backup as it is
 // once no other run can change it.
@@ -20,8 +20,8 @@ int SplitEngine::start_log(const char* name) {
     release_guard(*this);
     return 0;
   }
-  run.log_files.take(log_path(log), run.rest_output() ? temp_path(log) : "", backup_path(log, name), settings.OutDir);
-  run.current_output = run.rest_output();
+  routing.log_files.take(log_path(log), routing.rest_output() ? temp_path(log) : "", backup_path(log, name), settings.OutDir);
+  routing.current_output = routing.rest_output();
   vars.clear();
   store_date_variables(vars, log_stamp(log));
   show_log_started(log);
@@ -31,9 +31,9 @@ int SplitEngine::start_log(const char* name) {
 StepResult SplitEngine::step_line(AbortMode mode) {
   if (!log.next()) return StepResult::kLogEnded;
   int to_output = 1;
-  run.current_output = run_blocks(*this, run.current_output, to_output, mode);
-  run.write_line(to_output ? run.current_output : run.rest_output());
-  return run.current_output == run.rest_output() ? StepResult::kNoOutputOpen : StepResult::kOutputOpen;
+  routing.current_output = run_blocks(*this, routing.current_output, to_output, mode);
+  routing.write_line(to_output ? routing.current_output : routing.rest_output());
+  return routing.current_output == routing.rest_output() ? StepResult::kNoOutputOpen : StepResult::kOutputOpen;
 }
 
 void SplitEngine::finish_log(bool completed) {
@@ -44,22 +44,22 @@ void SplitEngine::finish_log(bool completed) {
   dos::ReadEnd end = dos::ReadEnd::kWhole;
   if (completed && changes_log(settings.LogDisp) && log.log_file()) end = guard.log.end_reading(*log.log_file());
   log.close();
-  run.close_output(run.current_output);
-  run.current_output = nullptr;
+  routing.close_output(routing.current_output);
+  routing.current_output = nullptr;
   close_cached_outputs();
-  bool had_rest = run.rest_output() != nullptr;
-  if (had_rest) close_rest(run.rest, stamp);
+  bool had_rest = routing.rest_output() != nullptr;
+  if (had_rest) close_rest(routing.rest, stamp);
   if (completed) {
     if (!read_whole) fatal_error(format_text(kReadError, log_path(log).c_str()).c_str());
     check_reading_ended(*this, end);
     dispose(*this, settings.LogDisp);
     show_log_done(log);
   } else if (had_rest && changes_log(settings.LogDisp)) {
-    run.rest.discard();
+    routing.rest.discard();
   }
   // A rest that no disposition took stays beside the log under its temporary name.
-  run.rest.persist();
-  run.log_files.clear();
+  routing.rest.persist();
+  routing.log_files.clear();
   if (observer) observer->log_finished(completed ? 1 : 0);
   // Last: until the watchers have heard, no other run may change the files of this one.
   release_guard(*this);
