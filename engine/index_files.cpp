@@ -98,7 +98,7 @@ void IndexFiles::follow_link_and_refuse_log_files(dos::PinnedNames& names) {
 // The merged file is written beside the old one and takes its place only once it is all on
 // the disk: written over the old file, a full disk would lose the index and the earlier
 // output it holds. Until the old file has left its name the merged one is only a copy, which
-// a failure throws away; after that it is kept whatever happens.
+// a failure throws away; after that it is persisted whatever happens.
 void IndexFiles::write_back(dos::PinnedNames& names, const ListingMerge& merge) {
   dos::OwnChanges own;  // the rewrite's own notices are read after it, in one read
   std::string merged_path = temp_path_beside(path_, host_path_, names);

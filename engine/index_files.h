@@ -35,7 +35,7 @@ class IndexFiles {
   /// Puts the merged text in the index's place, the old index becoming the backup.
   void write_back(dos::PinnedNames& names, const ListingMerge& merge);
   /// The same, the merged file made for appending, so that once it has the index's name it
-  /// stays open as the file kept for the next open of it in place of `output`.
+  /// stays open as the cached output for the next open of it in place of `output`.
   void write_back_beside(File* output, dos::PinnedNames& names, const ListingMerge& merge);
 
   /// After a write back: the lines and bytes of the file as it was written (0 when it was

@@ -61,7 +61,7 @@ void IndexUpdate::run() {
 }
 
 // The output's own descriptor reads the index, when it still is the file of that name: no open
-// of it anew, and the merged file takes its place as the file kept for the next open. A file
+// of it anew, and the merged file takes its place as the cached output for the next open. A file
 // whose name may name another now, or one reached through a link (never followed), is closed
 // and read by its name as ever.
 void IndexUpdate::run(OpenFile output) {

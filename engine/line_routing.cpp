@@ -40,12 +40,12 @@ File* LineRouting::open_output(const char* path, bool& existed) {
   OpenFile file = open_file(path, "a+", &existed);
   if (log_files.holds(file->id())) log_files.refuse_file(path);  // `file` goes unwritten
   output_file = std::move(file);
-  keep_path(path);
+  note_path(path);
   return output_file.get();
 }
 
 // Every DOS path the program makes fits; one that did not would only be cut in the messages.
-void LineRouting::keep_path(const char* path) {
+void LineRouting::note_path(const char* path) {
   size_t length = std::strlen(path);
   if (length < sizeof output_path_) std::memcpy(output_path_, path, length + 1);
   else copy_text(output_path_, sizeof output_path_, path);

@@ -65,7 +65,7 @@ class LineRouting {
  private:
   void send(File* destination, const char* text, int length);
   void tell_closing(const char* path);
-  void keep_path(const char* path);
+  void note_path(const char* path);
 
   LOG& log_;
   LineBuffer& output_;

@@ -63,7 +63,7 @@ void show_log_done(LOG& log);
 /// Closes the written rest, fatal when its writes failed, and gives it `stamp`.
 void close_rest(TempFile& rest, const dos::Stamp& stamp);
 /// After a log read to its end: fatal, with the log left as it was, when reading it stopped
-/// short of text the disposition would lose or when it grew meanwhile (its rest kept beside it).
+/// short of text the disposition would lose or when it grew meanwhile (its rest put beside it).
 void check_reading_ended(SplitEngine& engine, dos::ReadEnd end);
 /// The disposition of the log read to its end: left as it is, or replaced by its rest.
 void dispose(SplitEngine& engine, int disposition);

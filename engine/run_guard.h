@@ -20,7 +20,7 @@ constexpr const char kLogBusy[] = "%sは、他のSnipexが分割中です。";
 constexpr const char kOutDirBusy[] = "出力ディレクトリ%sは、\n他のSnipexが使用中です。";
 constexpr const char kBackupIsLog[] = "  %sのバックアップ・ファイル名が\nログ自身と同じです。実行できません。";
 constexpr const char kOwnerNotCarried[] = "%sの所有者とグループを\n新しいログに引き継げません。";
-/// The log changed after its last line was read: it stays, and its rest is kept beside it.
+/// The log changed after its last line was read: it stays, and its rest is put beside it.
 constexpr const char kLogChanged[] = "ファイル(%s)は分割中に変更されました. ログはそのままにし、残りは%sに置きました.";
 /// The log changed while its rest took its place: the old one is saved under another name.
 constexpr const char kOldLogSaved[] = "ファイル(%s)は置き換えの途中で変更されました. 元のログは%sに残しました.";

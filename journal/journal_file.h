@@ -9,9 +9,9 @@
 //   new PATH                           a file that did not exist before the run
 //   old PATH DEV INO SIZE MTIME EOF    a file that did (EOF 1: it ended with a 0x1A mark)
 //   other PATH                         something that is not a regular file was there
-//   kept PATH LINK                     the old file's inode is kept at LINK, a hard link
+//   kept PATH LINK                     the old file's inode is held at LINK, a hard link
 //   moved PATH TO                      the old file is to become TO (a log its NAME.bak)
-//   unkept PATH                        ... could not be kept (no hard links there)
+//   unkept PATH                        ... could not be linked (no hard links there)
 //   grow PATH FROM TO [DEST]           the run is about to write PATH from FROM to TO bytes (or
 //                                      drop its final 0x1A); DEST: the name it is then to take
 //   after PATH - | DEV INO SIZE MTIME  the file as the run left it

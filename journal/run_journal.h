@@ -3,7 +3,7 @@
 // before the change is made.
 //
 // A file appended to needs only its old size. A file that is replaced or deleted (an index
-// that UPDATE rewrites, its backup, a log and its .bak) is kept as a hard link beside it, and
+// that UPDATE rewrites, its backup, a log and its .bak) is held by a hard link beside it, and
 // the journal is synced before it goes: its old bytes then survive whatever happens next.
 // Every record is written before the change it tells of, so a run killed at any moment can be
 // taken back; the records of outputs created or appended are synced only with the next of

@@ -31,7 +31,7 @@ std::string folder_of(const std::string& host) {
 
 long long old_size(const JournalEntry& e) { return e.before.size - (e.end_mark ? 1 : 0); }
 
-// The name that holds the old file now, besides its own: a link kept or the name it was given.
+// The name that holds the old file now, besides its own: its link or the name it was given.
 const std::string& holding_name(const JournalEntry& e) { return e.link.empty() ? e.moved : e.link; }
 
 bool is_log(const JournalFile& journal, const std::string& path) {
@@ -245,7 +245,7 @@ class Undo {
     long long now = size_of(held->second.fd);
     bool grown = now > held->second.checked_size;
     if (grown && !append_range(held->second.fd, held->second.checked_size, now, e.path)) return false;
-    if (exchanged) (void)sys::unlink(name.c_str());  // the run's rest, under the kept name now
+    if (exchanged) (void)sys::unlink(name.c_str());  // the run's rest, under the holding name now
     if (!grown && !set_old_time(e)) return false;
     ++result_.put_back;
     return true;
@@ -253,10 +253,10 @@ class Undo {
 
   // False with EBUSY when the file that left the log's name is not the one held: another
   // program put a file there meanwhile, which gets its name back.
-  static bool exchange(const std::string& kept, const std::string& log, int held_fd) {
-    if (sys::renameat2(kept.c_str(), log.c_str(), RENAME_EXCHANGE) != 0) return false;
-    if (host::state_of(held_fd).same_inode(host::state_of(kept))) return true;
-    (void)sys::renameat2(kept.c_str(), log.c_str(), RENAME_EXCHANGE);
+  static bool exchange(const std::string& holding, const std::string& log, int held_fd) {
+    if (sys::renameat2(holding.c_str(), log.c_str(), RENAME_EXCHANGE) != 0) return false;
+    if (host::state_of(held_fd).same_inode(host::state_of(holding))) return true;
+    (void)sys::renameat2(holding.c_str(), log.c_str(), RENAME_EXCHANGE);
     errno = EBUSY;
     return false;
   }
