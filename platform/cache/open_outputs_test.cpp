@@ -134,7 +134,7 @@ TEST(OpenOutputs, AFolderOnTheWayChangedByAnotherProgramIsLookedUpAgain) {
 
 // The notice can come, and be read by some other lookup, while the file is open: it must
 // still keep the file from being cached.
-TEST(OpenOutputs, AFileDeletedWhileOpenIsNotKept) {
+TEST(OpenOutputs, AFileDeletedWhileOpenIsNotCached) {
   TempPrefix prefix;
   DosFile* f = DosFile::open("C:\\A.TXT", "a+");
   ASSERT_NE(f, nullptr);
@@ -147,7 +147,7 @@ TEST(OpenOutputs, AFileDeletedWhileOpenIsNotKept) {
   EXPECT_EQ(prefix.read(prefix.host("A.TXT")), "two\r\n");
 }
 
-TEST(OpenOutputs, RenamingOrDeletingAKeptFileWritesItOutFirst) {
+TEST(OpenOutputs, RenamingOrDeletingACachedOutputWritesItOutFirst) {
   TempPrefix prefix;
   append("C:\\A.TXT", "one\n");
   ASSERT_TRUE(dos::rename_file("C:\\A.TXT", "C:\\B.TXT"));
