@@ -41,7 +41,7 @@ inline bool stops_stepping(StepResult result, AbortMode mode) {
 
 // The steps of the engine's own methods; the front ends step a log only through those.
 
-/// True for a disposition that puts the rest in the log's place (1 and 2).
+/// True for a disposition that puts the rest in the log's place (kBackupLog, kReplaceLog).
 bool changes_log(int disposition);
 /// The DOS paths of the log, its rest (LOG::temp_name) and NAME.bak of the log `name`.
 std::string log_path(LOG& log);
