@@ -14,7 +14,7 @@
 #include "engine/commands.h"
 #include "engine/run_driver.h"
 #include "engine/split_engine.h"
-#include "engine/split_run.h"
+#include "engine/line_routing.h"
 #include "platform/dos/dos_names.h"
 #include "text_sink.h"
 
@@ -113,9 +113,9 @@ void BM_run_blocks(benchmark::State& state) {
   long long bytes = 0;
   for (auto _ : state) {
     bytes += split.next_line();
-    int keep = 1;
-    current = run_blocks(split.e, current, keep, kNoFilesOpened);
-    split.e.run.write_line(nullptr);
+    int to_output = 1;
+    current = run_blocks(split.e, current, to_output, kNoFilesOpened);
+    split.e.routing.write_line(nullptr);
   }
   report(state, bytes);
 }
@@ -134,7 +134,7 @@ void BM_write_line_to_output(benchmark::State& state) {
     int length = split.next_line();
     bytes += length;
     since_start += length;
-    e.run.write_line(out.get());
+    e.routing.write_line(out.get());
     if (++buffered < kLinesPerOutput) continue;
     e.output.write_all(out.get(), "%s");
     e.output.clear();
@@ -154,20 +154,20 @@ BENCHMARK(BM_write_line_to_output);
 void BM_write_line_to_rest(benchmark::State& state) {
   Split split;
   SplitEngine& e = split.e;
-  e.run.start_rest("C:\\OUT\\REST.TXT");
+  e.routing.start_rest("C:\\OUT\\REST.TXT");
   long long bytes = 0;
   long long since_start = 0;
   for (auto _ : state) {
     int length = split.next_line();
     bytes += length;
     since_start += length;
-    e.run.write_line(e.run.rest_output());
+    e.routing.write_line(e.routing.rest_output());
     if (since_start < kOutputLimit) continue;
-    e.run.rest.close();
-    e.run.start_rest("C:\\OUT\\REST.TXT");
+    e.routing.rest.close();
+    e.routing.start_rest("C:\\OUT\\REST.TXT");
     since_start = 0;
   }
-  e.run.rest.close();
+  e.routing.rest.close();
   report(state, bytes);
 }
 BENCHMARK(BM_write_line_to_rest);

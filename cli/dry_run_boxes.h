@@ -3,12 +3,12 @@
 // error, a script that does not load) is shown as always.
 #pragma once
 
-#include "journal/run_summary.h"
+#include "account/run_summary.h"
 #include "platform/dialogs/message_box.h"
 
 class DryRunBoxes : public platform::MessageBoxSeam {
  public:
-  DryRunBoxes(platform::MessageBoxSeam* shown, journal::RunSummary& summary) : shown_(shown), summary_(summary) {}
+  DryRunBoxes(platform::MessageBoxSeam* shown, account::RunSummary& summary) : shown_(shown), summary_(summary) {}
 
   int show(const platform::MessageBoxRequest& box) override {
     if ((box.style & platform::MB_BUTTONS) != platform::MB_YESNO) return shown_->show(box);
@@ -18,5 +18,5 @@ class DryRunBoxes : public platform::MessageBoxSeam {
 
  private:
   platform::MessageBoxSeam* shown_;
-  journal::RunSummary& summary_;
+  account::RunSummary& summary_;
 };

@@ -24,9 +24,9 @@ namespace sys = platform::sys;
 
 constexpr char kStandardOutput[] = "-";
 constexpr char kRestPrefix[] = "temp$";
-// Beside a log the run keeps its backup and its rest; an old log that changed while its rest
-// took its place is kept as NAME.b01 and on.
-constexpr const char* kKeptExtensions[] = {"bak", "rst"};
+// Beside a log the run leaves its backup and its rest; an old log that changed while its rest
+// took its place is saved as NAME.b01 and on.
+constexpr const char* kBesideLogExtensions[] = {"bak", "rst"};
 
 constexpr char kNotRegular[] =
     "names something that is not a regular file (a folder, a FIFO, a device...): give a regular file, or - for "
@@ -53,18 +53,18 @@ bool same_name(const std::string& a, const std::string& b) {
 
 std::string base_of(const std::string& name) { return name.substr(0, name.rfind('.')); }
 
-bool is_kept_extension(const std::string& ext) {
-  for (const char* kept : kKeptExtensions)
-    if (same_name(ext, kept)) return true;
+bool is_beside_log_extension(const std::string& ext) {
+  for (const char* beside : kBesideLogExtensions)
+    if (same_name(ext, beside)) return true;
   return ext.size() == 3 && lower(ext[0]) == 'b' && std::isdigit(static_cast<unsigned char>(ext[1])) &&
          std::isdigit(static_cast<unsigned char>(ext[2]));
 }
 
-bool kept_beside_log(const std::string& name, const std::string& log) {
+bool left_beside_log(const std::string& name, const std::string& log) {
   if (same_name(name, log) || same_name(name.substr(0, std::strlen(kRestPrefix)), kRestPrefix)) return true;
   size_t dot = name.rfind('.');
   return dot != std::string::npos && same_name(name.substr(0, dot), base_of(log)) &&
-         is_kept_extension(name.substr(dot + 1));
+         is_beside_log_extension(name.substr(dot + 1));
 }
 
 /// A name in a folder, the folder known by its identity.
@@ -160,7 +160,7 @@ const char* refusal_of_file(const Target& t, const OwnFiles& own) {
 const char* refusal_of_place(const Place& p, const OwnFiles& own) {
   if (own.has_out_dir && same_file(p.folder, own.out_dir_id)) return kInOutputFolder;
   for (const Place& log : own.log_places)
-    if (same_file(p.folder, log.folder) && kept_beside_log(p.name, log.name)) return kBesideLog;
+    if (same_file(p.folder, log.folder) && left_beside_log(p.name, log.name)) return kBesideLog;
   return nullptr;
 }
 

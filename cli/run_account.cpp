@@ -6,11 +6,12 @@
 #include <cstdio>
 
 #include "platform/cp932/cp932.h"
+#include "support/settings.h"
 
 namespace {
 
-using journal::LogAccount;
-using journal::OutputAccount;
+using account::LogAccount;
+using account::OutputAccount;
 
 // A run tells what it did; a dry run what a run would do.
 struct Words {
@@ -59,7 +60,7 @@ std::string output_lines(const OutputAccount& o) {
   std::string text = printed("  %-9s %-12s %7lld lines %9lld bytes  %s\n", o.created ? "new" : "appended",
                              utf8(o.name).c_str(), o.lines, o.bytes, o.host_path.c_str());
   if (!o.index) return text;
-  const journal::IndexChanges& c = o.changes;
+  const account::IndexChanges& c = o.changes;
   std::string backup = c.backup.empty() ? "" : "; the old one kept as " + utf8(c.backup);
   return text + printed("  %-9s %-12s %d added, %d replaced, %d dropped: %s, %lld lines, %lld bytes%s\n", "index",
                         utf8(o.name).c_str(), c.added, c.replaced, c.dropped,
@@ -79,12 +80,12 @@ std::string disposition_text(const LogAccount& log, const Words& w) {
   }
   std::string is = w.is;
   switch (log.disposition) {
-    case 0:
+    case kLeaveLog:
       return is + "left as it was; its rest dropped";
-    case 1:
+    case kBackupLog:
       return is + "replaced by its rest; the old log kept as " + utf8(backup_name(log.name)) +
              (log.backup_replaced ? " (over an older one)" : "");
-    case 2:
+    case kReplaceLog:
       return is + "replaced by its rest";
     default:
       return is + "left as it was; its rest left beside it as a temp$ file";
@@ -109,7 +110,7 @@ std::string log_text(const LogAccount& log, const Words& w) {
   return text + printed("  %-9s %s\n", "log", disposition_text(log, w).c_str());
 }
 
-std::string totals_text(const journal::RunTotals& t, const Words& w) {
+std::string totals_text(const account::RunTotals& t, const Words& w) {
   return printed("%d of %s %s: %s (%d new, %d appended), %s, %s of rest\n", t.logs_split,
                  plural(t.logs, "log", "logs").c_str(), w.split, plural(t.created + t.appended, "file", "files").c_str(),
                  t.created, t.appended,
@@ -119,7 +120,7 @@ std::string totals_text(const journal::RunTotals& t, const Words& w) {
 
 }  // namespace
 
-std::string account_text(const journal::RunSummary& summary, bool planned) {
+std::string account_text(const account::RunSummary& summary, bool planned) {
   const Words& w = planned ? kPlanned : kDone;
   std::string text;
   for (const LogAccount& log : summary.logs()) text += log_text(log, w);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "journal/run_summary.h"
+#include "account/run_summary.h"
 
 /// `planned`: a dry run's plan, told as what a run would do.
-std::string account_text(const journal::RunSummary& summary, bool planned);
+std::string account_text(const account::RunSummary& summary, bool planned);

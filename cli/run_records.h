@@ -11,7 +11,7 @@
 #include "cli/trace_writer.h"
 #include "engine/run_observer.h"
 #include "journal/run_journal.h"
-#include "journal/run_summary.h"
+#include "account/run_summary.h"
 
 class RunRecords {
  public:
@@ -25,7 +25,7 @@ class RunRecords {
   RunRecords& operator=(const RunRecords&) = delete;
 
   RunObserver* observer() { return &observers_; }
-  journal::RunSummary& summary() { return summary_; }
+  account::RunSummary& summary() { return summary_; }
   bool journaled() const { return journal_ != nullptr; }
 
   /// Before start_log: the log (DOS path, 8.3 name, host path).
@@ -44,7 +44,7 @@ class RunRecords {
 
   const SplitOptions& options_;
   std::string out_dir_;
-  journal::RunSummary summary_;
+  account::RunSummary summary_;
   std::unique_ptr<TraceWriter> trace_;
   std::unique_ptr<journal::RunJournal> journal_;
   RunObservers observers_;

@@ -4,11 +4,12 @@
 #include <cstdio>
 
 #include "platform/cp932/cp932.h"
+#include "support/settings.h"
 
 namespace {
 
-using journal::LogAccount;
-using journal::OutputAccount;
+using account::LogAccount;
+using account::OutputAccount;
 
 constexpr int kVersion = 1;
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
@@ -90,11 +91,11 @@ const char* result_name(LogAccount::Result result) {
 const char* log_after(const LogAccount& log) {
   if (log.result != LogAccount::kSplit) return "unchanged";
   switch (log.disposition) {
-    case 0:
+    case kLeaveLog:
       return "unchanged";
-    case 1:
+    case kBackupLog:
       return "replaced_by_rest_kept_as_bak";
-    case 2:
+    case kReplaceLog:
       return "replaced_by_rest";
   }
   return "unchanged_rest_beside";
@@ -102,7 +103,7 @@ const char* log_after(const LogAccount& log) {
 
 std::string index_json(const OutputAccount& o) {
   if (!o.index) return "null";
-  const journal::IndexChanges& c = o.changes;
+  const account::IndexChanges& c = o.changes;
   return Object()
       .add("updates", c.updates)
       .add("added", c.added)
@@ -143,7 +144,7 @@ std::string log_json(const LogAccount& log) {
       .str();
 }
 
-std::string totals_json(const journal::RunTotals& t) {
+std::string totals_json(const account::RunTotals& t) {
   return Object()
       .add("logs", t.logs)
       .add("logs_split", t.logs_split)
@@ -156,7 +157,7 @@ std::string totals_json(const journal::RunTotals& t) {
 
 }  // namespace
 
-std::string report_json(const journal::RunSummary& summary, const ReportRun& run) {
+std::string report_json(const account::RunSummary& summary, const ReportRun& run) {
   std::string out_dir = Object().add("dos_path", cp932(run.out_dir_dos)).add("host_path", quoted(run.out_dir_host)).str();
   return "{\n  " + quoted("format") + ": " + quoted("snipex-split report") + ",\n  " + quoted("version") + ": " +
          std::to_string(kVersion) + ",\n  " + quoted("dry_run") + ": " + (run.dry_run ? "true" : "false") + ",\n  " +

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "journal/run_summary.h"
+#include "account/run_summary.h"
 
 struct ReportRun {
   bool dry_run = false;
@@ -14,4 +14,4 @@ struct ReportRun {
 };
 
 /// The report's text, UTF-8 (bytes of host paths that are not UTF-8 become U+FFFD).
-std::string report_json(const journal::RunSummary& summary, const ReportRun& run);
+std::string report_json(const account::RunSummary& summary, const ReportRun& run);

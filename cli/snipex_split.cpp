@@ -31,7 +31,7 @@
 #include "journal/earlier_splits.h"
 #include "journal/journal_trust.h"
 #include "journal/undo.h"
-#include "journal/undo_lock.h"
+#include "journal/journal_lock.h"
 #include "platform/cp932/cp932.h"
 #include "platform/dos/dos_file_system.h"
 #include "platform/dos/dos_names.h"
@@ -192,10 +192,10 @@ std::string with_extension(const std::string& shown, const char* ext) {
 void tell_disposition(const LogJob& job, int disposition, bool dry_run) {
   std::string backup = platform::escape_controls(with_extension(job.shown, kBackupExt));
   std::string what;
-  if (disposition == 1)
+  if (disposition == kBackupLog)
     what = dry_run ? "would be replaced by its rest; the log as it was would be kept as " + backup
                    : "replaced by its rest; the log as it was is now " + backup;
-  else if (disposition == 2)
+  else if (disposition == kReplaceLog)
     what = dry_run ? "would be replaced by its rest; the log as it was would be deleted"
                    : "replaced by its rest; the log as it was is deleted";
   else
@@ -216,7 +216,7 @@ const char* kind_of_entry(unsigned mode) {
 // NAME.bak and the file it leads to would stay as it was, there to be split again. The name is
 // looked at itself (lstat), whatever it leads to.
 bool may_replace(const LogJob& job, int disposition) {
-  if (disposition != 1 && disposition != 2) return true;
+  if (disposition != kBackupLog && disposition != kReplaceLog) return true;
   host::FileState st = host::state_of(job.host);
   if (!st.exists || st.regular) return true;
   std::cerr << kProgramName << ": " << platform::escape_controls(job.shown) << ": not split: with --disp="

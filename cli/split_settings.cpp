@@ -91,7 +91,7 @@ std::string apply_options(const SplitOptions& options, Settings& settings) {
   if (options.disp)
     settings.LogDisp = static_cast<int16_t>(*options.disp);
   else if (options.settings_file.empty())
-    settings.LogDisp = 0;
+    settings.LogDisp = kLeaveLog;
   return {};
 }
 

@@ -33,7 +33,7 @@ std::string reason_text(const journal::UndoProblem& problem) {
       return "is being split by another run";
     case journal::UndoProblem::kChanged:
       return "has changed since the run";
-    case journal::UndoProblem::kNotKept:
+    case journal::UndoProblem::kOldVersionLost:
       return "was replaced by the run, which could not keep its old version";
     case journal::UndoProblem::kNotRegular:
       return "is not a regular file";

@@ -44,7 +44,7 @@ int read_line_count(const char*& cursor) {
 
 void pass_lines(SplitEngine& e, File* destination, int count) {
   for (int i = 0; i < count; ++i) {
-    e.run.write_line(destination);
+    e.routing.write_line(destination);
     e.log.next();
   }
 }
@@ -63,8 +63,8 @@ void show_progress(int id, const std::string& text) { platform::progress_dialog-
 // Interprets the command texts of the chosen block.
 class BlockCommands {
  public:
-  BlockCommands(SplitEngine& engine, File* current, int& keep, AbortMode mode)
-      : e_(engine), current_(current), keep_(keep), mode_(mode) {}
+  BlockCommands(SplitEngine& engine, File* current, int& to_output, AbortMode mode)
+      : e_(engine), current_(current), to_output_(to_output), mode_(mode) {}
 
   File* run() {
     while (const char* command = e_.scripts.next_command()) {
@@ -72,8 +72,8 @@ class BlockCommands {
       if (!run_command(command)) break;
     }
     if (closing_) {
-      e_.run.close_output(current_);
-      current_ = e_.run.rest_output();
+      e_.routing.close_output(current_);
+      current_ = e_.routing.rest_output();
     }
     return current_;
   }
@@ -100,12 +100,12 @@ class BlockCommands {
     } else if (is("SAY ")) {
       say(arg);
     } else if (is("NSAY ")) {
-      if (e_.run.new_output == 1) say(arg);
+      if (e_.routing.new_output == 1) say(arg);
     } else if (is("LOADSCR ")) {
       load_script(arg);
       return false;
     } else if (is("UPDATE ")) {
-      copy_text(e_.run.pending_update, sizeof e_.run.pending_update, command);
+      copy_text(e_.routing.pending_update, sizeof e_.routing.pending_update, command);
     } else if (is("SPACE ")) {
       e_.log.space = read_number(arg);
     } else if (is("LOCATE ")) {
@@ -117,16 +117,16 @@ class BlockCommands {
   }
 
   void open(const char* arg) {
-    e_.run.close_output(current_);
+    e_.routing.close_output(current_);
     closing_ = false;
     if (mode_ == AbortMode::kStopAtOnce) {
-      current_ = e_.run.rest_output();
+      current_ = e_.routing.rest_output();
       return;
     }
     int n = read_line_count(arg);
     if (n != 0) {
-      pass_lines(e_, e_.run.rest_output(), n - 1);
-      keep_ = 0;
+      pass_lines(e_, e_.routing.rest_output(), n - 1);
+      to_output_ = 0;
     }
     e_.open_names.name(e_.vars, e_.log.out_name, arg);
     if (platform::progress_dialog) {
@@ -137,8 +137,8 @@ class BlockCommands {
     output_path(path, e_.settings.OutDir, e_.log.out_name);
     bool existed = false;
     if (e_.observer) e_.observer->output_opening(path);
-    current_ = e_.run.open_output(path, existed);
-    e_.run.new_output = existed ? 0 : 1;
+    current_ = e_.routing.open_output(path, existed);
+    e_.routing.new_output = existed ? 0 : 1;
     if (e_.observer) e_.observer->output_opened(path, *current_, existed);
   }
 
@@ -146,15 +146,15 @@ class BlockCommands {
     int n = read_line_count(arg);
     int m = is_digit(*arg) ? read_digits(arg) : 1;
     pass_lines(e_, current_, n);
-    pass_lines(e_, e_.run.rest_output(), m - 1);
-    keep_ = 0;
+    pass_lines(e_, e_.routing.rest_output(), m - 1);
+    to_output_ = 0;
   }
 
   void say(const char* arg) {
     char text[kSaySize + 1];
     e_.vars.expand(text, kSaySize, arg, 0);
     std::strcat(text, "\n");
-    if (current_ != e_.run.rest_output()) e_.output.append(text);
+    if (current_ != e_.routing.rest_output()) e_.output.append(text);
   }
 
   void load_script(const char* arg) {
@@ -172,7 +172,7 @@ class BlockCommands {
 
   SplitEngine& e_;
   File* current_;
-  int& keep_;
+  int& to_output_;
   AbortMode mode_;
   bool closing_ = false;
 };
@@ -202,8 +202,8 @@ void tell_choice(SplitEngine& e, int block) {
 // have moved it out of the log's read block. VAR is given the line once, before the first
 // block that gets past those checks: matching never reads VAR's copy, but handing it over
 // empties the capture slots, so it cannot wait until a block has matched.
-File* run_blocks(SplitEngine& e, File* current_output, int& keep, AbortMode mode) {
-  keep = 1;
+File* run_blocks(SplitEngine& e, File* current_output, int& to_output, AbortMode mode) {
+  to_output = 1;
   e.scripts.rewind();
   const char* line = e.log.line(0);
   unsigned char first = line ? static_cast<unsigned char>(line[0]) : 0;
@@ -220,5 +220,5 @@ File* run_blocks(SplitEngine& e, File* current_output, int& keep, AbortMode mode
   if (e.observer && e.observer->follows_lines()) tell_choice(e, matched ? b : -1);
   if (!matched) return current_output;
   dos::NoticeBatch notices;  // the block's OPENs read what changed once
-  return BlockCommands(e, current_output, keep, mode).run();
+  return BlockCommands(e, current_output, to_output, mode).run();
 }

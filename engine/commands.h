@@ -8,8 +8,8 @@ class SplitEngine;
 
 /// Runs the first block of the script whose pattern texts match the current line and the lines
 /// after it, and returns the file that takes lines from now on (`current_output` when no block
-/// matches). `keep` becomes 0 when the current line is to go to the rest output instead.
+/// matches). `to_output` becomes 0 when the current line is to go to the rest output instead.
 /// With AbortMode::kStopAtOnce, OPEN opens no file.
-File* run_blocks(SplitEngine& engine, File* current_output, int& keep, AbortMode mode);
+File* run_blocks(SplitEngine& engine, File* current_output, int& to_output, AbortMode mode);
 
 constexpr const char kInvalidCommand[] = "スクリプトで、無効なコマンド(%s)が指定された。";

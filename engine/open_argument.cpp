@@ -1,10 +1,8 @@
-// The OPEN argument's own expansion, from its text or from its prepared form, and the DOS path
-// of the output file it names.
+// The OPEN argument's own expansion, from its text or from its prepared form.
 #include "engine/open_argument.h"
 
 #include <cstring>
 
-#include "engine/output_name.h"
 #include "platform/cp932/cp932_text.h"
 #include "support/text.h"
 
@@ -142,11 +140,3 @@ void OpenForm::expand(VAR& vars, char* out) {
   }
   text.end();
 }
-
-void name_output(VAR& vars, char* name, const char* argument) {
-  char text[kNameTextSize];
-  expand_open_argument(vars, text, argument);
-  make_output_name(name, text);
-}
-
-char* output_path(char* dest, const char* out_dir, const char* name) { return join_path(dest, out_dir, name); }

@@ -1,4 +1,5 @@
-// The OPEN argument read once into the pieces that its expansion fills in.
+// Reading the OPEN argument: its expansion from its text, and the argument read once into the
+// pieces that its expansion fills in. What name the expanded text gives is engine/output_name.h.
 #pragma once
 
 #include <string>
@@ -6,9 +7,15 @@
 
 #include "script/var.h"
 
+constexpr int kNameTextSize = 256;  // an expanded OPEN argument: at most 255 bytes
+
+/// `argument` expanded into `out` (kNameTextSize bytes); what does not fit is dropped, a
+/// variable's value whole.
+void expand_open_argument(VAR& vars, char* out, const char* argument);
+
 /// An OPEN argument (after its "+n," line count), prepared: its text between `$` references
 /// already expanded, each capture number read, each `$NAME` tied to its variable's slot. What
-/// `expand` writes is byte for byte what expand_open_argument (output_name.h) writes for the
+/// `expand` writes is byte for byte what expand_open_argument writes for the
 /// same argument and the same variables.
 class OpenForm {
  public:

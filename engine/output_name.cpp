@@ -1,4 +1,5 @@
-// make_output_name: the fields of each part are made first, then fitted into its byte limit.
+// OPEN's output name: make_output_name makes the fields of each part first, then fits them into
+// the part's byte limit; the name of an argument and the path of its file follow from it.
 //
 // A part is built in two passes because a trim field gives way by the amount the whole part
 // is too long, which is known only once every field's text exists.
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/open_argument.h"
 #include "support/text.h"
 
 namespace {
@@ -258,3 +260,11 @@ void make_output_name(char* dest, const char* text) {
   to_extension(words);
   build_part(tmpl, words, kExtLimit, dest + length);
 }
+
+void name_output(VAR& vars, char* name, const char* argument) {
+  char text[kNameTextSize];
+  expand_open_argument(vars, text, argument);
+  make_output_name(name, text);
+}
+
+char* output_path(char* dest, const char* out_dir, const char* name) { return join_path(dest, out_dir, name); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/open_argument.h"
 #include "script/var.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST_P(OutputName, BuildsTheName) {
 // One case a line, as the table of names reads best.
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
-    WorkedExamples, OutputName,
+    TemplateFieldsAndPlainNames, OutputName,
     testing::Values(
         NameCase{"REPORT.TXT", "REPORT.TXT"},
         NameCase{"My Report.txt", "MyReport.txt"},
@@ -108,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"A.A,X.Y.Z", "X.Y"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    ImplementerChoices, OutputName,
+    CountsLargeNumbersAndDoubleByteCuts, OutputName,
     testing::Values(
         // A count just before the "," counts for a text field; the template ends there.
         NameCase{"A 3,FOO BARBAZ", "FOOBAR."},
@@ -189,7 +190,6 @@ TEST(OpenArgument, ExpandsOnItsOwnTerms) {
 
 }  // namespace
 
-#include "engine/open_argument.h"
 #include "engine/open_names.h"
 #include "support/fatal_error.h"
 #include "tests/testing/temp_prefix.h"

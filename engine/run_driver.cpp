@@ -1,15 +1,13 @@
-// Splitting one log: the start with its checks and date variables, the steps, and the
-// disposition of the log at its end.
+// The run driver's steps: the checks and date variables of a log's start, its rest, and the
+// disposition of the log at its end, which SplitEngine's methods take in turn.
 #include "engine/run_driver.h"
 
 #include <utility>
 
-#include "engine/commands.h"
 #include "engine/run_guard.h"
 #include "engine/split_engine.h"
 #include "platform/dos/dos_file_system.h"
 #include "platform/dos/dos_names.h"
-#include "platform/cache/kept_files.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/progress.h"
 #include "platform/dos/write_sink.h"
@@ -27,13 +25,13 @@ constexpr const char kDateVariable[] = "%02d,$%s";
 constexpr const char kBackupExt[] = "bak";
 constexpr const char kRestAsideExt[] = "rst";  // the rest of a log that changed while it was split
 
-enum Disposition { kKeepLog = 0, kBackupLog = 1, kReplaceLog = 2 };
-
-bool changes_log(int disposition) { return disposition == kBackupLog || disposition == kReplaceLog; }
-
 void show_progress(int id, const std::string& text) {
   if (platform::progress_dialog) platform::progress_dialog->set_text(id, text.c_str());
 }
+
+}  // namespace
+
+bool changes_log(int disposition) { return disposition == kBackupLog || disposition == kReplaceLog; }
 
 std::string log_path(LOG& log) { return log.full_path(log.name); }
 
@@ -77,6 +75,8 @@ void close_rest(TempFile& rest, const dos::Stamp& stamp) {
   again.close();
 }
 
+namespace {
+
 // The log is deleted only once every line it held is on disk elsewhere: in an output file or
 // in the rest. Without that, a power failure right after the delete could leave the log's
 // lines nowhere. A log kept as the backup still holds them all, whatever is lost.
@@ -99,39 +99,43 @@ std::string make_room_for_backup(LOG& log) {
 
 // The log is left as it is; its rest, all that no output took of what was read, goes beside it
 // under a name that says whose rest it is, unless that name is taken.
-[[noreturn]] void keep_rest_aside(SplitEngine& e) {
-  std::string rest = e.run.rest.path();
+[[noreturn]] void put_rest_aside(SplitEngine& e) {
+  std::string rest = e.routing.rest.path();
   char aside[kPathSize];
   copy_text(aside, sizeof aside, log_path(e.log).c_str());
   change_ext(aside, kRestAsideExt);
-  std::string kept = rest;
-  if (!dos::exists(aside) && dos::rename_no_replace(dos::to_host(rest.c_str()), dos::to_host(aside))) kept = aside;
-  e.run.rest.keep();
-  fatal_error(format_text(kLogChanged, log_path(e.log).c_str(), kept.c_str()).c_str());
+  std::string left_at = rest;
+  if (!dos::exists(aside) && dos::rename_no_replace(dos::to_host(rest.c_str()), dos::to_host(aside))) left_at = aside;
+  e.routing.rest.persist();
+  fatal_error(format_text(kLogChanged, log_path(e.log).c_str(), left_at.c_str()).c_str());
 }
+
+}  // namespace
 
 // Text after a 0x1A that reading stopped at was never read: deleting the log would lose it,
 // while disposition 1 keeps it, with the whole old log, in the backup.
 void check_reading_ended(SplitEngine& e, dos::ReadEnd end) {
   if (end == dos::ReadEnd::kTextAfterMark && e.settings.LogDisp == kReplaceLog)
     fatal_error(format_text(kTextAfterEndMark, log_path(e.log).c_str()).c_str());
-  if (end == dos::ReadEnd::kGrown) keep_rest_aside(e);
+  if (end == dos::ReadEnd::kGrown) put_rest_aside(e);
 }
+
+namespace {
 
 void after_replacement(SplitEngine& e, const dos::Replacement& r) {
   switch (r.outcome) {
     case dos::Replacement::kReplaced:
       return;
     case dos::Replacement::kChanged:
-      keep_rest_aside(e);
-    case dos::Replacement::kOwnerNotKept:
-      fatal_error(format_text(kOwnerNotKept, e.log.name).c_str());
+      put_rest_aside(e);
+    case dos::Replacement::kOwnerNotCarried:
+      fatal_error(format_text(kOwnerNotCarried, e.log.name).c_str());
     case dos::Replacement::kFailed:
       fatal_error(kRenameFailed);
-    case dos::Replacement::kOldKept:
-      std::string kept = dos::from_host(r.kept_at);
+    case dos::Replacement::kOldSaved:
+      std::string saved = dos::from_host(r.saved_at);
       fatal_error(
-          format_text(kOldLogKept, log_path(e.log).c_str(), kept.empty() ? r.kept_at.c_str() : kept.c_str()).c_str());
+          format_text(kOldLogSaved, log_path(e.log).c_str(), saved.empty() ? r.saved_at.c_str() : saved.c_str()).c_str());
   }
 }
 
@@ -141,7 +145,7 @@ void tell_disposing(SplitEngine& e, int disposition) {
   if (!e.observer) return;
   std::string log = log_path(e.log);
   std::string backup = disposition == kBackupLog ? backup_path(e.log, e.log.name) : std::string();
-  const std::string& rest = e.run.rest.path();
+  const std::string& rest = e.routing.rest.path();
   e.observer->log_disposing({log.c_str(), backup.c_str(), rest.c_str(), disposition});
 }
 
@@ -156,9 +160,11 @@ void dispose_in_sink(SplitEngine& e, int disposition) {
   } else {
     delete_file(log.c_str());
   }
-  e.run.rest.keep();
-  rename_file(e.run.rest.path().c_str(), log.c_str());
+  e.routing.rest.persist();
+  rename_file(e.routing.rest.path().c_str(), log.c_str());
 }
+
+}  // namespace
 
 // The rest takes the log's place only while the log is still the file that was read; the
 // old backup goes only once that is known. The log's lines then stay somewhere whatever
@@ -166,17 +172,19 @@ void dispose_in_sink(SplitEngine& e, int disposition) {
 void dispose(SplitEngine& e, int disposition) {
   if (!changes_log(disposition)) return;
   if (disposition == kReplaceLog) sync_before_deleting(e);
-  if (!e.guard.log.still_same()) keep_rest_aside(e);
+  if (!e.guard.log.still_same()) put_rest_aside(e);
   tell_disposing(e, disposition);
   if (dos::write_sink()) return dispose_in_sink(e, disposition);
   std::string backup = disposition == kBackupLog ? make_room_for_backup(e.log) : std::string();
-  std::string keep_as = dos::to_host(backup_path(e.log, e.log.name).c_str());
-  std::string rest = dos::to_host(e.run.rest.path().c_str());
-  dos::Replacement r = e.guard.log.replace(rest, backup, keep_as);
+  std::string save_as = dos::to_host(backup_path(e.log, e.log.name).c_str());
+  std::string rest = dos::to_host(e.routing.rest.path().c_str());
+  dos::Replacement r = e.guard.log.replace(rest, backup, save_as);
   // Once the log has left its name, whatever happens now, the rest stays where it is.
-  if (r.outcome == dos::Replacement::kReplaced || r.outcome == dos::Replacement::kOldKept) e.run.rest.keep();
+  if (r.outcome == dos::Replacement::kReplaced || r.outcome == dos::Replacement::kOldSaved) e.routing.rest.persist();
   after_replacement(e, r);
 }
+
+namespace {
 
 // The watchers hear of each name of the rest before its file is made: a journal records it
 // first, so that a run killed at any moment is taken back whole.
@@ -194,17 +202,19 @@ class RestNames : public dos::UniqueNameWatch {
   RunObserver* observer_;
 };
 
+}  // namespace
+
 // The rest is made beside the log, with the log's owner, group and mode from the start: a run
 // that could not give them to the new log would replace a log of someone else's.
 bool open_rest(SplitEngine& e) {
-  if (e.settings.LogDisp == kKeepLog) return true;
+  if (e.settings.LogDisp == kLeaveLog) return true;
   RestNames names(e.observer);
   OpenFile rest = e.log.create_rest(&names);  // which names temp_name
-  e.run.start_rest(std::move(rest), temp_path(e.log));
-  if (changes_log(e.settings.LogDisp)) e.run.rest_output()->will_become(e.guard.log.host_path());
-  if (!changes_log(e.settings.LogDisp) || e.guard.log.give_owner(e.run.rest_output()->descriptor())) return true;
-  e.run.rest.discard();
-  platform::MessageBox(platform::main_window, format_text(kOwnerNotKept, e.log.name).c_str(), kRunCaption,
+  e.routing.start_rest(std::move(rest), temp_path(e.log));
+  if (changes_log(e.settings.LogDisp)) e.routing.rest_output()->will_become(e.guard.log.host_path());
+  if (!changes_log(e.settings.LogDisp) || e.guard.log.give_owner(e.routing.rest_output()->descriptor())) return true;
+  e.routing.rest.discard();
+  platform::MessageBox(platform::main_window, format_text(kOwnerNotCarried, e.log.name).c_str(), kRunCaption,
                        platform::MB_OK | platform::MB_ICONEXCLAMATION);
   return false;
 }
@@ -225,60 +235,9 @@ bool may_split(SplitEngine& e, const char* name) {
   return answer != platform::IDNO;
 }
 
-}  // namespace
-
-// The locks come before the backup question, so that the answer is about the backup as it is
-// once no other run can change it.
-int SplitEngine::start_log(const char* name) {
-  if (scripts.load(settings.Script) != 0) return 0;
-  if (!open_guarded_log(*this, name, changes_log(settings.LogDisp))) return 0;
-  if (!may_split(*this, name) || !open_rest(*this)) {
-    log.close();
-    release_guard(*this);
-    return 0;
-  }
-  run.log_files.take(log_path(log), run.rest_output() ? temp_path(log) : "", backup_path(log, name), settings.OutDir);
-  run.current_output = run.rest_output();
-  vars.clear();
-  store_date_variables(vars, log_stamp(log));
+void show_log_started(LOG& log) {
   show_progress(platform::kProgressInput, format_text(kStartProgress, 1, log.name));
   show_progress(platform::kProgressOutput, "");
-  return 1;
 }
 
-StepResult SplitEngine::step_line(AbortMode mode) {
-  if (!log.next()) return StepResult::kLogEnded;
-  int keep = 1;
-  run.current_output = run_blocks(*this, run.current_output, keep, mode);
-  run.write_line(keep ? run.current_output : run.rest_output());
-  return run.current_output == run.rest_output() ? StepResult::kNoOutputOpen : StepResult::kOutputOpen;
-}
-
-void SplitEngine::finish_log(bool completed) {
-  dos::Stamp stamp = log_stamp(log);
-  // A read error reads as the end of the log: the rest then lacks the lines after it, and
-  // must not take the log's place.
-  bool read_whole = !log.log_file() || !log.log_file()->read_failed();
-  dos::ReadEnd end = dos::ReadEnd::kWhole;
-  if (completed && changes_log(settings.LogDisp) && log.log_file()) end = guard.log.end_reading(*log.log_file());
-  log.close();
-  run.close_output(run.current_output);
-  run.current_output = nullptr;
-  close_kept_files();
-  bool had_rest = run.rest_output() != nullptr;
-  if (had_rest) close_rest(run.rest, stamp);
-  if (completed) {
-    if (!read_whole) fatal_error(format_text(kReadError, log_path(log).c_str()).c_str());
-    check_reading_ended(*this, end);
-    dispose(*this, settings.LogDisp);
-    show_progress(platform::kProgressInput, format_text(kDoneProgress, log.name));
-  } else if (had_rest && changes_log(settings.LogDisp)) {
-    run.rest.discard();
-  }
-  // A rest that no disposition took stays beside the log under its temporary name.
-  run.rest.keep();
-  run.log_files.clear();
-  if (observer) observer->log_finished(completed ? 1 : 0);
-  // Last: until the watchers have heard, no other run may change the files of this one.
-  release_guard(*this);
-}
+void show_log_done(LOG& log) { show_progress(platform::kProgressInput, format_text(kDoneProgress, log.name)); }

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int kMostReopens = 100;  // a name that keeps being replaced is given up on
+constexpr int kMostRounds = 100;   // runs that keep starting one after another are given up on
 
 void refuse(const char* text, const char* what) {
   platform::MessageBox(platform::main_window, format_text(text, what).c_str(), kRunCaption,
@@ -50,6 +51,20 @@ bool lock_output_folder(dos::FileLock& lock, const char* out_dir, bool wait) {
     default:
       return true;
   }
+}
+
+bool lock_output_folder_between_runs(dos::FileLock& lock, const char* out_dir, bool wait, RunInFolderCheck running) {
+  std::string host = dos::to_host(out_dir);
+  for (int round = 0; round < kMostRounds; ++round) {
+    RunInFolder state = running(host, wait);
+    if (state == RunInFolder::kInterrupted) return false;
+    if (state == RunInFolder::kRunning) return refuse(kOutDirBusy, out_dir), false;
+    if (!lock_output_folder(lock, out_dir, wait)) return false;
+    if (running(host, false) == RunInFolder::kNone) return true;
+    lock.release();  // a run began meanwhile and waits for the folder: it goes first
+  }
+  refuse(kOutDirBusy, out_dir);
+  return false;
 }
 
 bool open_guarded_log(SplitEngine& e, const char* name, bool changes_log) {

@@ -7,7 +7,7 @@
 #include "engine/run_driver.h"
 #include "engine/run_guard.h"
 #include "engine/run_observer.h"
-#include "engine/split_run.h"
+#include "engine/line_routing.h"
 #include "script/script_store.h"
 #include "script/var.h"
 #include "support/settings.h"
@@ -42,7 +42,7 @@ class SplitEngine {
   ScriptStore scripts;
   VAR vars;
   LineBuffer output{LineBuffer::Held::kForTextFile};
-  SplitRun run;
+  LineRouting routing;
   /// What OPEN has prepared of the script's arguments and names.
   OpenNames open_names;
 };

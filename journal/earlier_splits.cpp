@@ -21,8 +21,8 @@ bool split_before(const std::string& out_dir, const std::string& log) {
     for (const LogIdentity& earlier : journal.logs) {
       if (earlier.state.same_as(now)) return true;
       // The same file beginning with the same bytes, grown since (a capture file written on).
-      if (earlier.print != 0 && earlier.state.same_inode(now) && now.size >= earlier.state.size &&
-          log_print(log, earlier.state.size) == earlier.print)
+      if (earlier.fingerprint != 0 && earlier.state.same_inode(now) && now.size >= earlier.state.size &&
+          log_fingerprint(log, earlier.state.size) == earlier.fingerprint)
         return true;
     }
   }

@@ -90,8 +90,8 @@ class Gatherer {
     if (word == "new" || word == "old" || word == "other") return take_first(path, word, f);
     JournalEntry* entry = find(path);
     if (!entry) return word == "after";  // the first record of a file that failed to be written
-    if (word == "kept" && f.size() >= 3) return entry->kept = unescape(f[2]), true;
-    if (word == "unkept") return entry->kept.clear(), true;
+    if (word == "kept" && f.size() >= 3) return entry->link = unescape(f[2]), true;
+    if (word == "unkept") return entry->link.clear(), true;
     if (word == "moved" && f.size() >= 3) return entry->moved = unescape(f[2]), true;
     if (word == "after") return entry->has_after = read_state(f, 2, entry->after);
     if (word == "undone") return entry->undone = true;
@@ -102,8 +102,8 @@ class Gatherer {
   bool take_log(const std::string& path, const std::vector<std::string>& f) {
     LogIdentity log{path, {}, 0};
     if (!read_state(f, 2, log.state)) return false;
-    long long print = 0;
-    if (f.size() > 6 && to_number(f[6], print)) log.print = static_cast<unsigned long long>(print);
+    long long fingerprint = 0;
+    if (f.size() > 6 && to_number(f[6], fingerprint)) log.fingerprint = static_cast<unsigned long long>(fingerprint);
     journal_.logs.push_back(log);
     return true;
   }
@@ -293,7 +293,7 @@ std::vector<std::string> journals_in(const std::string& folder) {
   return paths;
 }
 
-unsigned long long log_print(const std::string& host, long long size) {
+unsigned long long log_fingerprint(const std::string& host, long long size) {
   int fd = sys::open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 0;
   unsigned long long hash = 14695981039346656037ull;  // FNV-1a

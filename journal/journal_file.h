@@ -9,9 +9,9 @@
 //   new PATH                           a file that did not exist before the run
 //   old PATH DEV INO SIZE MTIME EOF    a file that did (EOF 1: it ended with a 0x1A mark)
 //   other PATH                         something that is not a regular file was there
-//   kept PATH LINK                     the old file's inode is kept at LINK, a hard link
+//   kept PATH LINK                     the old file's inode is held at LINK, a hard link
 //   moved PATH TO                      the old file is to become TO (a log its NAME.bak)
-//   unkept PATH                        ... could not be kept (no hard links there)
+//   unkept PATH                        ... could not be linked (no hard links there)
 //   grow PATH FROM TO [DEST]           the run is about to write PATH from FROM to TO bytes (or
 //                                      drop its final 0x1A); DEST: the name it is then to take
 //   after PATH - | DEV INO SIZE MTIME  the file as the run left it
@@ -37,7 +37,8 @@ using host::FileState;
 using host::state_of;
 
 constexpr char kJournalPrefix[] = ".snipex-journal.";
-constexpr char kKeptPrefix[] = ".snipex-kept.";
+// The name of a journal's hard link begins so; stored journals name their links with it.
+constexpr char kLinkPrefix[] = ".snipex-kept.";
 constexpr char kMagic[] = "snipex-journal";
 constexpr int kFormat = 2;
 constexpr int kFirstFormat = 1;  // journals of earlier versions, which do not name their folder
@@ -55,7 +56,7 @@ struct JournalEntry {
   enum Kind { kNew, kOld, kOther } kind = kNew;
   FileState before;
   bool end_mark = false;
-  std::string kept;   // the hard link that keeps the old inode, empty when none
+  std::string link;   // the hard link that holds the old inode, empty when none (record `kept`)
   std::string moved;  // the name the run gives the old file instead, empty when none
   bool has_after = false;
   FileState after;
@@ -80,12 +81,12 @@ struct FolderMark {
 struct LogIdentity {
   std::string path;
   FileState state;
-  unsigned long long print = 0;
+  unsigned long long fingerprint = 0;
 };
 
 /// A checksum of the first and the last 64 KiB of the first `size` bytes of a host file: the
 /// same for the same log, also when it has grown since; 0 when it cannot be read.
-unsigned long long log_print(const std::string& host, long long size);
+unsigned long long log_fingerprint(const std::string& host, long long size);
 
 struct JournalFile {
   std::string path;

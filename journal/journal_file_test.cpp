@@ -36,7 +36,7 @@ TEST(JournalFile, ACutLastLineIsTakenAsNeverWritten) {
   EXPECT_TRUE(journal.files[0].has_after);
   EXPECT_EQ(journal.files[0].after.size, 7);
   EXPECT_EQ(journal.files[1].before.size, 30);
-  EXPECT_EQ(journal.files[1].kept, "/o/.snipex-kept.T.1");
+  EXPECT_EQ(journal.files[1].link, "/o/.snipex-kept.T.1");
   EXPECT_FALSE(journal.files[1].has_after);
   ASSERT_EQ(journal.logs.size(), 1u);
   EXPECT_EQ(journal.logs[0].state.inode, 9u);

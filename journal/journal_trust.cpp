@@ -101,8 +101,8 @@ Verdict outside(const std::string& path) { return {Trust::kOutside, path}; }
 
 Verdict entry_scope(const Scope& scope, const JournalEntry& e) {
   if (!scope.holds(e.path)) return outside(e.path);
-  if (!e.kept.empty() && (!beside(e.kept, e.path) || name_part(e.kept).rfind(kKeptPrefix, 0) != 0))
-    return outside(e.kept);
+  if (!e.link.empty() && (!beside(e.link, e.path) || name_part(e.link).rfind(kLinkPrefix, 0) != 0))
+    return outside(e.link);
   if (!e.moved.empty() && (!beside(e.moved, e.path) || !scope.holds(e.moved))) return outside(e.moved);
   return {};
 }
@@ -183,8 +183,8 @@ Verdict trusted_journal(const std::string& path, const std::string& folder, Jour
   return verdict.trusted() ? check_scope(journal, folder) : verdict;
 }
 
-bool kept_name_holds(const JournalEntry& e) {
-  const std::string& name = e.kept.empty() ? e.moved : e.kept;
+bool holding_name_holds(const JournalEntry& e) {
+  const std::string& name = e.link.empty() ? e.moved : e.link;
   if (name.empty()) return false;
   FileState now = state_of(name);
   return now.regular && now.same_inode(e.before) && now.size >= e.before.size &&
@@ -193,7 +193,7 @@ bool kept_name_holds(const JournalEntry& e) {
 
 void remove_journal(const JournalFile& journal) {
   for (const JournalEntry& e : journal.files)
-    if (!e.kept.empty() && kept_name_holds(e)) sys::unlink(e.kept.c_str());
+    if (!e.link.empty() && holding_name_holds(e)) sys::unlink(e.link.c_str());
   sys::unlink(journal.path.c_str());
 }
 

@@ -45,18 +45,18 @@ Verdict load_journal(const std::string& path, JournalFile& journal);
 
 /// Whether a journal read from the host folder `folder` was written there, and names only what
 /// a run into it could have changed: files in the folder, and in the folder of each log it
-/// names the log and the files made beside it (NAME.*, temp$*), each kept link a `.snipex-kept.`
+/// names the log and the files made beside it (NAME.*, temp$*), each link a `.snipex-kept.`
 /// name beside its file.
 Verdict check_scope(const JournalFile& journal, const std::string& folder);
 
 /// load_journal and then check_scope.
 Verdict trusted_journal(const std::string& path, const std::string& folder, JournalFile& journal);
 
-/// True when the entry's kept link (or the name it was moved to) still holds the file the
+/// True when the entry's link (or the name it was moved to) still holds the file the
 /// journal recorded: the same inode, as large as it was or grown since.
-bool kept_name_holds(const JournalEntry& entry);
+bool holding_name_holds(const JournalEntry& entry);
 
-/// Removes a journal whose scope was checked, with the kept links that prove to be its own.
+/// Removes a journal whose scope was checked, with the links that prove to be its own.
 void remove_journal(const JournalFile& journal);
 
 /// The reason a journal was not trusted, in words.

@@ -1,4 +1,4 @@
-// The prints of noted paths in a table of open addressing: no allocation per path, and a
+// The fingerprints of noted paths in a table of open addressing: no allocation per path, and a
 // lookup that touches one or two slots.
 #include "journal/noted_paths.h"
 
@@ -21,7 +21,7 @@ uint64_t mixed(uint64_t x) {
 }  // namespace
 
 // Two lanes that take each 8 bytes differently, so that the halves are independent.
-PathPrint print_of(std::string_view path) {
+PathFingerprint fingerprint_of(std::string_view path) {
   uint64_t high = 0x9E3779B97F4A7C15ULL ^ path.size();
   uint64_t low = 0xC2B2AE3D27D4EB4FULL + path.size();
   for (size_t at = 0; at < path.size(); at += 8) {
@@ -30,10 +30,10 @@ PathPrint print_of(std::string_view path) {
     high = mixed(high ^ word);
     low = mixed(low + word * 0xFF51AFD7ED558CCDULL);
   }
-  return PathPrint{high, low | 1};
+  return PathFingerprint{high, low | 1};
 }
 
-size_t NotedPaths::slot_of(const PathPrint& path) const {
+size_t NotedPaths::slot_of(const PathFingerprint& path) const {
   size_t mask = slots_.size() - 1;
   size_t at = static_cast<size_t>(path.low >> 1) & mask;
   while (slots_[at].low != 0 &&
@@ -42,13 +42,13 @@ size_t NotedPaths::slot_of(const PathPrint& path) const {
   return at;
 }
 
-uint8_t NotedPaths::marks(const PathPrint& path) const {
+uint8_t NotedPaths::marks(const PathFingerprint& path) const {
   if (slots_.empty()) return 0;
   const Slot& slot = slots_[slot_of(path)];
   return static_cast<uint8_t>(slot.high_and_marks & kMarkBits);
 }
 
-void NotedPaths::add(const PathPrint& path, Mark mark) {
+void NotedPaths::add(const PathFingerprint& path, Mark mark) {
   if ((used_ + 1) * 4 > slots_.size() * 3) grow();
   Slot& slot = slots_[slot_of(path)];
   if (slot.low == 0) {
@@ -59,7 +59,7 @@ void NotedPaths::add(const PathPrint& path, Mark mark) {
   slot.high_and_marks |= mark;
 }
 
-void NotedPaths::forget(const PathPrint& path) {
+void NotedPaths::forget(const PathFingerprint& path) {
   if (slots_.empty()) return;
   Slot& slot = slots_[slot_of(path)];
   slot.high_and_marks &= ~kMarkBits;
@@ -70,7 +70,7 @@ void NotedPaths::grow() {
   old.swap(slots_);
   slots_.assign(old.empty() ? kFirstSlots : old.size() * 2, Slot{});
   for (const Slot& slot : old)
-    if (slot.low != 0) slots_[slot_of(PathPrint{slot.high_and_marks, slot.low})] = slot;
+    if (slot.low != 0) slots_[slot_of(PathFingerprint{slot.high_and_marks, slot.low})] = slot;
 }
 
 }  // namespace journal

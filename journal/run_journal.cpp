@@ -13,7 +13,7 @@
 #include "platform/seam/host_files.h"
 #include "journal/journal_file.h"
 #include "journal/journal_trust.h"
-#include "journal/undo_lock.h"
+#include "journal/journal_lock.h"
 #include "platform/dos/dos_names.h"
 #include "platform/seam/system_calls.h"
 #include "support/fatal_error.h"
@@ -144,8 +144,8 @@ RunJournal::KnownPath& RunJournal::known(const char* dos_path, bool* missing_now
 // A file counts as noted once its record is written: a record that cannot be written ends
 // the run, and its journal then tells nothing of the file.
 void RunJournal::note(const std::string& host, bool known_missing) {
-  PathPrint print = print_of(host);
-  if (noted_.has(print, NotedPaths::kNoted)) return;
+  PathFingerprint fingerprint = fingerprint_of(host);
+  if (noted_.has(fingerprint, NotedPaths::kNoted)) return;
   FileState state = known_missing ? FileState{} : state_of(host);
   if (!state.exists)
     write_record("new", escape(host));
@@ -153,17 +153,17 @@ void RunJournal::note(const std::string& host, bool known_missing) {
     write_record("other", escape(host));
   else
     write_record("old", escape(host) + " " + state_fields(state) + " " + (host::ends_with_end_mark(host, state.size) ? "1" : "0"));
-  noted_.add(print, NotedPaths::kNoted);
-  if (state.exists && state.regular) noted_.add(print, NotedPaths::kOld);
-  if (state.exists && !state.regular) others_.emplace_back(print, state);
+  noted_.add(fingerprint, NotedPaths::kNoted);
+  if (state.exists && state.regular) noted_.add(fingerprint, NotedPaths::kOld);
+  if (state.exists && !state.regular) others_.emplace_back(fingerprint, state);
 }
 
 // The record comes first: a run killed before the link is made has not changed the file yet.
-void RunJournal::keep(const std::string& host) {
-  PathPrint print = print_of(host);
-  if (!noted_.has(print, NotedPaths::kOld) || noted_.has(print, NotedPaths::kKept)) return;
-  noted_.add(print, NotedPaths::kKept);
-  std::string link = folder_of(host) + "/" + kKeptPrefix + token_ + "." + std::to_string(links_.size() + 1);
+void RunJournal::link_old(const std::string& host) {
+  PathFingerprint fingerprint = fingerprint_of(host);
+  if (!noted_.has(fingerprint, NotedPaths::kOld) || noted_.has(fingerprint, NotedPaths::kLinked)) return;
+  noted_.add(fingerprint, NotedPaths::kLinked);
+  std::string link = folder_of(host) + "/" + kLinkPrefix + token_ + "." + std::to_string(links_.size() + 1);
   write_record("kept", escape(host) + " " + escape(link));
   links_.push_back(link);
   if (sys::link(host.c_str(), link.c_str()) != 0) write_record("unkept", escape(host));
@@ -172,7 +172,7 @@ void RunJournal::keep(const std::string& host) {
 void RunJournal::log_began(const char* log_path) {
   std::string log = host_of(log_path);
   FileState state = state_of(log);
-  write_record("log", escape(log) + " " + state_fields(state) + " " + std::to_string(log_print(log, state.size)));
+  write_record("log", escape(log) + " " + state_fields(state) + " " + std::to_string(log_fingerprint(log, state.size)));
 }
 
 void RunJournal::log_starting(const char* log_path) { starting_log_ = host_of(log_path); }
@@ -190,11 +190,11 @@ void RunJournal::rest_creating(const char* path) {
 // nothing from an undo, and forgotten.
 void RunJournal::rest_taken(const char* path) {
   std::string host = host_of(path);
-  PathPrint print = print_of(host);
-  if (!noted_.has(print, NotedPaths::kNoted)) return;
+  PathFingerprint fingerprint = fingerprint_of(host);
+  if (!noted_.has(fingerprint, NotedPaths::kNoted)) return;
   write_record("undone", escape(host));
-  undone_.emplace_back(print, records_ - 1);
-  noted_.forget(print);
+  undone_.emplace_back(fingerprint, records_ - 1);
+  noted_.forget(fingerprint);
   for (auto& [path, known] : hosts_) known.output_noted = false;  // one of them may lead to it
 }
 
@@ -206,16 +206,16 @@ void RunJournal::output_opening(const char* path) {
   output.output_noted = true;
 }
 
-// An index merged again in the run was kept at its first merge: nothing new needs the disk.
+// An index merged again in the run was linked at its first merge: nothing new needs the disk.
 void RunJournal::index_rewriting(const IndexRewrite& rewrite) {
   long long records = records_;
   std::string index = host_of(rewrite.path);
   note(index);
-  keep(index);
+  link_old(index);
   if (*rewrite.backup_path) {
     std::string backup = host_of(rewrite.backup_path);
     note(backup);
-    keep(backup);
+    link_old(backup);
   }
   note(host_of(rewrite.merged_path));
   if (records_ != records) sync();
@@ -226,30 +226,30 @@ void RunJournal::index_rewriting(const IndexRewrite& rewrite) {
 // backup's name back.
 void RunJournal::log_disposing(const LogDisposal& disposal) {
   std::string log = host_of(disposal.log_path);
-  PathPrint log_print = print_of(log);
-  bool log_noted = noted_.has(log_print, NotedPaths::kNoted);
+  PathFingerprint noted_log = fingerprint_of(log);
+  bool log_noted = noted_.has(noted_log, NotedPaths::kNoted);
   if (*disposal.backup_path) {
     std::string backup = host_of(disposal.backup_path);
     note(backup);
-    keep(backup);
+    link_old(backup);
     note(log);
-    if (!log_noted && noted_.has(log_print, NotedPaths::kOld)) write_record("moved", escape(log) + " " + escape(backup));
-    else keep(log);
+    if (!log_noted && noted_.has(noted_log, NotedPaths::kOld)) write_record("moved", escape(log) + " " + escape(backup));
+    else link_old(log);
   } else {
     note(log);
-    keep(log);
+    link_old(log);
   }
   note(host_of(disposal.rest_path));
   sync();
 }
 
-bool RunJournal::undone_after(const PathPrint& path, long long record) const {
+bool RunJournal::undone_after(const PathFingerprint& path, long long record) const {
   for (const auto& [undone, at] : undone_)
     if (undone == path && at > record) return true;
   return false;
 }
 
-FileState RunJournal::before_other(const PathPrint& path) const {
+FileState RunJournal::before_other(const PathFingerprint& path) const {
   for (auto at = others_.rbegin(); at != others_.rend(); ++at)  // the newest, if noted again
     if (at->first == path) return at->second;
   return FileState{};
@@ -278,8 +278,8 @@ bool RunJournal::write_afters(bool& changed) {
       JournalEntry::Kind kind;
       FileState before;
       std::string_view field;
-      if (read_before_record(line, path, kind, before, &field) && !undone_after(print_of(path), record)) {
-        if (kind == JournalEntry::kOther) before = before_other(print_of(path));
+      if (read_before_record(line, path, kind, before, &field) && !undone_after(fingerprint_of(path), record)) {
+        if (kind == JournalEntry::kOther) before = before_other(fingerprint_of(path));
         FileState after = state_of(path);
         changed = changed || !after.same_as(before);
         afters.append("after ").append(field).append(" ").append(state_fields(after)).append("\n");

@@ -3,7 +3,7 @@
 // before the change is made.
 //
 // A file appended to needs only its old size. A file that is replaced or deleted (an index
-// that UPDATE rewrites, its backup, a log and its .bak) is kept as a hard link beside it, and
+// that UPDATE rewrites, its backup, a log and its .bak) is held by a hard link beside it, and
 // the journal is synced before it goes: its old bytes then survive whatever happens next.
 // Every record is written before the change it tells of, so a run killed at any moment can be
 // taken back; the records of outputs created or appended are synced only with the next of
@@ -85,9 +85,9 @@ class RunJournal : public RunObserver, public dos::SizeWatch {
   KnownPath& known(const char* dos_path, bool* missing_now = nullptr);
   const std::string& host_of(const char* dos_path) { return known(dos_path).host; }
   void note(const std::string& host, bool known_missing = false);
-  void keep(const std::string& host);
-  bool undone_after(const PathPrint& path, long long record) const;
-  FileState before_other(const PathPrint& path) const;
+  void link_old(const std::string& host);
+  bool undone_after(const PathFingerprint& path, long long record) const;
+  FileState before_other(const PathFingerprint& path) const;
   bool write_afters(bool& changed);
   void sync();
   void fail();
@@ -107,8 +107,8 @@ class RunJournal : public RunObserver, public dos::SizeWatch {
   NotedPaths noted_;
   // What else the after records need, for the few files that have it: the record numbers of
   // the names given up to another program, and what stood where no regular file was.
-  std::vector<std::pair<PathPrint, long long>> undone_;
-  std::vector<std::pair<PathPrint, FileState>> others_;
+  std::vector<std::pair<PathFingerprint, long long>> undone_;
+  std::vector<std::pair<PathFingerprint, FileState>> others_;
   std::unordered_map<std::string, KnownPath, TextHash, std::equal_to<>> hosts_;  // by DOS path
 };
 

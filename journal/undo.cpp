@@ -29,10 +29,10 @@ std::string folder_of(const std::string& host) {
   return slash == 0 ? "/" : host.substr(0, slash);
 }
 
-long long kept_size(const JournalEntry& e) { return e.before.size - (e.end_mark ? 1 : 0); }
+long long old_size(const JournalEntry& e) { return e.before.size - (e.end_mark ? 1 : 0); }
 
-// The name that holds the old file now, besides its own: a link kept or the name it was given.
-const std::string& kept_name(const JournalEntry& e) { return e.kept.empty() ? e.moved : e.kept; }
+// The name that holds the old file now, besides its own: its link or the name it was given.
+const std::string& holding_name(const JournalEntry& e) { return e.link.empty() ? e.moved : e.link; }
 
 bool is_log(const JournalFile& journal, const std::string& path) {
   for (const LogIdentity& log : journal.logs)
@@ -74,7 +74,7 @@ bool as_killed_run_left(const JournalFile& journal, const JournalEntry& e, const
     if (is_log(journal, e.path)) return now.size >= e.before.size;  // the log's own lines went on arriving
     return now.same_as(e.before) || written_by_run(journal, e.path, now.size);
   }
-  if (!kept_name_holds(e)) return problem.reason = UndoProblem::kNotKept, false;
+  if (!holding_name_holds(e)) return problem.reason = UndoProblem::kOldVersionLost, false;
   return !now.exists || names_an_old_file(journal, now) || written_by_run(journal, e.path, now.size);
 }
 
@@ -82,7 +82,7 @@ bool as_killed_run_left(const JournalFile& journal, const JournalEntry& e, const
 bool as_ended_run_left(const JournalEntry& e, const FileState& now, UndoProblem& problem) {
   if (e.has_after && !now.same_as(e.after)) return false;
   bool left_its_name = e.kind == JournalEntry::kOld && !(e.has_after && e.after.same_inode(e.before));
-  if (left_its_name && !kept_name_holds(e)) return problem.reason = UndoProblem::kNotKept, false;
+  if (left_its_name && !holding_name_holds(e)) return problem.reason = UndoProblem::kOldVersionLost, false;
   return true;
 }
 
@@ -103,7 +103,7 @@ bool put_mark(const std::string& path, long long at) {
 
 // The bytes of the old file: its first bytes, and the 0x1A that an open for appending took.
 bool cut_to_old_size(const JournalEntry& e, const FileState& now, bool& cut) {
-  long long size = kept_size(e);
+  long long size = old_size(e);
   if (e.end_mark && now.size == e.before.size && host::ends_with_end_mark(e.path, now.size)) return true;
   if (now.size > size) {
     if (sys::truncate(e.path.c_str(), size) != 0) return false;
@@ -215,8 +215,8 @@ class Undo {
 
   bool put_back_old(const JournalEntry& e) {
     bool from_link = false;
-    if (kept_name_holds(e)) {
-      if (sys::rename(kept_name(e).c_str(), e.path.c_str()) != 0) return false;
+    if (holding_name_holds(e)) {
+      if (sys::rename(holding_name(e).c_str(), e.path.c_str()) != 0) return false;
       from_link = true;
     }
     FileState now = state_of(e.path);
@@ -232,12 +232,12 @@ class Undo {
   // log's name never names nothing, and lines that reached the rest since it was checked are
   // appended to the log put back.
   bool put_back_log(const JournalEntry& e) {
-    if (!kept_name_holds(e)) {  // put back already, by an undo stopped before it marked so
+    if (!holding_name_holds(e)) {  // put back already, by an undo stopped before it marked so
       if (!state_of(e.path).same_inode(e.before)) return errno = ENOENT, false;
       return take_rest_away(e);
     }
     auto held = logs_.find(e.path);
-    const std::string& name = kept_name(e);
+    const std::string& name = holding_name(e);
     if (held == logs_.end()) {  // nothing under the log's name
       if (sys::renameat2(name.c_str(), e.path.c_str(), RENAME_NOREPLACE) != 0) return false;
       return set_old_time(e) && (++result_.put_back, true);
@@ -254,13 +254,13 @@ class Undo {
     return true;
   }
 
-  // The run's rest, under the kept name once the names were exchanged: what reached it after
+  // The run's rest, under the holding name once the names were exchanged: what reached it after
   // `run_size` (the size the run left it at; found from the journal when not given) goes to the
   // end of the log, the rest is cut back to that size, so that an undo stopped here and made
   // again carries nothing twice, and then it goes. A file there that is not the run's rest is
   // left alone.
   bool take_rest_away(const JournalEntry& e, long long run_size = -1) {
-    const std::string& name = kept_name(e);
+    const std::string& name = holding_name(e);
     FileState rest = state_of(name);
     if (!rest.exists) return true;
     if (run_size < 0 && !size_the_run_left(e, rest, run_size)) return true;
@@ -286,10 +286,10 @@ class Undo {
 
   // False with EBUSY when the file that left the log's name is not the one held: another
   // program put a file there meanwhile, which gets its name back.
-  static bool exchange(const std::string& kept, const std::string& log, int held_fd) {
-    if (sys::renameat2(kept.c_str(), log.c_str(), RENAME_EXCHANGE) != 0) return false;
-    if (host::state_of(held_fd).same_inode(host::state_of(kept))) return true;
-    (void)sys::renameat2(kept.c_str(), log.c_str(), RENAME_EXCHANGE);
+  static bool exchange(const std::string& holding, const std::string& log, int held_fd) {
+    if (sys::renameat2(holding.c_str(), log.c_str(), RENAME_EXCHANGE) != 0) return false;
+    if (host::state_of(held_fd).same_inode(host::state_of(holding))) return true;
+    (void)sys::renameat2(holding.c_str(), log.c_str(), RENAME_EXCHANGE);
     errno = EBUSY;
     return false;
   }

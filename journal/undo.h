@@ -1,6 +1,6 @@
 // Taking the last run into an output folder back, from its journal: the files it made are
 // deleted, the files it appended to are cut back to their old size, the files it replaced or
-// deleted are put back from the hard links it kept, each with its old time of last write.
+// deleted are put back from the hard links it made, each with its old time of last write.
 //
 // Nothing is changed unless every file is still as the run left it, and nothing outside the
 // output folder and the folders of the run's logs is ever touched, whatever the journal says.
@@ -18,7 +18,7 @@ namespace journal {
 struct UndoProblem {
   enum Reason {
     kChanged,      // written by another program since the run
-    kNotKept,      // replaced or deleted by the run, which could not keep its old version
+    kOldVersionLost,      // replaced or deleted by the run, which could not keep its old version
     kNotRegular,   // not a regular file, which the journal cannot put back
     kFailed,       // putting it back failed (errno)
     kBadJournal,   // the journal itself cannot be read

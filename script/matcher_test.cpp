@@ -36,7 +36,7 @@ void check(const MatchCase& c) {
   EXPECT_EQ(captures_of(measured), c.captures);
 }
 
-TEST(Matcher, WorkedExamples) {
+TEST(Matcher, MatchesAndCapturesEachKindOfElement) {
   const MatchCase cases[] = {
       {"No.# *", "No. 12 hello world\n", true, {" 12", "hello"}},
       {"No.# *", "no.12 hello\n", true, {"12", "hello"}},

@@ -67,9 +67,8 @@ class ScriptStore {
   int next_candidate(unsigned char first, int block) const {
     int from = block + 1;
     if (from >= 64) return next_candidate_after(first, from);
-    // The first 64 blocks, all that most scripts have, without a loop or a call: on the
-    // throughput benchmark's 20 MiB log this saves 26 of the split's 675 million instructions
-    // (callgrind), 4 %, which its wall times on a busy machine could not tell from noise.
+    // The first 64 blocks, all that most scripts have, without a loop or a call: this is asked
+    // for every line read.
     uint64_t bits = candidates[first][0] & (~uint64_t{0} << from);
     if (bits) {
       int found = std::countr_zero(bits);

@@ -12,7 +12,7 @@ namespace {
 
 constexpr char kLine[] = "No.12 hello\n";
 
-// The store of the worked examples: $0 ABC, $1 12, TITLE news, the line No.12 hello.
+// The store every case starts from: $0 ABC, $1 12, TITLE news, the line No.12 hello.
 class VARTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,7 +41,7 @@ struct ExpandCase {
   const char* result;
 };
 
-TEST_F(VARTest, ExpandsTheWorkedExamples) {
+TEST_F(VARTest, ExpandsReferencesQuotesAndTheWholeLine) {
   vars.storeUvar("found,$A[12]");
   const ExpandCase cases[] = {
       {"[$1] $TITLE", "[12] news"},
@@ -62,7 +62,7 @@ struct StoreCase {
   const char* value;
 };
 
-TEST_F(VARTest, StoresTheWorkedExamples) {
+TEST_F(VARTest, StoresTheExpandedValueUnderTheNameAfterTheComma) {
   const StoreCase cases[] = {
       {"$0-$1,$KEY", "KEY", "ABC-12"},
       {"a\\,b,$X", "X", "a,b"},

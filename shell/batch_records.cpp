@@ -31,8 +31,8 @@ bool BatchRecords::start(const char* name) {
   return true;
 }
 
-journal::RunTotals BatchRecords::end() {
-  journal::RunTotals t = summary_.totals();
+account::RunTotals BatchRecords::end() {
+  account::RunTotals t = summary_.totals();
   if (journal_) journal_->end(t.logs > 0 && t.logs_split == t.logs, journal::kDefaultKeep);
   e_.observer = nullptr;
   return t;

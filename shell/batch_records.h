@@ -8,7 +8,7 @@
 
 #include "engine/run_observer.h"
 #include "journal/run_journal.h"
-#include "journal/run_summary.h"
+#include "account/run_summary.h"
 
 class SplitEngine;
 
@@ -25,11 +25,11 @@ class BatchRecords {
   bool start(const char* name);
   /// The batch is over: the journal's end (older journals go when every log was split), and
   /// the account of the whole batch.
-  journal::RunTotals end();
+  account::RunTotals end();
 
  private:
   SplitEngine& e_;
-  journal::RunSummary summary_;
+  account::RunSummary summary_;
   std::unique_ptr<journal::RunJournal> journal_;
   RunObservers observers_;
 };

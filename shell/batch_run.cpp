@@ -150,7 +150,7 @@ void TMainDialog::show_line_number() {
 // The new files (the .bak of the logs) are listed, and the window tells where the outputs went
 // and, below, what the batch did to them (its journal ended first: the batch is over).
 void TMainDialog::tell_batch_result() {
-  journal::RunTotals t = batch_records ? batch_records->end() : journal::RunTotals();
+  account::RunTotals t = batch_records ? batch_records->end() : account::RunTotals();
   batch_records.reset();
   refresh(settings_.LogPath);
   std::string out_dir = platform::utf8_to_cp932(dos::to_host(settings_.OutDir));

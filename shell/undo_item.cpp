@@ -4,7 +4,7 @@
 #include <string>
 
 #include "journal/undo.h"
-#include "journal/undo_lock.h"
+#include "journal/journal_lock.h"
 #include "platform/cp932/cp932.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dialogs/message_box.h"
@@ -21,7 +21,7 @@ constexpr char kUndoQuestion[] =
     "%sの実行で出力先 %s に書いたファイルと、分けたログを、実行前の状態に戻します。\nよろしいですか？";
 constexpr char kUndone[] = "取り消しました。\n削除 %d、元の大きさに戻したもの %d、元に戻したもの %d";
 constexpr char kRefused[] = "%sは実行のあとで変更されているため、取り消せません。\nどのファイルも変更していません。";
-constexpr char kNotKept[] = "%sの元の内容は残されていないため、取り消せません。\nどのファイルも変更していません。";
+constexpr char kNoOldVersion[] = "%sの元の内容は残されていないため、取り消せません。\nどのファイルも変更していません。";
 constexpr char kStopped[] = "取り消しが途中で止まりました(%s)。\nもう一度取り消しを実行してください。";
 constexpr char kDateFormat[] = "%Y/%m/%d %H:%M";
 
@@ -45,7 +45,7 @@ std::string outcome_text(const journal::UndoResult& r) {
     case journal::UndoResult::kUndone:
       return format_text(kUndone, r.removed, r.cut_back, r.put_back);
     case journal::UndoResult::kRefused:
-      return format_text(r.problems[0].reason == journal::UndoProblem::kChanged ? kRefused : kNotKept, first.c_str());
+      return format_text(r.problems[0].reason == journal::UndoProblem::kChanged ? kRefused : kNoOldVersion, first.c_str());
     default:
       return format_text(kStopped, first.c_str());
   }

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/dos/dos_file_system.h"
-#include "platform/cache/kept_files.h"
+#include "platform/cache/open_outputs.h"
 #include "platform/host/scratch_file.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
@@ -15,11 +15,11 @@
 
 namespace {
 
-// Files kept open after their close are written out later, when they are let go (see
-// platform/kept_files.h); a failure then belongs to that file, whatever call let it go.
+// Outputs cached open after their close are written out later, when they are let go (see
+// platform/cache/open_outputs.h); a failure then belongs to that file, whatever call let it go.
 // `opened` is a file the call has just opened, which the fatal error would otherwise leak.
-void report_kept_write_failure(File* opened = nullptr) {
-  std::string failed = dos::kept_write_failure();
+void report_cached_output_write_failure(File* opened = nullptr) {
+  std::string failed = dos::cached_output_write_failure();
   if (failed.empty()) return;
   File::close_for_good(opened);
   fatal_error(format_text(kWriteFailed, failed.c_str()).c_str());
@@ -36,7 +36,7 @@ OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
   return *this;
 }
 
-// Nothing may be thrown from here, and a file that goes this way is not kept for later: the
+// Nothing may be thrown from here, and a file that goes this way is not cached for later: the
 // run that held it is over.
 OpenFile::~OpenFile() { File::close_for_good(file_); }
 
@@ -44,7 +44,7 @@ bool OpenFile::close() {
   File* file = file_;
   file_ = nullptr;
   bool ok = File::close(file);
-  report_kept_write_failure();
+  report_cached_output_write_failure();
   return ok;
 }
 
@@ -53,20 +53,20 @@ bool OpenFile::close() {
 TempFile::~TempFile() {
   file_ = OpenFile();
   if (pending_) dos::remove_file(path_.c_str());
-  keep();
+  persist();
 }
 
 void TempFile::create(const std::string& path) { take(open_file(path.c_str(), "w"), path); }
 
 void TempFile::take(OpenFile file, const std::string& path) {
-  keep();
+  persist();
   scratch_ = dos::add_scratch_file(file->host_path());
   file_ = std::move(file);
   path_ = path;
   pending_ = true;
 }
 
-void TempFile::keep() {
+void TempFile::persist() {
   pending_ = false;
   dos::drop_scratch_file(scratch_);
   scratch_ = -1;
@@ -75,20 +75,20 @@ void TempFile::keep() {
 bool TempFile::close() { return file_.close(); }
 
 OpenFile TempFile::release() {
-  keep();
+  persist();
   return std::move(file_);
 }
 
 void TempFile::discard() {
   file_ = OpenFile();
-  keep();
+  persist();
   delete_file(path_.c_str());
 }
 
 OpenFile open_file(const char* path, const char* mode, bool* existed) {
   File* file = File::open(path, mode, existed);
   bool link_refused = !file && errno == ELOOP && mode[0] == 'a';
-  report_kept_write_failure(file);
+  report_cached_output_write_failure(file);
   if (link_refused) fatal_error(format_text(kLinkRefused, path).c_str());
   if (!file) fatal_error(format_text(kOpenFailed, path, mode).c_str());
   return OpenFile(file);
@@ -96,13 +96,13 @@ OpenFile open_file(const char* path, const char* mode, bool* existed) {
 
 OpenFile open_regular_file(const char* path) {
   File* file = File::open_regular(path);
-  report_kept_write_failure(file);
+  report_cached_output_write_failure(file);
   if (!file) fatal_error(format_text(kOpenFailed, path, "r").c_str());
   return OpenFile(file);
 }
 
-void close_kept_files() {
-  if (!dos::close_kept_files()) report_kept_write_failure();
+void close_cached_outputs() {
+  if (!dos::close_cached_outputs()) report_cached_output_write_failure();
 }
 
 int read_file(char* buffer, int size, File* file) {
@@ -125,13 +125,13 @@ LineRead read_line(char* buffer, int size, File* file, int& length) {
 
 void rename_file(const char* old_path, const char* new_path) {
   bool renamed = dos::rename_file(old_path, new_path);
-  report_kept_write_failure();
+  report_cached_output_write_failure();
   if (!renamed) fatal_error(kRenameFailed);
 }
 
 void delete_file(const char* path) {
   bool deleted = dos::remove_file(path);
-  report_kept_write_failure();
+  report_cached_output_write_failure();
   if (!deleted) fatal_error(kDeleteFailed);
 }
 
@@ -139,7 +139,7 @@ void delete_file(const char* path) {
 void delete_file_if_there(const char* path) {
   bool deleted = dos::remove_file(path);
   int error = errno;
-  report_kept_write_failure();
+  report_cached_output_write_failure();
   if (!deleted && error != ENOENT) fatal_error(kDeleteFailed);
 }
 

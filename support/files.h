@@ -26,15 +26,15 @@ class OpenFile {
   explicit operator bool() const { return file_ != nullptr; }
 
   /// Closes the file; false when a write or the close failed. A file opened with "a+" may be
-  /// kept open and written later (see platform/kept_files.h): a failure then is fatal with its
-  /// path, from whichever call of this program lets it go. Nothing is held afterwards.
+  /// cached open and written later (see platform/cache/open_outputs.h): a failure then is fatal
+  /// with its path, from whichever call of this program lets it go. Nothing is held afterwards.
   bool close();
 
  private:
   File* file_ = nullptr;
 };
 
-/// A file written under a name of its own, to take the place of another file (`keep`) or to
+/// A file written under a name of its own, to take the place of another file (`persist`) or to
 /// go (`discard`). A TempFile that goes with neither closes and deletes its file, so that a run
 /// that fails half way leaves no half-written file behind; until then it is a scratch file
 /// (platform/scratch_file.h), which a program ended at once by a signal still removes.
@@ -52,19 +52,19 @@ class TempFile {
   /// The open file, nullptr once it is closed (or before it is made).
   File* file() const { return file_.get(); }
   const std::string& path() const { return path_; }
-  /// Closes the file as OpenFile::close does; it is still to be kept or discarded.
+  /// Closes the file as OpenFile::close does; it is still to be persisted or discarded.
   bool close();
   /// From now on the file stays where it is, whatever happens.
-  void keep();
+  void persist();
   /// Closes and deletes the file; fatal when it cannot be deleted.
   void discard();
-  /// Keeps the file where it is and hands over the open file, still open.
+  /// Persists the file where it is and hands over the open file, still open.
   OpenFile release();
 
  private:
   OpenFile file_;
   std::string path_;
-  bool pending_ = false;  // made, and neither kept nor discarded yet
+  bool pending_ = false;  // made, and neither persisted nor discarded yet
   int scratch_ = -1;      // as a scratch file, which a signal that ends the program removes
 };
 
@@ -75,8 +75,8 @@ OpenFile open_file(const char* path, const char* mode, bool* existed = nullptr);
 /// Opens `path` with "r" as open_file does, but only a regular file (a script, read to its
 /// end): a FIFO or a device is fatal as a file that cannot be opened, and the open never waits.
 OpenFile open_regular_file(const char* path);
-/// Writes out and closes the files kept open after their close; a failure is fatal.
-void close_kept_files();
+/// Writes out and closes the outputs cached open after their close; a failure is fatal.
+void close_cached_outputs();
 /// Reads the next line into `buffer` of `size` bytes without its newline: 1, or 0 at the end.
 /// A line that has no newline (too long, or the last line of the file) is fatal, and so is a
 /// read error.

@@ -94,7 +94,7 @@ TEST(Files, AFileThatGoesUnclosedIsWrittenOutAndClosed) {
   EXPECT_EQ(prefix.read(prefix.host("DROP.TXT")), "held\r\n");
 }
 
-TEST(Files, ATemporaryFileStaysOnlyWhenKept) {
+TEST(Files, ATemporaryFileStaysOnlyWhenPersisted) {
   TempPrefix prefix;
   struct Case {
     const char* what;
@@ -105,8 +105,8 @@ TEST(Files, ATemporaryFileStaysOnlyWhenKept) {
       {"dropped open", [](TempFile&) {}, false},
       {"dropped closed", [](TempFile& f) { EXPECT_TRUE(f.close()); }, false},
       {"dropped by an error unwinding", [](TempFile&) { fatal_error("unwinding"); }, false},
-      {"kept", [](TempFile& f) { f.keep(); }, true},
-      {"closed and kept", [](TempFile& f) { EXPECT_TRUE(f.close()); f.keep(); }, true},
+      {"persisted", [](TempFile& f) { f.persist(); }, true},
+      {"closed and persisted", [](TempFile& f) { EXPECT_TRUE(f.close()); f.persist(); }, true},
       {"discarded", [](TempFile& f) { f.discard(); }, false},
   };
   open_a_file_first();

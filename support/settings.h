@@ -12,9 +12,17 @@ constexpr int kSettingsNameMax = 12;  // a command line longer than an 8.3 name 
 constexpr int kSettingsKeyCount = 9;
 constexpr int kNumberTextSize = 6;    // 5 characters of a number and the zero byte
 
+/// What becomes of a log once it is split: the LogDisp setting, which the settings file stores
+/// as its number.
+enum LogDisposition : int16_t {
+  kLeaveLog = 0,    // the log stays as it was; its rest is dropped
+  kBackupLog = 1,   // the rest takes the log's place, the old log kept as NAME.bak
+  kReplaceLog = 2,  // the rest takes the log's place, the old log is deleted
+};
+
 /// The transfer record of the settings dialog, one field per control.
 struct SettingsTransfer {
-  int16_t disp_states[3] = {};  // LogDisp 0, 1 and 2: 1 checked, 0 not
+  int16_t disp_states[3] = {};  // one per LogDisposition, by its number: 1 checked, 0 not
   char out_dir_text[kPathSize] = {};
   char script_text[kPathSize] = {};
   char editor_text[kPathSize] = {};

@@ -1,15 +1,15 @@
-// The system calls that snipex-split makes per UPDATE and per OPEN of a kept file, counted
+// The system calls that snipex-split makes per UPDATE and per OPEN of a cached output, counted
 // with strace (never timed) on a small log of the lists kind split by the benchmark's
 // lists.scr. Each count is the difference between two runs that differ in that one thing,
 // divided by how many times the log makes it:
 // - per UPDATE: lists.scr against lists.scr without its UPDATE line (the difference also
 //   holds the open of the index at the next OPEN, which an update makes anew);
-// - per OPEN of a kept file: lists.scr against lists.scr whose message block first opens
-//   SESSION.TXT, a file kept since the session's banner, and closes it unwritten by opening
+// - per OPEN of a cached output: lists.scr against lists.scr whose message block first opens
+//   SESSION.TXT, an output cached since the session's banner, and closes it unwritten by opening
 //   the board's file as before (the outputs stay byte for byte the same).
 // The counts are printed with the calls they are made of, the allocator's own left out (and,
 // per OPEN, the returns from signals that other programs' changes send). They are compared with the targets
-// (at most 15 per UPDATE, none per OPEN of a kept file) when the build has
+// (at most 15 per UPDATE, none per OPEN of a cached output) when the build has
 // SNIPEX_SYSCALL_TARGETS=ON.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -38,7 +38,7 @@ using testing_support::write_host_file;
 
 constexpr bool kTargetsChecked = SNIPEX_SYSCALL_TARGETS;
 constexpr double kMostPerUpdate = 15;
-constexpr double kMostPerKeptOpen = 0.01;  // none: a call or two over the whole run at most
+constexpr double kMostPerCachedOpen = 0.01;  // none: a call or two over the whole run at most
 constexpr int kSessions = 20;
 constexpr std::uint64_t kSeed = 9;
 
@@ -69,7 +69,7 @@ long total(const CallCounts& counts) {
 
 // How often malloc grows or trims its heap follows where the top of the heap happens to lie,
 // which any allocation moves, not the work counted: two runs that differ only in the OPENs of
-// a kept file were seen to differ by a few brk calls either way.
+// a cached output were seen to differ by a few brk calls either way.
 bool is_allocator_call(const std::string& name) { return name == "brk" || name == "mmap" || name == "munmap"; }
 
 // The table of `strace -c`: "% time, seconds, usecs/call, calls, [errors,] syscall".
@@ -204,7 +204,7 @@ TEST_F(SyscallCounts, PerUpdate) {
   }
 }
 
-TEST_F(SyscallCounts, PerOpenOfAKeptFile) {
+TEST_F(SyscallCounts, PerOpenOfACachedOutput) {
   int opens = lines_starting(log, kMessageHeading);
   ASSERT_GT(opens, 10 * kSessions);
   CallCounts once = split("once", script);
@@ -214,17 +214,17 @@ TEST_F(SyscallCounts, PerOpenOfAKeptFile) {
 
   // The split hears of each name made in a folder on the way to its outputs by a signal, whose
   // return is a call; on a busy machine other programs make such names while it runs, and an
-  // OPEN of a kept file makes none. Those returns are shown but not counted here.
+  // OPEN of a cached output makes none. Those returns are shown but not counted here.
   long signal_returns = calls_named(twice, "rt_sigreturn") - calls_named(once, "rt_sigreturn");
   long extra = total(twice) - total(once) - signal_returns;
   double per_open = static_cast<double>(extra) / opens;
-  std::printf("system calls per OPEN of a kept file (and its close): %.2f over %d opens (target 0%s)\n  %s"
+  std::printf("system calls per OPEN of a cached output (and its close): %.2f over %d opens (target 0%s)\n  %s"
               " (signal returns not counted: %ld)\n",
               per_open, opens, kTargetsChecked ? "" : ", not checked: SNIPEX_SYSCALL_TARGETS is OFF",
               per_event(twice, once, opens).c_str(), signal_returns);
   EXPECT_GE(extra, 0);
   if (kTargetsChecked) {
-    EXPECT_LE(per_open, kMostPerKeptOpen);
+    EXPECT_LE(per_open, kMostPerCachedOpen);
   }
 }
 

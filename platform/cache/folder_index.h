@@ -3,10 +3,8 @@
 // the folder every time.
 //
 // What it buys: every output file a split makes is first looked for ignoring case; without the
-// index each look reads the whole output folder. The throughput benchmark's 100 MiB log, whose
-// outputs fill one folder with 7,756 files, splits in about 2.0 s with the index and
-// 29 s without (median wall times): the index makes the split some 14 times as fast, and more
-// the more files the folder holds.
+// index each look reads the whole output folder, so a split would slow down with every file
+// its folder gains.
 #pragma once
 
 #include <string>

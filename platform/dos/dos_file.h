@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/cache/kept_files.h"
+#include "platform/cache/open_outputs.h"
 #include "platform/dos/dos_time.h"
 #include "platform/seam/host_files.h"
 
@@ -52,7 +52,7 @@ class SizeWatch {
 /// The watch told of every written file's changes of size from now on; nullptr for none.
 void set_size_watch(SizeWatch* watch);
 
-class DosFile final : public KeptFile {
+class DosFile final : public CachedOutput {
  public:
   /// The bytes that one read of a file opened for reading asks for.
   static constexpr size_t kReadBlockSize = 1 << 20;
@@ -121,20 +121,20 @@ class DosFile final : public KeptFile {
   bool set_stamp(const Stamp& stamp);
 
   /// Flushes, closes and frees the file; false when any write or the close failed. A file
-  /// opened for appending may instead be kept, with what is still to be written, for the
-  /// next open of its path (see kept_files.h).
+  /// opened for appending may instead be cached, with what is still to be written, for the
+  /// next open of its path (see open_outputs.h).
   static bool close(DosFile* file);
-  /// Flushes, closes and frees the file, kept or not.
+  /// Flushes, closes and frees the file, cached or not.
   static bool close_for_good(DosFile* file);
-  /// As close_for_good: the cache lets a kept file go so.
+  /// As close_for_good: the cache lets a cached output go so.
   bool let_go() override { return close_for_good(this); }
 
   const std::string& host_path() const override { return host_path_; }
-  /// The name under which an appending file would be kept at its close; empty for none.
-  const std::string& keep_key() const { return keep_key_; }
+  /// The name under which an appending file would be cached at its close; empty for none.
+  const std::string& cache_key() const { return cache_key_; }
   /// Tells a file made by create_new that this program has just renamed it to `host_path`,
-  /// over the file kept under `key` that it renamed or deleted away from there; it is followed
-  /// from now on, so that its close may keep it for the next open of that name.
+  /// over the file cached under `key` that it renamed or deleted away from there; it is followed
+  /// from now on, so that its close may cache it for the next open of that name.
   void moved_in(const std::string& key, const std::string& host_path);
   /// The file is written to become `host_path` once whole (a merged index, a rest): the size
   /// watch is told so.
@@ -167,7 +167,7 @@ class DosFile final : public KeptFile {
   int fd_;
   std::string host_path_;
   std::string destination_;  // the host path the file is to take once written, if any
-  std::string keep_key_;  // the DOS path from a drive's root that an appending file is kept under
+  std::string cache_key_;  // the DOS path from a drive's root that an appending file is cached under
   FileId id_;
   long long end_mark_ = -1;  // where a final 0x1A still to be dropped stands
   long long size_;           // writing: the file's size as this program's writes left it

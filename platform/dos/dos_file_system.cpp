@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/dos/dos_names.h"
-#include "platform/cache/kept_files.h"
+#include "platform/cache/open_outputs.h"
 #include "platform/seam/system_calls.h"
 #include "platform/dos/write_sink.h"
 
@@ -34,7 +34,7 @@ FileId file_id(const char* dos_path) {
 bool remove_file(const char* dos_path) {
   if (WriteSink* sink = write_sink()) return sink->remove(dos_path);
   std::string host = to_host(dos_path);
-  forget_kept_file(host);
+  forget_cached_output(host);
   return sys::unlink(host.c_str()) == 0;  // EISDIR for a folder
 }
 
@@ -42,7 +42,7 @@ bool rename_file(const char* old_path, const char* new_path) {
   if (WriteSink* sink = write_sink()) return sink->rename(old_path, new_path);
   std::string from = to_host(old_path);
   std::string to = to_host(new_path);
-  forget_kept_file(from);
+  forget_cached_output(from);
   if (from == to) return sys::rename(from.c_str(), to.c_str()) == 0;
   // DOS never renames over a file. `to` is the name that the new path finds, ignoring case,
   // when it finds one, so the rename itself tells whether something is there.

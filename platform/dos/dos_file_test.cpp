@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/dos/dos_file_system.h"
-#include "platform/cache/kept_files.h"
+#include "platform/cache/open_outputs.h"
 #include "tests/testing/call_faults.h"
 #include "tests/testing/temp_prefix.h"
 
@@ -178,7 +178,7 @@ TEST(DosFile, WritingTurnsNewlinesIntoCrLfAndAppendingKeepsWhatWasThere) {
   f = DosFile::open("c:\\out.txt", "a+");
   f->write_text("new\n");
   DosFile::close(f);
-  EXPECT_TRUE(dos::close_kept_files());  // a file closed after appending may be kept open
+  EXPECT_TRUE(dos::close_cached_outputs());  // a file closed after appending may be cached open
   // The old end mark would hide the new lines from every text-mode reader.
   EXPECT_EQ(prefix.read(prefix.host("OUT.TXT")), "old\r\nnew\r\n");
   EXPECT_EQ(read_pieces("C:\\OUT.TXT", 256), "old\n|new\n|");
@@ -247,7 +247,7 @@ TEST(DosFile, ConvertedBytesDropTheEndMarkOfAnAppendedFile) {
   ASSERT_NE(f, nullptr);
   f->write_converted("new\r\n", 5);
   EXPECT_TRUE(DosFile::close(f));
-  EXPECT_TRUE(dos::close_kept_files());
+  EXPECT_TRUE(dos::close_cached_outputs());
   EXPECT_EQ(prefix.read(prefix.host("OUT.TXT")), "old\r\nnew\r\n");
 }
 

@@ -16,7 +16,7 @@
 #include "platform/cp932/cp932.h"
 #include "platform/cp932/cp932_text.h"
 #include "platform/cache/folder_index.h"
-#include "platform/cache/kept_files.h"
+#include "platform/cache/open_outputs.h"
 
 namespace dos {
 namespace {
@@ -307,9 +307,9 @@ std::string default_prefix() {
 
 void use_prefix(const std::string& host_dir) {
   NameSpace& s = space();
-  // They are kept by DOS paths, which now name other files; no run is going on to fail.
-  close_kept_files();
-  kept_write_failure();
+  // They are cached by DOS paths, which now name other files; no run is going on to fail.
+  close_cached_outputs();
+  cached_output_write_failure();
   s.prefix = host_dir;
   s.folders.clear();
   s.pinned.clear();
@@ -325,8 +325,8 @@ bool map_drive(char letter, const std::string& host_dir) {
   int i = drive_index(letter);
   if (i < 0) return false;
   NameSpace& s = space();
-  close_kept_files();
-  kept_write_failure();
+  close_cached_outputs();
+  cached_output_write_failure();
   s.mapped[i] = host_dir;
   s.current_dirs[i].assign(1, '\\');  // not = "\\": g++ 12 at -O3 warns of a restrict overlap
   s.folders.clear();

@@ -111,7 +111,7 @@ TEST(DosNames, EightThreeNames) {
     const char* name;
     bool valid;
   };
-  const Case cases[] = {{"A.LOG", true},      {"NIFTY123.TXT", true}, {"TEMP$AA.AAA", true},
+  const Case cases[] = {{"A.LOG", true},      {"HOSHI123.TXT", true}, {"TEMP$AA.AAA", true},
                         {"README", true},     {"45.", true},          {"TOOLONGNAME.TXT", false},
                         {"A.LONG", false},    {".LOG", false},        {"A.B.C", false},
                         {"MY FILE.TXT", false}, {"A*.TXT", false},    {"", false},

@@ -1,6 +1,6 @@
 // How a file is opened and closed, besides reading and writing it: the dry run's memory files
-// first, a file kept open for the path next, a link followed only inside its folder, only a
-// regular file appended to or read; at its close a file opened for appending may be kept.
+// first, an output cached open for the path next, a link followed only inside its folder, only a
+// regular file appended to or read; at its close a file opened for appending may be cached.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/cache/kept_files.h"
+#include "platform/cache/open_outputs.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_file_system.h"
 #include "platform/dos/dos_names.h"
@@ -23,12 +23,12 @@ namespace {
 
 namespace sys = platform::sys;
 
-// Out of descriptors, a kept file gives up its own: keeping files open saves time, and must
+// Out of descriptors, a cached output gives up its own: caching open outputs saves time, and must
 // never cost an open.
 int open_host(const std::string& host, int flags, mode_t mode = 0) {
   for (;;) {
     int fd = sys::open(host.c_str(), flags | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EMFILE || !let_go_oldest_kept_file()) return fd;
+    if (fd >= 0 || errno != EMFILE || !let_go_oldest_cached_output()) return fd;
   }
 }
 
@@ -55,10 +55,10 @@ bool ready_for_appending(int fd, FoundFile& found) {
   return true;
 }
 
-// The name that a kept file is found by: a path from a drive's root names the same file
+// The name that a cached output is found by: a path from a drive's root names the same file
 // whatever the current directories are, so it serves as it is, without a copy; another is
 // made absolute in `made`.
-std::string_view kept_file_key(const char* dos_path, std::string& made) {
+std::string_view cached_output_key(const char* dos_path, std::string& made) {
   bool from_root = dos_path[0] && dos_path[1] == ':' && (dos_path[2] == '\\' || dos_path[2] == '/');
   if (from_root) return dos_path;
   made = absolute(dos_path);
@@ -105,7 +105,7 @@ DosFile* DosFile::open(const char* dos_path, const char* mode, bool* existed) {
       return nullptr;
   }
   if (existed) *existed = exists(dos_path);
-  forget_kept_file(host);  // what it kept must be in the file before it is read or emptied
+  forget_cached_output(host);  // what it cached must be in the file before it is read or emptied
   int fd = open_host(host, flags, 0666);
   if (fd < 0) return nullptr;
   struct stat st;
@@ -125,7 +125,7 @@ DosFile* DosFile::open_regular(const char* dos_path) {
     errno = ENOENT;
     return nullptr;
   }
-  forget_kept_file(host);
+  forget_cached_output(host);
   int fd = open_host(host, O_RDONLY | O_NONBLOCK);
   if (fd < 0) return nullptr;
   if (!regular_for_reading(fd)) {
@@ -172,32 +172,32 @@ DosFile* DosFile::create_new(const char* dos_path) {
 void DosFile::moved_in(const std::string& key, const std::string& host_path) {
   host_path_ = host_path;
   destination_.clear();
-  keep_key_ = key;
-  follow_file_moved_in(keep_key_, this);
+  cache_key_ = key;
+  follow_file_moved_in(cache_key_, this);
 }
 
 // The file is opened without creating it first, so that one system call tells whether it
-// existed; a kept descriptor needs none. A file kept open was last written by this program,
+// existed; a cached descriptor needs none. An output cached open was last written by this program,
 // which writes no 0x1A, so only a file opened anew is looked at for an end mark.
 DosFile* DosFile::open_for_appending(const char* dos_path, bool* existed) {
   std::string made;
-  std::string_view key = kept_file_key(dos_path, made);
-  DosFile* kept = static_cast<DosFile*>(take_kept_file(key));
+  std::string_view key = cached_output_key(dos_path, made);
+  DosFile* cached = static_cast<DosFile*>(take_cached_output(key));
   std::string host;
   bool missing = false;
-  if (!kept) {
+  if (!cached) {
     host = to_host(dos_path, missing);
     if (!names_a_file(host)) {
       errno = ENOENT;
       return nullptr;
     }
-    // A kept file is one that is there: a name proved free holds none.
-    if (!missing) kept = static_cast<DosFile*>(take_kept_file_at(host));
+    // A cached output is one that is there: a name proved free holds none.
+    if (!missing) cached = static_cast<DosFile*>(take_cached_output_at(host));
   }
-  if (kept) {
+  if (cached) {
     if (existed) *existed = true;
-    if (kept->keep_key_ != key) kept->keep_key_.assign(key);  // found by its host path
-    return kept;
+    if (cached->cache_key_ != key) cached->cache_key_.assign(key);  // found by its host path
+    return cached;
   }
   int fd = -1;
   bool was_there = false;
@@ -220,12 +220,12 @@ DosFile* DosFile::open_for_appending(const char* dos_path, bool* existed) {
   if (existed) *existed = was_there;
   auto* file = new DosFile(fd, std::move(host), true);
   file->take_found(found.id, found.end_mark, found.size);
-  file->keep_key_.assign(key);
-  follow_file(file->keep_key_, file, !was_there);
+  file->cache_key_.assign(key);
+  follow_file(file->cache_key_, file, !was_there);
   return file;
 }
 
-// The link's target is opened, never made. It is not kept: notices of the link's name would
+// The link's target is opened, never made. It is not cached: notices of the link's name would
 // not tell of its target being renamed or deleted.
 DosFile* DosFile::open_through_link(const std::string& link, bool* existed) {
   std::string target;
@@ -233,7 +233,7 @@ DosFile* DosFile::open_through_link(const std::string& link, bool* existed) {
     errno = ELOOP;
     return nullptr;
   }
-  forget_kept_file(target);  // what it kept must come before what is written now
+  forget_cached_output(target);  // what it cached must come before what is written now
   int fd = open_host(target, O_RDWR | O_APPEND | O_NOFOLLOW);
   FoundFile found;
   if (fd < 0 || !ready_for_appending(fd, found)) return nullptr;
@@ -245,8 +245,8 @@ DosFile* DosFile::open_through_link(const std::string& link, bool* existed) {
 
 bool DosFile::close(DosFile* file) {
   if (!file) return true;
-  bool keepable = !file->keep_key_.empty() && !file->write_failed_ && !file->stamp_pending_;
-  if (keepable && keep_file(file->keep_key_, file)) return true;
+  bool cachable = !file->cache_key_.empty() && !file->write_failed_ && !file->stamp_pending_;
+  if (cachable && cache_output(file->cache_key_, file)) return true;
   return close_for_good(file);
 }
 

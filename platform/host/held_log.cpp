@@ -27,7 +27,7 @@ namespace sys = platform::sys;
 constexpr size_t kCopyBlock = 1 << 16;
 constexpr char kAsideSuffix[] = ".old";  // the old log beside the rest, where names cannot be exchanged
 constexpr int kMostPutBacks = 16;   // a program that never stops writing is not waited for
-constexpr int kMostKeepNames = 100;  // NAME.bak, then NAME.b01 to NAME.b99
+constexpr int kMostSaveNames = 100;  // NAME.bak, then NAME.b01 to NAME.b99
 
 struct Descriptor {
   explicit Descriptor(int descriptor) : fd(descriptor) {}
@@ -86,8 +86,8 @@ void set_mtime(int fd, long long mtime_ns) {
 
 bool no_exchange_here(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
-// NAME.bak, then NAME.b01 and on: the n-th name to keep an old log under.
-std::string keep_name(const std::string& first, int n) {
+// NAME.bak, then NAME.b01 and on: the n-th name to save an old log under.
+std::string save_name(const std::string& first, int n) {
   if (n == 0 || first.size() < 2) return first;
   char digits[3] = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10), 0};
   return first.substr(0, first.size() - 2) + digits;
@@ -147,7 +147,7 @@ bool HeldLog::give_owner(int fd) const {
   return file.mode == log.mode || fchmod(fd, log.mode) == 0;  // some file systems have no modes to set
 }
 
-Replacement HeldLog::replace(const std::string& rest, const std::string& backup, const std::string& keep_as) {
+Replacement HeldLog::replace(const std::string& rest, const std::string& backup, const std::string& save_as) {
   Replacement r;
   if (!still_same()) {
     r.outcome = Replacement::kChanged;
@@ -156,7 +156,7 @@ Replacement HeldLog::replace(const std::string& rest, const std::string& backup,
   Descriptor out(sys::open(rest.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
   if (out.fd < 0) return r;
   if (!give_owner(out.fd)) {
-    r.outcome = Replacement::kOwnerNotKept;
+    r.outcome = Replacement::kOwnerNotCarried;
     return r;
   }
   r.outcome = swap_in(rest, backup);
@@ -166,8 +166,8 @@ Replacement HeldLog::replace(const std::string& rest, const std::string& backup,
   if (old.size > at_end_.size) {
     r.put_back = put_back(out.fd);
   } else if (backup.empty() && (old.size != at_end_.size || old.mtime_ns != at_end_.mtime_ns)) {
-    r.kept_at = keep_old(keep_as);
-    r.outcome = Replacement::kOldKept;
+    r.saved_at = save_old(save_as);
+    r.outcome = Replacement::kOldSaved;
   }
   return r;
 }
@@ -245,11 +245,11 @@ long long HeldLog::put_back(int rest_fd) {
 
 // A copy of the old log as it is now, made from the descriptor that still holds it; empty when
 // none could be made.
-std::string HeldLog::keep_old(const std::string& keep_as) const {
+std::string HeldLog::save_old(const std::string& save_as) const {
   FileState old = host::state_of(lock_.descriptor());
   if (!old.exists) return {};
-  for (int n = 0; n < kMostKeepNames; ++n) {
-    std::string name = keep_name(keep_as, n);
+  for (int n = 0; n < kMostSaveNames; ++n) {
+    std::string name = save_name(save_as, n);
     Descriptor out(sys::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (out.fd < 0) {
       if (errno == EEXIST) continue;

@@ -24,14 +24,14 @@ enum class ReadEnd {
 
 struct Replacement {
   enum Outcome {
-    kReplaced,      // the rest is the log now
-    kChanged,       // the name no longer names the file read, unchanged: nothing was done
-    kOwnerNotKept,  // the rest could not take the log's owner and group: nothing was done
-    kFailed,        // a rename failed; the log still has its name (errno set)
-    kOldKept,       // the rest is the log, but the old one changed meanwhile: kept at kept_at
+    kReplaced,         // the rest is the log now
+    kChanged,          // the name no longer names the file read, unchanged: nothing was done
+    kOwnerNotCarried,  // the rest could not take the log's owner and group: nothing was done
+    kFailed,           // a rename failed; the log still has its name (errno set)
+    kOldSaved,         // the rest is the log, but the old one changed meanwhile: saved at saved_at
   };
   Outcome outcome = kFailed;
-  std::string kept_at;     // host path
+  std::string saved_at;    // host path
   long long put_back = 0;  // bytes that reached the old log meanwhile, now after the rest
 };
 
@@ -59,16 +59,16 @@ class HeldLog {
 
   /// Puts the file `rest` (a host path in the log's folder) in the log's place, checked first
   /// with still_same. With a `backup` host path the old log takes that name (which must be
-  /// free); without, it goes, and `keep_as` names where to keep it should it change while the
+  /// free); without, it goes, and `save_as` names where to save it should it change while the
   /// rest takes its place. Whatever reaches the old log meanwhile is put back after the rest.
-  Replacement replace(const std::string& rest, const std::string& backup, const std::string& keep_as);
+  Replacement replace(const std::string& rest, const std::string& backup, const std::string& save_as);
 
  private:
   Replacement::Outcome swap_in(const std::string& rest, const std::string& backup);
   Replacement::Outcome exchange_in(const std::string& rest);
   Replacement::Outcome move_in(const std::string& rest);
   long long put_back(int rest_fd);
-  std::string keep_old(const std::string& keep_as) const;
+  std::string save_old(const std::string& save_as) const;
 
   FileLock lock_;
   std::string host_;  // the log's host path

@@ -13,7 +13,7 @@
 
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_file_system.h"
-#include "platform/cache/kept_files.h"
+#include "platform/cache/open_outputs.h"
 #include "tests/testing/call_faults.h"
 #include "tests/testing/temp_prefix.h"
 
@@ -84,13 +84,13 @@ TEST(SystemCalls, AServiceFailsWhenItsCallFails) {
       }
       EXPECT_GE(faults.count(s.call), 1);
     }
-    dos::close_kept_files();
+    dos::close_cached_outputs();
     EXPECT_TRUE(prefix.exists(prefix.host("A.TXT")));  // a failed rename or delete did nothing
     {
       CallFaults none;
       EXPECT_TRUE(s.run());
     }
-    dos::close_kept_files();
+    dos::close_cached_outputs();
     std::remove(prefix.host("C.TXT").c_str());
   }
 }

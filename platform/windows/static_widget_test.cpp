@@ -11,7 +11,7 @@ using win::elide_path;
 
 TEST(ElidePath, KeepsTheDriveAndAsManyLastFoldersAsFit) {
   QFontMetrics metrics(QApplication::font());
-  const QString path = "C:\\SNIPEX\\LOGS\\1993\\MAY\\NIFTY";
+  const QString path = "C:\\SNIPEX\\LOGS\\1993\\MAY\\HOSHI";
   auto width_of = [&](const QString& text) { return metrics.horizontalAdvance(text); };
   struct Case {
     const char* name;
@@ -21,8 +21,8 @@ TEST(ElidePath, KeepsTheDriveAndAsManyLastFoldersAsFit) {
   const QString ellipsis(QChar(0x2026));
   const Case cases[] = {
       {"a path that fits is whole", width_of(path), path},
-      {"the middle folders give way", width_of("C:\\" + ellipsis + "\\MAY\\NIFTY"), "C:\\" + ellipsis + "\\MAY\\NIFTY"},
-      {"the last folder alone", width_of("C:\\" + ellipsis + "\\NIFTY"), "C:\\" + ellipsis + "\\NIFTY"},
+      {"the middle folders give way", width_of("C:\\" + ellipsis + "\\MAY\\HOSHI"), "C:\\" + ellipsis + "\\MAY\\HOSHI"},
+      {"the last folder alone", width_of("C:\\" + ellipsis + "\\HOSHI"), "C:\\" + ellipsis + "\\HOSHI"},
   };
   for (const Case& c : cases) EXPECT_EQ(elide_path(path, metrics, c.width), c.shown) << c.name;
   // Too narrow even for the drive and the last folder: its end after an ellipsis.

@@ -178,7 +178,7 @@ TEST_F(Commands, UpdateRunsWhenTheOutputIsClosedEvenAtTheLogsEnd) {
   log("A.LOG", "Boards\n106 F\n105 E2\nEND\n");
   split("A.LOG");
   EXPECT_EQ(out("BOARD.IDX"), "Boards\n106 F\n105 E2\nEND\n");
-  EXPECT_EQ(e.run.pending_update[0], 0);
+  EXPECT_EQ(e.routing.pending_update[0], 0);
 }
 
 // The index is opened again in the same log after UPDATE has replaced it, with another output
@@ -196,12 +196,12 @@ TEST_F(Commands, UpdateWithoutOutputWaitsForTheNextCloseInALaterLog) {
   script("U\t//UPDATE ,1,3\n\nL\t//OPEN L.IDX\n");
   log("A.LOG", "U\n");
   split("A.LOG");
-  EXPECT_STREQ(e.run.pending_update, "UPDATE ,1,3");
+  EXPECT_STREQ(e.routing.pending_update, "UPDATE ,1,3");
   prefix.write(prefix.host("OUT/L.IDX"), testing_support::to_crlf("L\n106 z\n105 old\n"));
   log("B.LOG", "L\n105 a\n");
   split("B.LOG");
   EXPECT_EQ(out("L.IDX"), "L\n105 a\n");
-  EXPECT_EQ(e.run.pending_update[0], 0);
+  EXPECT_EQ(e.routing.pending_update[0], 0);
 }
 
 TEST_F(Commands, InvalidCommandLeftByAFailedLoadscrIsFatal) {

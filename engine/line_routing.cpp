@@ -1,5 +1,5 @@
 // Routing lines to the output buffer or the rest file, and closing output files.
-#include "engine/split_run.h"
+#include "engine/line_routing.h"
 
 #include <cstring>
 #include <utility>
@@ -8,7 +8,7 @@
 #include "engine/line_buffer.h"
 #include "engine/log.h"
 #include "engine/run_observer.h"
-#include "platform/cache/kept_files.h"
+#include "platform/cache/open_outputs.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
 #include "support/paths.h"
@@ -21,44 +21,44 @@ constexpr const char kUpdateWord[] = "UPDATE ";
 
 }  // namespace
 
-SplitRun::SplitRun(LOG& log, LineBuffer& output, const Settings& settings, RunObserver* const& observer)
+LineRouting::LineRouting(LOG& log, LineBuffer& output, const Settings& settings, RunObserver* const& observer)
     : log_(log), output_(output), settings_(settings), observer_(observer) {}
 
-// What the files kept open still hold must reach them; the files held here close themselves
+// What the outputs cached open still hold must reach them; the files held here close themselves
 // after this. A second failure would add nothing to the one that ended the run.
-SplitRun::~SplitRun() {
-  dos::close_kept_files();
-  dos::kept_write_failure();
+LineRouting::~LineRouting() {
+  dos::close_cached_outputs();
+  dos::cached_output_write_failure();
 }
 
 // The name is looked at before the open, which would make a backup still to come; the file
 // after it, by what the open found, so that another name for the log (a link, another case)
 // is refused without a look of its own. Refused, the file is let go unwritten.
-File* SplitRun::open_output(const char* path, bool& existed) {
+File* LineRouting::open_output(const char* path, bool& existed) {
   if (output_file) output_file.close();  // never: OPEN closes the last one first
   log_files.refuse_name(log_.out_name, path);
   OpenFile file = open_file(path, "a+", &existed);
   if (log_files.holds(file->id())) log_files.refuse_file(path);  // `file` goes unwritten
   output_file = std::move(file);
-  keep_path(path);
+  note_path(path);
   return output_file.get();
 }
 
 // Every DOS path the program makes fits; one that did not would only be cut in the messages.
-void SplitRun::keep_path(const char* path) {
+void LineRouting::note_path(const char* path) {
   size_t length = std::strlen(path);
   if (length < sizeof output_path_) std::memcpy(output_path_, path, length + 1);
   else copy_text(output_path_, sizeof output_path_, path);
 }
 
-void SplitRun::start_rest(const std::string& path) { rest.create(path); }
+void LineRouting::start_rest(const std::string& path) { rest.create(path); }
 
-void SplitRun::start_rest(OpenFile file, const std::string& path) { rest.take(std::move(file), path); }
+void LineRouting::start_rest(OpenFile file, const std::string& path) { rest.take(std::move(file), path); }
 
 // The rest is written as it comes, so a full disk is noticed at the next block written, not
 // only when the log has been read to its end. A piece of the log ends at its first LF, if it
 // has one, which is what append_piece takes.
-void SplitRun::send(File* destination, const char* text, int length) {
+void LineRouting::send(File* destination, const char* text, int length) {
   if (destination != rest_output()) {
     output_.append_piece(text, static_cast<size_t>(length));
     return;
@@ -68,7 +68,7 @@ void SplitRun::send(File* destination, const char* text, int length) {
     fatal_error(format_text(kWriteFailed, log_.full_path(log_.temp_name)).c_str());
 }
 
-void SplitRun::write_line(File* destination) {
+void LineRouting::write_line(File* destination) {
   const char* text = log_.line(0);
   if (!text) return;
   if (observer_ && observer_->follows_lines()) observer_->line_routed(log_.line_count, destination == rest_output() ? nullptr : log_.out_name);
@@ -85,7 +85,7 @@ void SplitRun::write_line(File* destination) {
   if (destination) send(destination, "\n", 1);
 }
 
-void SplitRun::close_output(File* file) {
+void LineRouting::close_output(File* file) {
   if (!file || file == rest_output()) {
     log_.space = 0;
     return;
@@ -107,7 +107,7 @@ void SplitRun::close_output(File* file) {
 }
 
 // Each newline reaches the file as CR LF.
-void SplitRun::tell_closing(const char* path) {
+void LineRouting::tell_closing(const char* path) {
   long long lines = output_.newline_count();
   long long bytes = output_.text_size() + lines;
   if (log_.space > 0) {

@@ -1,4 +1,4 @@
-#include "platform/cache/kept_files.h"
+#include "platform/cache/open_outputs.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -39,20 +39,20 @@ std::string read_text(const char* dos_path) {
   return text;
 }
 
-TEST(KeptFiles, WhatWasAppendedIsThereWhenTheFileIsReadOrLetGo) {
+TEST(OpenOutputs, WhatWasAppendedIsThereWhenTheFileIsReadOrLetGo) {
   TempPrefix prefix;
   EXPECT_FALSE(append("C:\\A.TXT", "one\n"));
   EXPECT_TRUE(append("c:\\a.txt", "two\n"));  // another spelling of the same file
   EXPECT_EQ(read_text("C:\\A.TXT"), "one\ntwo\n");
   EXPECT_TRUE(append("C:\\A.TXT", "three\n"));
-  EXPECT_TRUE(dos::close_kept_files());
+  EXPECT_TRUE(dos::close_cached_outputs());
   EXPECT_EQ(prefix.read(prefix.host("A.TXT")), "one\r\ntwo\r\nthree\r\n");
-  EXPECT_EQ(dos::kept_write_failure(), "");
+  EXPECT_EQ(dos::cached_output_write_failure(), "");
 }
 
-// Whatever another program does to the name of a kept file, the next open must take the file
+// Whatever another program does to the name of a cached output, the next open must take the file
 // that the name names then: nothing may go to a file that has lost its name.
-TEST(KeptFiles, ANameChangedByAnotherProgramIsLookedUpAgain) {
+TEST(OpenOutputs, ANameChangedByAnotherProgramIsLookedUpAgain) {
   struct Case {
     const char* what;
     const char* first_host;  // the file the first append finds or makes
@@ -85,14 +85,14 @@ TEST(KeptFiles, ANameChangedByAnotherProgramIsLookedUpAgain) {
     ASSERT_EQ(prefix.read(prefix.host(c.first_host)), "") << "not yet written: it is kept";
     c.change(prefix);
     EXPECT_EQ(append("C:\\A.TXT", "two\n"), c.existed);
-    EXPECT_TRUE(dos::close_kept_files());
+    EXPECT_TRUE(dos::close_cached_outputs());
     EXPECT_EQ(prefix.read(prefix.host(c.second_host)), c.second_text);
   }
 }
 
-// The same for the folders on the way to the file: the kept file's own name saw no change,
+// The same for the folders on the way to the file: the cached output's own name saw no change,
 // but its path now leads to another folder.
-TEST(KeptFiles, AFolderOnTheWayChangedByAnotherProgramIsLookedUpAgain) {
+TEST(OpenOutputs, AFolderOnTheWayChangedByAnotherProgramIsLookedUpAgain) {
   struct Case {
     const char* what;
     const char* dos_path;
@@ -126,15 +126,15 @@ TEST(KeptFiles, AFolderOnTheWayChangedByAnotherProgramIsLookedUpAgain) {
     append(c.dos_path, "one\n");
     c.change(prefix);
     append(c.dos_path, "two\n");
-    EXPECT_TRUE(dos::close_kept_files());
+    EXPECT_TRUE(dos::close_cached_outputs());
     EXPECT_EQ(prefix.read(prefix.host(c.first)), "one\r\n");
     EXPECT_EQ(prefix.read(prefix.host(c.second)), "two\r\n");
   }
 }
 
 // The notice can come, and be read by some other lookup, while the file is open: it must
-// still keep the file from being kept.
-TEST(KeptFiles, AFileDeletedWhileOpenIsNotKept) {
+// still keep the file from being cached.
+TEST(OpenOutputs, AFileDeletedWhileOpenIsNotCached) {
   TempPrefix prefix;
   DosFile* f = DosFile::open("C:\\A.TXT", "a+");
   ASSERT_NE(f, nullptr);
@@ -143,11 +143,11 @@ TEST(KeptFiles, AFileDeletedWhileOpenIsNotKept) {
   EXPECT_FALSE(dos::exists("C:\\OTHER.TXT"));  // reads the pending notices
   EXPECT_TRUE(DosFile::close(f));
   EXPECT_FALSE(append("C:\\A.TXT", "two\n"));
-  EXPECT_TRUE(dos::close_kept_files());
+  EXPECT_TRUE(dos::close_cached_outputs());
   EXPECT_EQ(prefix.read(prefix.host("A.TXT")), "two\r\n");
 }
 
-TEST(KeptFiles, RenamingOrDeletingAKeptFileWritesItOutFirst) {
+TEST(OpenOutputs, RenamingOrDeletingACachedOutputWritesItOutFirst) {
   TempPrefix prefix;
   append("C:\\A.TXT", "one\n");
   ASSERT_TRUE(dos::rename_file("C:\\A.TXT", "C:\\B.TXT"));
@@ -155,14 +155,14 @@ TEST(KeptFiles, RenamingOrDeletingAKeptFileWritesItOutFirst) {
   EXPECT_FALSE(append("C:\\A.TXT", "two\n"));
   ASSERT_TRUE(dos::remove_file("C:\\A.TXT"));
   EXPECT_FALSE(append("C:\\A.TXT", "three\n"));
-  EXPECT_TRUE(dos::close_kept_files());
+  EXPECT_TRUE(dos::close_cached_outputs());
   EXPECT_EQ(prefix.read(prefix.host("A.TXT")), "three\r\n");
   EXPECT_EQ(prefix.read(prefix.host("B.TXT")), "one\r\n");
 }
 
-// A kept file is written out later than its close: a failure then must still be told, once,
+// A cached output is written out later than its close: a failure then must still be told, once,
 // with the file's path.
-TEST(KeptFiles, AWriteThatFailsWhenTheFileIsLetGoIsTold) {
+TEST(OpenOutputs, AWriteThatFailsWhenTheFileIsLetGoIsTold) {
   TempPrefix prefix;
   append("C:\\BIG.TXT", "a line that waits in the buffer\n");
   rlimit old_limit;
@@ -171,12 +171,12 @@ TEST(KeptFiles, AWriteThatFailsWhenTheFileIsLetGoIsTold) {
   small.rlim_cur = 8;
   signal(SIGXFSZ, SIG_IGN);  // past the limit a write fails with EFBIG instead
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool written = dos::close_kept_files();
+  bool written = dos::close_cached_outputs();
   setrlimit(RLIMIT_FSIZE, &old_limit);
   signal(SIGXFSZ, SIG_DFL);
   EXPECT_FALSE(written);
-  EXPECT_EQ(dos::kept_write_failure(), "C:\\BIG.TXT");
-  EXPECT_EQ(dos::kept_write_failure(), "");
+  EXPECT_EQ(dos::cached_output_write_failure(), "C:\\BIG.TXT");
+  EXPECT_EQ(dos::cached_output_write_failure(), "");
 }
 
 }  // namespace

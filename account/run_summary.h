@@ -12,7 +12,7 @@
 
 #include "engine/run_observer.h"
 
-namespace journal {
+namespace account {
 
 struct IndexChanges {
   int updates = 0;   // merges made by the log
@@ -107,4 +107,4 @@ class RunSummary : public RunObserver {
   std::map<std::string, Entries> before_log_;     // entries before this log's merges
 };
 
-}  // namespace journal
+}  // namespace account

@@ -4,7 +4,7 @@
 // its first merge, the numbered lines of the file as it was before the run: the run has only
 // appended to that file since (and a dry run has not touched it), so its first bytes are
 // still what it was.
-#include "journal/run_summary.h"
+#include "account/run_summary.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,7 +17,7 @@
 #include "platform/seam/host_files.h"
 #include "platform/seam/system_calls.h"
 
-namespace journal {
+namespace account {
 
 namespace sys = platform::sys;
 namespace {
@@ -171,4 +171,4 @@ RunTotals RunSummary::totals() const {
   return totals;
 }
 
-}  // namespace journal
+}  // namespace account

@@ -16,18 +16,18 @@ class Settings;
 /// The routing state of a run and the two operations that move lines and close outputs. It
 /// works on the engine's LOG (the current line, out_name, space), the output LineBuffer and
 /// the OutDir setting, given at its making.
-class SplitRun {
+class LineRouting {
  public:
   static constexpr int kPendingSize = 256;
 
   /// `observer` is the engine's, which the front end may set at any time.
-  SplitRun(LOG& log, LineBuffer& output, const Settings& settings, RunObserver* const& observer);
-  /// A run that goes before its log is finished (a fatal error unwinding it, or the program
-  /// ending while it ran) is abandoned: the files kept open are written out and every file is
+  LineRouting(LOG& log, LineBuffer& output, const Settings& settings, RunObserver* const& observer);
+  /// Routing that goes before its log is finished (a fatal error unwinding it, or the program
+  /// ending while it ran) is abandoned: the outputs cached open are written out and every file is
   /// closed; the rest, being only a copy of part of the log, goes. Nothing is told.
-  ~SplitRun();
-  SplitRun(const SplitRun&) = delete;
-  SplitRun& operator=(const SplitRun&) = delete;
+  ~LineRouting();
+  LineRouting(const LineRouting&) = delete;
+  LineRouting& operator=(const LineRouting&) = delete;
 
   /// Opens the output file `path` for appending (fatal when it cannot be opened) and holds it
   /// as the open output; `existed` tells whether it was there before.
@@ -65,7 +65,7 @@ class SplitRun {
  private:
   void send(File* destination, const char* text, int length);
   void tell_closing(const char* path);
-  void keep_path(const char* path);
+  void note_path(const char* path);
 
   LOG& log_;
   LineBuffer& output_;

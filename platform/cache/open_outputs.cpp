@@ -1,5 +1,5 @@
 // The followed files: a few dozen at most, looked up by a walk over them.
-#include "platform/cache/kept_files.h"
+#include "platform/cache/open_outputs.h"
 
 #include <dirent.h>
 #include <sys/resource.h>
@@ -15,20 +15,20 @@
 namespace dos {
 namespace {
 
-constexpr size_t kMostKept = 32;  // buffers of 64 KiB each, well under 1024 descriptors
-// Descriptors a run may still open besides its kept files: the next output, an index update's
+constexpr size_t kMostCached = 32;  // buffers of 64 KiB each, well under 1024 descriptors
+// Descriptors a run may still open besides its cached outputs: the next output, an index update's
 // old and new file, a folder being read, and one to spare.
 constexpr long kSpareDescriptors = 5;
 
 struct Followed {
   std::string key;
-  uint64_t key_print;
+  uint64_t key_fingerprint;
   std::string dir;
   std::string name;
-  uint64_t name_print;
-  KeptFile* file;
+  uint64_t name_fingerprint;
+  CachedOutput* file;
   uint64_t last_used;
-  bool open;                  // held by the caller, not kept
+  bool open;                  // held by the caller, not cached
   bool stale;                 // a notice said the name may name another file now
   // Notices of this program's own still to come for the name, which say nothing new: the
   // creation of the file made there, or the departure of the file that had the name (renamed
@@ -41,7 +41,7 @@ struct Followed {
 struct Store {
   std::vector<Followed> files;
   std::vector<std::string> watched;  // folders whose notices are known to reach on_notice
-  std::string failed;                // a kept file that could not be written out
+  std::string failed;                // a cached output that could not be written out
   uint64_t clock = 0;
   bool listening = false;
 };
@@ -53,9 +53,9 @@ Store& store() {
 
 // What tells keys and names apart before they are compared: their length and last eight
 // bytes, where the names of one folder differ, the ASCII letters in capitals, so that names
-// the same but for case have the same print. Cheaper than a hash of the whole path, and as
+// the same but for case have the same fingerprint. Cheaper than a hash of the whole path, and as
 // good for a walk over a few dozen files.
-uint64_t print_of(std::string_view text) {
+uint64_t fingerprint_of(std::string_view text) {
   uint64_t tail = 0;
   size_t n = std::min<size_t>(text.size(), sizeof tail);
   for (size_t i = 0; i < n; ++i)
@@ -68,14 +68,14 @@ void erase_at(Store& s, size_t i) { s.files.erase(s.files.begin() + static_cast<
 // Only the first failure is told: the run ends with it.
 bool close_at(Store& s, size_t i) {
   std::string key = std::move(s.files[i].key);
-  KeptFile* file = s.files[i].file;
+  CachedOutput* file = s.files[i].file;
   erase_at(s, i);
   bool ok = file->let_go();
   if (!ok && s.failed.empty()) s.failed = std::move(key);
   return ok;
 }
 
-// A kept file is let go at once; an open one when its holder closes it.
+// A cached output is let go at once; an open one when its holder closes it.
 void let_go(Store& s, size_t i) {
   if (s.files[i].open)
     s.files[i].stale = true;
@@ -102,12 +102,12 @@ void on_notice(const std::string& dir, const char* host_name, NameChange change)
   Store& s = store();
   bool folder_dropped = !*host_name;
   if (folder_dropped) std::erase(s.watched, dir);
-  uint64_t name_print = print_of(host_name);
+  uint64_t name_fingerprint = fingerprint_of(host_name);
   for (size_t i = s.files.size(); i-- > 0;) {
     Followed& f = s.files[i];
-    // A name of another print is another name, whatever the case of its letters: the
+    // A name of another fingerprint is another name, whatever the case of its letters: the
     // folder's long path need not be compared for it.
-    if (!folder_dropped && f.name_print != name_print) continue;
+    if (!folder_dropped && f.name_fingerprint != name_fingerprint) continue;
     if (f.dir != dir) continue;
     if (!folder_dropped && own_notice(f, host_name, change)) continue;
     if (folder_dropped || cp932::equal_ignoring_ascii_case(f.name, host_name)) let_go(s, i);
@@ -115,11 +115,11 @@ void on_notice(const std::string& dir, const char* host_name, NameChange change)
 }
 
 template <typename Same>
-KeptFile* take(Same same) {
+CachedOutput* take(Same same) {
   Store& s = store();
   if (s.files.empty()) return nullptr;
   apply_pending_notices();
-  for (size_t i = s.files.size(); i-- > 0;) {  // the latest kept first
+  for (size_t i = s.files.size(); i-- > 0;) {  // the latest cached first
     Followed& f = s.files[i];
     if (f.open || !same(f)) continue;
     f.open = true;
@@ -140,7 +140,7 @@ bool watching(Store& s, const std::string& dir) {
   return true;
 }
 
-Followed* followed(Store& s, KeptFile* file, size_t* index = nullptr) {
+Followed* followed(Store& s, CachedOutput* file, size_t* index = nullptr) {
   for (size_t i = 0; i < s.files.size(); ++i) {
     if (s.files[i].file != file) continue;
     if (index) *index = i;
@@ -159,40 +159,40 @@ long open_descriptors() {
   return count - 3;  // ".", ".." and the list's own
 }
 
-// What the descriptor limit leaves for kept files once the run has what it holds without them,
-// measured when the first file is kept (`holding` are followed then, the one being kept among
-// them): under a low `ulimit -n` fewer are kept, or none, rather than an open failing.
-size_t most_kept(const Store& s) {
+// What the descriptor limit leaves for cached outputs once the run has what it holds without them,
+// measured when the first file is cached (`holding` are followed then, the one being cached among
+// them): under a low `ulimit -n` fewer are cached, or none, rather than an open failing.
+size_t most_cached(const Store& s) {
   static long most = -1;
   if (most >= 0) return static_cast<size_t>(most);
   struct rlimit limit;
   long in_use = open_descriptors();
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || in_use < 0) {
-    most = kMostKept;
+    most = kMostCached;
   } else {
     long left = static_cast<long>(limit.rlim_cur) - (in_use - static_cast<long>(s.files.size())) - kSpareDescriptors;
-    most = std::clamp(left, 0L, static_cast<long>(kMostKept));
+    most = std::clamp(left, 0L, static_cast<long>(kMostCached));
   }
   return static_cast<size_t>(most);
 }
 
-size_t oldest_kept(const Store& s, size_t* kept = nullptr) {
+size_t oldest_cached(const Store& s, size_t* cached = nullptr) {
   size_t count = 0, oldest = s.files.size();
   for (size_t i = 0; i < s.files.size(); ++i) {
     if (s.files[i].open) continue;
     ++count;
     if (oldest == s.files.size() || s.files[i].last_used < s.files[oldest].last_used) oldest = i;
   }
-  if (kept) *kept = count;
+  if (cached) *cached = count;
   return oldest;
 }
 
 void make_room(Store& s) {
-  size_t most = most_kept(s);
+  size_t most = most_cached(s);
   if (s.files.size() <= most) return;  // however many of them are open
-  size_t kept = 0;
-  size_t oldest = oldest_kept(s, &kept);
-  if (kept > 0 && kept >= most) close_at(s, oldest);
+  size_t cached = 0;
+  size_t oldest = oldest_cached(s, &cached);
+  if (cached > 0 && cached >= most) close_at(s, oldest);
 }
 
 bool watched_already(const Store& s, const std::string& dir) {
@@ -201,7 +201,7 @@ bool watched_already(const Store& s, const std::string& dir) {
 
 // The notices still due must not have been read yet: a file moved in is followed only in a
 // folder watched already, which the follow then does not read.
-void follow(const std::string& key, KeptFile* file, bool created, bool moved_in) {
+void follow(const std::string& key, CachedOutput* file, bool created, bool moved_in) {
   Store& s = store();
   const std::string& host = file->host_path();
   size_t slash = host.find_last_of('/');
@@ -210,33 +210,33 @@ void follow(const std::string& key, KeptFile* file, bool created, bool moved_in)
   if (moved_in && !watched_already(s, dir)) return;
   if (!watching(s, dir)) return;
   s.files.push_back(
-      {key, print_of(key), dir, host.substr(slash + 1), print_of(std::string_view(host).substr(slash + 1)), file,
-       ++s.clock, true, false, created, moved_in, moved_in});
+      {key, fingerprint_of(key), dir, host.substr(slash + 1), fingerprint_of(std::string_view(host).substr(slash + 1)),
+       file, ++s.clock, true, false, created, moved_in, moved_in});
 }
 
 }  // namespace
 
-void follow_file(const std::string& key, KeptFile* file, bool created) { follow(key, file, created, false); }
+void follow_file(const std::string& key, CachedOutput* file, bool created) { follow(key, file, created, false); }
 
-void follow_file_moved_in(const std::string& key, KeptFile* file) { follow(key, file, false, true); }
+void follow_file_moved_in(const std::string& key, CachedOutput* file) { follow(key, file, false, true); }
 
-bool still_names_file(KeptFile* file) {
+bool still_names_file(CachedOutput* file) {
   Store& s = store();
   apply_pending_notices();
   Followed* f = followed(s, file);
   return f && f->open && !f->stale;
 }
 
-KeptFile* take_kept_file(std::string_view key) {
-  uint64_t print = print_of(key);
-  return take([&key, print](const Followed& f) { return f.key_print == print && f.key == key; });
+CachedOutput* take_cached_output(std::string_view key) {
+  uint64_t fingerprint = fingerprint_of(key);
+  return take([&key, fingerprint](const Followed& f) { return f.key_fingerprint == fingerprint && f.key == key; });
 }
 
-KeptFile* take_kept_file_at(const std::string& host) {
+CachedOutput* take_cached_output_at(const std::string& host) {
   return take([&host](const Followed& f) { return f.file->host_path() == host; });
 }
 
-bool keep_file(const std::string& key, KeptFile* file) {
+bool cache_output(const std::string& key, CachedOutput* file) {
   Store& s = store();
   size_t i = 0;
   Followed* f = followed(s, file, &i);
@@ -247,7 +247,7 @@ bool keep_file(const std::string& key, KeptFile* file) {
   }
   if (f->key != key) {
     f->key = key;
-    f->key_print = print_of(key);
+    f->key_fingerprint = fingerprint_of(key);
   }
   f->open = false;
   f->last_used = ++s.clock;
@@ -255,27 +255,27 @@ bool keep_file(const std::string& key, KeptFile* file) {
   return true;
 }
 
-void unfollow_file(KeptFile* file) {
+void unfollow_file(CachedOutput* file) {
   Store& s = store();
   size_t i = 0;
   if (followed(s, file, &i)) erase_at(s, i);
 }
 
-void forget_kept_file(const std::string& host) {
+void forget_cached_output(const std::string& host) {
   Store& s = store();
   for (size_t i = s.files.size(); i-- > 0;)
     if (s.files[i].file->host_path() == host) let_go(s, i);
 }
 
-bool let_go_oldest_kept_file() {
+bool let_go_oldest_cached_output() {
   Store& s = store();
-  size_t oldest = oldest_kept(s);
+  size_t oldest = oldest_cached(s);
   if (oldest == s.files.size()) return false;
   close_at(s, oldest);
   return true;
 }
 
-bool close_kept_files() {
+bool close_cached_outputs() {
   Store& s = store();
   bool ok = true;
   for (size_t i = s.files.size(); i-- > 0;)
@@ -283,7 +283,7 @@ bool close_kept_files() {
   return ok;
 }
 
-std::string kept_write_failure() {
+std::string cached_output_write_failure() {
   std::string failed;
   failed.swap(store().failed);
   return failed;
