@@ -85,9 +85,14 @@ install_programs() {  # install_programs [PREFIX]
       echo "  echo 'export PATH=\"$prefix/bin:\$PATH\"' >> ~/.bashrc"
       ;;
   esac
-  # man finds pages beside a bin folder on PATH, bash-completion the completions beside it;
-  # zsh looks only where its fpath says.
-  echo "setup: for the zsh completion: fpath=($prefix/share/zsh/vendor-completions \$fpath) before compinit"
+  # man finds the pages beside a bin folder on PATH; bash-completion looks in ~/.local/share and
+  # the system's folders only, zsh only where its fpath says.
+  if [ "$prefix" != "$HOME/.local" ]; then
+    echo "setup: for the bash completion, in ~/.bashrc:"
+    echo "  source $prefix/share/bash-completion/completions/snipex-split"
+  fi
+  echo "setup: for the zsh completion, in ~/.zshrc before compinit:"
+  echo "  fpath=($prefix/share/zsh/vendor-completions \$fpath)"
 }
 
 make_package() {
