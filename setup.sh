@@ -53,15 +53,29 @@ build() {  # build DIR [cmake options...]
   configure "$dir" "$@" && cmake --build "$dir" -j "$JOBS"
 }
 
+# The demo and the installation show the compiler's work only when it fails: a newcomer wants
+# the result, not a screenful of object files in front of it.
+quiet_build() {  # quiet_build DIR [cmake --build options...]
+  local dir=$1
+  shift
+  echo "setup: building in $dir/"
+  if ! cmake --build "$dir" -j "$JOBS" "$@" >"$dir/setup-build.log" 2>&1; then
+    tail -n 40 "$dir/setup-build.log" >&2
+    echo "setup: the build failed; all it said is in $dir/setup-build.log" >&2
+    exit 1
+  fi
+}
+
 demo() {
   install_missing "${CLI_PACKAGES[@]}"
   configure build -DSNIPEX_GUI=OFF -DSNIPEX_TESTS=OFF -DSNIPEX_BENCH=OFF
-  cmake --build build -j "$JOBS" --target snipex-split
+  quiet_build build --target snipex-split
   examples/split_samples.sh build/cli/snipex-split out/demo
 }
 
 build_programs() {
-  build build -DSNIPEX_GUI=ON -DSNIPEX_TESTS=OFF -DSNIPEX_BENCH=OFF
+  configure build -DSNIPEX_GUI=ON -DSNIPEX_TESTS=OFF -DSNIPEX_BENCH=OFF
+  quiet_build build
   if [ ! -x build/shell/snipex ]; then
     echo "setup: the desktop program was not built (Qt 6 Widgets not found)" >&2
     exit 1
@@ -72,9 +86,12 @@ install_programs() {  # install_programs [PREFIX]
   local prefix=${1:-$HOME/.local}
   install_missing "${DESKTOP_PACKAGES[@]}"
   build_programs
-  mkdir -p "$prefix"
+  # A prefix of the system's (/usr/local, /opt/...) is written with sudo.
+  local sudo=""
+  if ! { mkdir -p "$prefix" 2>/dev/null && [ -w "$prefix" ]; } && [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  $sudo mkdir -p "$prefix"
   prefix=$(cd "$prefix" && pwd)
-  cmake --install build --prefix "$prefix" >/dev/null
+  $sudo cmake --install build --prefix "$prefix" >/dev/null
   echo "setup: installed snipex and snipex-split in $prefix/bin, their manual pages, the desktop"
   echo "setup: entry and icons, and the completions of snipex-split for bash and zsh"
   case ":$PATH:" in
@@ -98,7 +115,7 @@ install_programs() {  # install_programs [PREFIX]
 make_package() {
   install_missing "${PACKAGE_PACKAGES[@]}"
   build_programs
-  (cd build && cpack -G DEB >/dev/null)
+  (cd build && cpack -G DEB >/dev/null 2>&1) || { echo "setup: cpack failed; run it in build/ to see why" >&2; exit 1; }
   echo "setup: made $(ls build/snipex_*.deb); install it with: sudo apt install ./$(ls build/snipex_*.deb)"
 }
 
@@ -131,7 +148,7 @@ ctest_stage() {  # ctest_stage NAME DIR [cmake options...]
   failed=$(sed -E 's/.* ([0-9]+) tests? failed.*/\1/' <<<"$figures")
   # A test skipped for want of a tool counts as passed there; the verdict says how many were.
   local skipped words
-  skipped=$(grep -cE '^ *[0-9]+ - .* \(Skipped\)$' "$log" || true)
+  skipped=$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log" || true)
   words="$name $((total - failed))/$total passed"
   [ "$skipped" -eq 0 ] || words+=" ($skipped skipped)"
   VERDICT+=("$words")
@@ -154,7 +171,9 @@ fuzz_stage() {
     FAILED=1
     return
   fi
-  VERDICT+=("fuzz $clean/$total targets clean")
+  local words="fuzz $clean/$total targets clean"
+  [ "$status" -eq 0 ] || [ "$clean" -ne "$total" ] || words+=", but fuzz/run.sh failed"
+  VERDICT+=("$words")
   if [ "$status" -ne 0 ] || [ "$clean" -ne "$total" ]; then FAILED=1; fi
 }
 
