@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine for Snipex and then does one of three things:
+# Sets up a Debian 12 machine for Snipex and then does one of four things:
 #   ./setup.sh demo              builds the command line alone and splits the sample logs
 #   ./setup.sh install [PREFIX]  builds both programs and installs them under PREFIX (~/.local)
 #   ./setup.sh package           builds both programs and makes their .deb in build/
