@@ -17,9 +17,10 @@ touch -d "1993-05-26 22:52:10" "$work/logs/NIF0526.LOG"
 touch -d "1993-06-01 22:33:44" "$work/logs/PCV0601.LOG"
 
 # Disposition 1: each log is replaced by what the script left over, the original kept as .bak.
-"$split" --quiet --script="$work/sample.scr" --out-dir="$work/out" --disp=1 --yes "$work"/logs/*.LOG
+# The split's own summary (on standard error) tells what each log gave.
+"$split" --script="$work/sample.scr" --out-dir="$work/out" --disp=1 --yes "$work"/logs/*.LOG
 
 echo "Split $(ls "$here"/logs/*.LOG | wc -l) sample logs with examples/sample.scr."
-echo "Output files in $work/out:"
-(cd "$work/out" && ls -l | tail -n +2 | awk '{printf "  %-14s %8s bytes\n", $9, $5}')
+# The summary above lists every output file; here only where they are.
+echo "Output files in $work/out ($(ls "$work/out" | wc -l) files, the index backup included)."
 echo "What the script left of each log is in $work/logs (the originals are kept as .bak)."
