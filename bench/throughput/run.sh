@@ -3,7 +3,7 @@
 # hand for the benchmark's scripts, and the floor, on generated logs of several kinds (100 MB
 # and 1 GB by default; the messages kind 9 MB), several runs of each.
 #
-#   bench/throughput/run.sh [--runs N] [--sizes "100M 1G"] [--kinds "archive lists"] [--seed N]
+#   bench/throughput/run.sh [--runs N] [--sizes "100M 1G"] [--kinds "archive lists ..."] [--seed N]
 #                           [--message-sizes "9M"] [--work DIR] [--build DIR] [--jobs N] [--no-counts] [--no-held]
 #
 # For each kind of log, log size and tool it prints the median throughput, the median wall time
@@ -18,7 +18,8 @@
 # file open across the whole log, and tells what the output buffer cost per line beyond the
 # file's own size.
 #
-# The kinds (--kinds takes any of them, in the order given; archive and lists by default):
+# The kinds (--kinds takes any of them, in the order given; all five by default, which with
+# --sizes 100M take some 11 minutes on the project's machine):
 # - archive: logs of an evening session every day or two, 3 to 10 boards read, split with
 #   bench.scr into thousands of files;
 # - lists: the board list at every session and a few followed boards read, split with
@@ -48,17 +49,17 @@
 # timed runs take turns, tool after tool, each after a sync. Nothing is dropped from the page
 # cache but the pages of the folders of finished runs. MB is 2^20 bytes. The first run of the
 # smallest log of each kind also compares the outputs of snipex-split with mawk's and the
-# router's. The folders of finished runs are put aside and deleted at the end, so the work
-# folder needs room for all of them: some 35 times the largest log, for each kind, and for the
-# messages kind 25 folders of a file per message (some 10 GB and 2.5 million files at 9 MB,
-# each small file taking a block of its own).
+# router's. The folders of finished runs are put aside and deleted at the end, their files
+# emptied once their kind is done, so the work folder needs room for the runs of one kind at a
+# time: some 35 times its largest log, and for the messages kind 25 folders of a file per
+# message (some 10 GB and 2.5 million files at 9 MB, each small file taking a block of its own).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 runs=5
 sizes="100M 1G"
-kinds="archive lists"
+kinds="archive lists steady words messages"
 message_sizes="9M"
 seed=1
 work=${TMPDIR:-/tmp}/snipex-throughput
@@ -166,6 +167,23 @@ for folder in sys.argv[1:]:
                 os.close(fd)
 EOF
   put_aside=()
+}
+
+# Once a kind is done, the files of its runs put aside are emptied, not deleted: their blocks
+# come back, so that the work folder needs room for one kind's runs at a time, and their
+# inodes stay in use until the end, so that no later run pays for a search past them.
+empty_put_aside() {
+  [ -d "$work/trash" ] || return 0
+  python3 - "$work/trash" <<'EOF'
+import os, sys
+for place, _, names in os.walk(sys.argv[1]):
+    for name in names:
+        path = os.path.join(place, name)
+        info = os.lstat(path)
+        if info.st_nlink == 1 and info.st_size > 0:  # never the log, which snipex-split's folder links
+            os.truncate(path, 0)
+EOF
+  sync
 }
 
 # run_tool TOOL KIND LOG RESULT_FILE: one run into empty folders, measured. What earlier runs
@@ -393,6 +411,7 @@ rm -rf "$work/trash"  # left by a run that was stopped
 printf 'load average at the start: %s (%d processors)\n' "$(cut -d ' ' -f 1-3 /proc/loadavg)" "$(nproc)"
 for kind in $kinds; do
   for size in $(sizes_of "$kind"); do measure_size "$kind" "$size"; done
+  [ "$kind" != "${kinds##* }" ] && empty_put_aside  # the last kind's go soon after
 done
 for kind in $kinds; do
   last_size=$(last_size_of "$kind")
