@@ -4,7 +4,8 @@
 # and 1 GB by default; the messages kind 9 MB), several runs of each.
 #
 #   bench/throughput/run.sh [--runs N] [--sizes "100M 1G"] [--kinds "archive lists ..."] [--seed N]
-#                           [--message-sizes "9M"] [--work DIR] [--build DIR] [--jobs N] [--no-counts] [--no-held]
+#                           [--message-sizes "9M"] [--work DIR] [--build DIR] [--jobs N]
+#                           [--no-counts] [--no-held]
 #
 # For each kind of log, log size and tool it prints the median throughput, the median wall time
 # and the largest peak resident memory, and the floor; then snipex-split's throughput over
@@ -69,7 +70,7 @@ counts=1
 held=1
 count_size=10M  # the logs that callgrind runs on
 
-usage() { sed -n '6,7p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '6,8p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case $1 in
     --runs) runs=$2; shift 2 ;;
