@@ -303,7 +303,8 @@ linearity() {
   printf '\n%s logs: time on the %s log / time on the %s log:\n' "$kind" "$last_size" "$first_size"
   for tool in $tools; do
     awk -v t="$(label "$tool")" -v a="${wall[$kind,$last_size,$tool]}" -v b="${wall[$kind,$first_size,$tool]}" \
-      'BEGIN { printf "  %-14s %6.2f%s\n", t, a / b, t == "snipex-split" ? "  (target at most 10.5)" : "" }'
+      -v target="$([ "$first_size $last_size" = "100M 1G" ] && echo 1)" \
+      'BEGIN { printf "  %-14s %6.2f%s\n", t, a / b, t == "snipex-split" && target ? "  (target at most 10.5)" : "" }'
   done
 }
 
