@@ -2,6 +2,7 @@
 #include "capture_writer.h"
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 
 #include "vocabulary.h"
@@ -28,11 +29,32 @@ constexpr const char* kBannerRule = "===========================================
 constexpr const char* kNextPrompt = "次の発言 (N:次 R:返信 E:終了) > ";
 constexpr int kFollowedBoards = 5;        // the boards that the reader of the lists kind reads
 
-constexpr CaptureWriter::Reader kArchiveReader{false, 3, 10, 5, 40, 40, 55, 8, false};
+constexpr int kNever = std::numeric_limits<int>::max();  // sessions between board changes
+constexpr int kOneLinerBoard = 800;
+constexpr const char* kOneLinerBoardName = "ひとこと広場";
+constexpr int kOneLinerShortest = 16;  // bytes of a one-line message, before its last piece
+constexpr int kOneLinerLongest = 56;
+
+constexpr CaptureWriter::Reader kArchiveReader{false, 3, 10, 5, 40, 40, 55, 8, false, false, false};
 // A board opens every 160 sessions, as often per megabyte as in the archive kind, and one
 // closes as soon as there are more than at the start: the list keeps its length however long
 // the log, and so does the cost of merging it.
-constexpr CaptureWriter::Reader kListsReader{true, 1, 3, 5, 25, 160, 100, kStartBoards, true};
+constexpr CaptureWriter::Reader kListsReader{true, 1, 3, 5, 25, 160, 100, kStartBoards, true, false, false};
+// The lists kind's reader on a service whose boards never open or close: from the second
+// session on, an index merged from these lists is rewritten to the very bytes it held.
+constexpr CaptureWriter::Reader kSteadyReader{true, 1, 3, 5, 25, kNever, kNever, kStartBoards, true, true, false};
+// 200 to 400 one-line messages a session and nothing else: one message every 90 bytes or so.
+constexpr CaptureWriter::Reader kMessagesReader{false, 1, 1, 200, 400, kNever, kNever, kStartBoards, false, false, true};
+
+CaptureWriter::Reader reader_of(LogKind kind) {
+  switch (kind) {
+    case LogKind::lists: return kListsReader;
+    case LogKind::steady: return kSteadyReader;
+    case LogKind::messages: return kMessagesReader;
+    case LogKind::archive: break;
+  }
+  return kArchiveReader;
+}
 
 const char* pick(Rng& rng, words::List list) { return list[rng.below(static_cast<int>(list.size()))]; }
 
@@ -47,7 +69,7 @@ int days_in_month(int year, int month) {
 CaptureWriter::CaptureWriter(std::uint64_t seed, TextSink& out, LogKind kind)
     : rng_(seed),
       out_(out),
-      reader_(kind == LogKind::lists ? kListsReader : kArchiveReader),
+      reader_(reader_of(kind)),
       now_{1991, 4, 1, 21, 0, 0},
       last_login_{1991, 3, 31, 22, 10, 4} {
   const char letters[] = "ABCDEFGHJKLMNPQRSTUVWXYZ";
@@ -85,6 +107,13 @@ void CaptureWriter::session() {
   unread_mail_ = std::max(0, rng_.between(-2, 3));
   login();
   banner();
+  if (reader_.one_liners) {
+    menu('2');
+    one_liner_board();
+    menu('E');
+    logoff();
+    return;
+  }
   if (unread_mail_ > 0) {
     menu('1');
     read_mail(unread_mail_);
@@ -234,20 +263,17 @@ void CaptureWriter::mail(int number, const User& from, bool last) {
 
 void CaptureWriter::board_list() {
   out_.end_line();
-  out_.text("=== 電子会議室一覧 (");
-  date(now_, '/');
-  out_.put(' ');
-  time(now_, false);
-  out_.line(" 現在) ===");
-  for (auto it = boards_.rbegin(); it != boards_.rend(); ++it) {
-    out_.number(it->number, 3, ' ');
+  if (reader_.same_list) {
+    out_.line("=== 電子会議室一覧 ===");
+  } else {
+    out_.text("=== 電子会議室一覧 (");
+    date(now_, '/');
     out_.put(' ');
-    out_.pad_to(kBoardNameColumn);
-    out_.text(it->name);
-    out_.pad_to(kNewCountColumn);
-    out_.text("新着 ");
-    out_.number(rng_.below(40), 3, ' ');
-    out_.end_line();
+    time(now_, false);
+    out_.line(" 現在) ===");
+  }
+  for (auto it = boards_.rbegin(); it != boards_.rend(); ++it) {
+    list_entry(*it);
     if (it->closing_in > 0) out_.line(pick(rng_, words::closing_notes));
   }
   out_.line("=== 以上 ===");
@@ -261,6 +287,50 @@ void CaptureWriter::board_list() {
     read_board(board);
   }
   out_.line("会議室番号 (E:終了) > E");
+  out_.end_line();
+}
+
+void CaptureWriter::list_entry(const Board& board) {
+  out_.number(board.number, 3, ' ');
+  out_.put(' ');
+  out_.pad_to(kBoardNameColumn);
+  out_.text(board.name);
+  if (!reader_.same_list) {
+    out_.pad_to(kNewCountColumn);
+    out_.text("新着 ");
+    out_.number(rng_.below(40), 3, ' ');
+  }
+  out_.end_line();
+}
+
+// The one-line board from the oldest unread message: a header and one line each, numbered
+// on through the whole log, so that every message can name a file of its own.
+void CaptureWriter::one_liner_board() {
+  int unread = rng_.between(reader_.unread_low, reader_.unread_high);
+  out_.end_line();
+  out_.text("【");
+  out_.number(kOneLinerBoard);
+  out_.text("】");
+  out_.text(kOneLinerBoardName);
+  out_.text("  (未読 ");
+  out_.number(unread);
+  out_.line(" 件)");
+  out_.end_line();
+  Stamp when = last_login_;
+  for (int i = 0; i < unread; ++i) {
+    add_minutes(when, rng_.between(0, 3));
+    if (is_after(when, now_)) when = now_;
+    out_.text("番号 ");
+    out_.number(++one_liner_number_, 8);
+    out_.text("  ");
+    date(when, '/');
+    out_.put(' ');
+    time(when, false);
+    out_.text("  ");
+    out_.line(someone().id);
+    body_line(kOneLinerShortest, kOneLinerLongest);
+  }
+  out_.line("◆ 未読の発言はありません ◆");
   out_.end_line();
 }
 
@@ -387,10 +457,10 @@ void CaptureWriter::body(int lines, bool reply) {
   }
 }
 
-// A line of 20 to 70 bytes, Japanese with some ASCII words.
-void CaptureWriter::body_line() {
+// A line of `shortest` to `longest` bytes, Japanese with some ASCII words.
+void CaptureWriter::body_line(int shortest, int longest) {
   if (rng_.chance(80)) out_.text("  ");
-  std::size_t target = static_cast<std::size_t>(rng_.between(20, 70));
+  std::size_t target = static_cast<std::size_t>(rng_.between(shortest, longest));
   std::size_t used = 0;
   while (used < target) {
     std::string_view piece;
@@ -519,6 +589,21 @@ void CaptureWriter::time(const Stamp& when, bool seconds) {
     out_.put(':');
     out_.number(when.second, 2);
   }
+}
+
+void CaptureWriter::add_minutes(Stamp& when, int minutes) {
+  when.minute += minutes;
+  when.hour += when.minute / 60;
+  when.minute %= 60;
+  if (when.hour >= 24) {
+    when.hour %= 24;
+    next_day(when);
+  }
+}
+
+bool CaptureWriter::is_after(const Stamp& a, const Stamp& b) {
+  auto key = [](const Stamp& s) { return ((((s.year * 13 + s.month) * 32 + s.day) * 24 + s.hour) * 60) + s.minute; };
+  return key(a) > key(b);
 }
 
 void CaptureWriter::next_day(Stamp& when) {

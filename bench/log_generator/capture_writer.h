@@ -4,11 +4,15 @@
 // their message numbers, the date, the users) from session to session, so a long log
 // reads like months of evenings on the service.
 //
-// Two readers capture them. The first (`LogKind::archive`) looks at the board list most
+// Four readers capture them. The first (`LogKind::archive`) looks at the board list most
 // evenings and reads 3 to 10 boards of all of them, 5 to 40 messages each: some 120 KB a
 // session. The second (`LogKind::lists`) starts every session from the board list and reads
 // 1 to 3 of the 5 boards it follows, 5 to 25 messages each: some 30 KB a session, so that
 // its logs hold four times as many board lists per megabyte, each as long as the first.
+// The third (`LogKind::steady`) reads as the second on a service whose board list never
+// changes and shows neither the time nor new counts: every list is the same text. The
+// fourth (`LogKind::messages`) reads only the one-line board, 200 to 400 messages of a
+// header and one line each, some 90 bytes a message, numbered through the whole log.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +24,7 @@
 
 namespace loggen {
 
-enum class LogKind { archive, lists };
+enum class LogKind { archive, lists, steady, messages };
 
 class CaptureWriter {
  public:
@@ -38,6 +42,8 @@ class CaptureWriter {
     int close_board_every;  // sessions between the closing of a board and the next
     std::size_t fewest_boards;  // no board closes while there are no more than this
     bool followed_only;      // reads only the boards it follows
+    bool same_list;          // the board list the same text at every session
+    bool one_liners;         // reads the one-line board only, no mail and no board list
   };
 
  private:
@@ -64,11 +70,13 @@ class CaptureWriter {
   void read_mail(int count);
   void mail(int number, const User& from, bool last);
   void board_list();
+  void list_entry(const Board& board);
+  void one_liner_board();
   void read_board(Board& board);
   void library(Board& board);
   void message(int number, int newest, const Stamp& when);
   void body(int lines, bool reply);
-  void body_line();
+  void body_line(int shortest = 20, int longest = 70);
   void long_line();
   void bulletin();
   void chat();
@@ -82,6 +90,8 @@ class CaptureWriter {
   std::string title();
   void date(const Stamp& when, char separator);
   void time(const Stamp& when, bool seconds);
+  static void add_minutes(Stamp& when, int minutes);
+  static bool is_after(const Stamp& a, const Stamp& b);  // to the minute
   static void next_day(Stamp& when);
   static void previous_day(Stamp& when);
 
@@ -94,6 +104,7 @@ class CaptureWriter {
   Stamp last_login_;
   int next_board_name_ = 0;
   int bulletin_number_ = 1;
+  long one_liner_number_ = 0;
   long sessions_ = 0;
   int unread_mail_ = 0;
 };

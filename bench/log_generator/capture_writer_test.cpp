@@ -118,6 +118,49 @@ TEST_F(CaptureWriterTest, TheListsKindStartsEverySessionFromAListOfSteadyLength)
   EXPECT_EQ(read.size(), 5u);
 }
 
+// The text of each board list, from its heading to its end line.
+std::vector<std::string> board_list_texts(const std::vector<std::string>& lines) {
+  std::vector<std::string> lists;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!lines[i].starts_with(kListHeading)) continue;
+    std::string text;
+    for (; i < lines.size() && lines[i] != kListEnd; ++i) text += lines[i] + "\n";
+    lists.push_back(text);
+  }
+  return lists;
+}
+
+// Every list of the steady kind the same text, heading included, from the first session on.
+TEST_F(CaptureWriterTest, TheSteadyKindShowsTheSameBoardListAtEverySession) {
+  const int sessions = 500;
+  std::vector<std::string> lines = lines_of(generate(3, sessions, LogKind::steady));
+  std::vector<std::string> lists = board_list_texts(lines);
+  ASSERT_EQ(lists.size(), static_cast<std::size_t>(sessions));
+  for (const std::string& list : lists) ASSERT_EQ(list, lists.front());
+  EXPECT_EQ(board_lists(lines).front(), 18);
+}
+
+// One-line messages numbered 1, 2, 3... through the whole log, in 8 digits, each a header and
+// one line, some 90 bytes a message with the sessions around them.
+TEST_F(CaptureWriterTest, TheMessagesKindNumbersEveryMessageOnceThroughTheLog) {
+  std::string log = generate(3, 40, LogKind::messages);
+  std::vector<std::string> lines = lines_of(log);
+  const std::string header = "番号 ";
+  long expected = 1;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!lines[i].starts_with(header)) continue;
+    ASSERT_EQ(lines[i].substr(header.size(), 8), std::to_string(100000000 + expected).substr(1)) << "line " << i + 1;
+    ASSERT_LT(i + 1, lines.size());
+    EXPECT_FALSE(lines[i + 1].starts_with(header) || lines[i + 1].empty()) << "line " << i + 2;
+    ++expected;
+  }
+  long messages = expected - 1;
+  EXPECT_GE(messages, 40 * 200);
+  EXPECT_LE(messages, 40 * 400);
+  EXPECT_GT(static_cast<long>(log.size()) / messages, 80);
+  EXPECT_LT(static_cast<long>(log.size()) / messages, 100);
+}
+
 TEST_F(CaptureWriterTest, EverySessionEndsWithTheLostCarrier) {
   std::vector<std::string> lines = lines_of(generate(5, 50));
   int dials = 0, carriers = 0;

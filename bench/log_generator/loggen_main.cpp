@@ -1,6 +1,6 @@
 // snipex-loggen: writes a large capture log for the throughput benchmark.
 //
-//   snipex-loggen [--seed N] [--size SIZE] [--kind archive|lists] OUT.LOG
+//   snipex-loggen [--seed N] [--size SIZE] [--kind archive|lists|steady|messages] OUT.LOG
 //
 // The same seed, size and kind always give the same bytes. The log ends after the first
 // session that reaches SIZE, so it is a little longer than asked.
@@ -20,14 +20,16 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: snipex-loggen [--seed N] [--size SIZE] [--kind archive|lists] OUT.LOG\n"
+    "usage: snipex-loggen [--seed N] [--size SIZE] [--kind archive|lists|steady|messages] OUT.LOG\n"
     "  Writes a capture log of a made-up online service in code page 932 with CR LF.\n"
     "  --seed N     seed of the generator (default 1); the same seed gives the same log\n"
     "  --size SIZE  at least this many bytes, ending with a whole session (default 10M);\n"
     "               K, M and G multiply by 1024, 1024^2 and 1024^3\n"
     "  --kind KIND  archive (default): the board list most evenings, 3 to 10 boards read,\n"
     "               some 120 KB a session; lists: the board list at every session, 1 to 3\n"
-    "               of 5 followed boards read, some 30 KB a session\n"
+    "               of 5 followed boards read, some 30 KB a session; steady: as lists, with\n"
+    "               the same board list at every session; messages: 200 to 400 one-line\n"
+    "               messages a session, some 90 bytes each, numbered through the log\n"
     "  OUT.LOG      the file to write, or - for standard output\n";
 constexpr std::uint64_t kDefaultSize = 10ull << 20;
 
@@ -60,6 +62,8 @@ std::optional<std::uint64_t> parse_size(std::string_view text) {
 std::optional<loggen::LogKind> parse_kind(std::string_view text) {
   if (text == "archive") return loggen::LogKind::archive;
   if (text == "lists") return loggen::LogKind::lists;
+  if (text == "steady") return loggen::LogKind::steady;
+  if (text == "messages") return loggen::LogKind::messages;
   return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 // bench.scr's 33 blocks in the script's order, each a test of the current line (and the lines
-// after it) and the commands the block runs; the first block that matches wins.
+// after it) and the commands the block runs; the first block that matches wins. words.scr is
+// bench.scr after two blocks of its own.
 #include "bench_route.h"
 
 #include <string>
@@ -16,7 +17,7 @@ class BenchRoute : public Route {
  public:
   using Route::Route;
 
- private:
+ protected:
   Outcome run_blocks() override {
     Outcome o;
     std::string_view c0, c1, c2, c3, c4, c5;
@@ -131,6 +132,8 @@ class BenchRoute : public Route {
     return o;
   }
 
+
+ private:
   // =====, %ＮＩＦ－ＮＥＴ, %Welcome, =====, %接続日時%: 99/99/99
   bool banner(std::string_view& yy, std::string_view& mm, std::string_view& dd) const {
     return scan(0).text("=====") && scan(1).blanks().text("ＮＩＦ－ＮＥＴ") &&
@@ -182,10 +185,36 @@ class BenchRoute : public Route {
   std::string yy_, mm_, dd_, board_, board_name_;
 };
 
+// words.scr's two blocks of a word anywhere in the line come first, so every line the engine
+// matches is searched for both words (a star's word can stand anywhere: no first byte tells
+// which lines to leave out) before bench.scr's blocks are tried.
+class WordsRoute : public BenchRoute {
+ public:
+  using BenchRoute::BenchRoute;
+
+ private:
+  Outcome run_blocks() override {
+    Outcome o;
+    std::string_view c0;
+    if (scan(0).up_to("至急")) {
+      say({"◆ 至急 ◆"});
+    } else if (scan(0).up_to("緊急連絡").text("緊急連絡").word(c0)) {
+      o.keep = false;  // SKIP
+    } else {
+      o = BenchRoute::run_blocks();
+    }
+    return o;
+  }
+};
+
 }  // namespace
 
 std::unique_ptr<Route> make_bench_route(LogWindow& log, OutputFiles& files) {
   return std::make_unique<BenchRoute>(log, files);
+}
+
+std::unique_ptr<Route> make_words_route(LogWindow& log, OutputFiles& files) {
+  return std::make_unique<WordsRoute>(log, files);
 }
 
 }  // namespace router

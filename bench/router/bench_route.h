@@ -1,4 +1,5 @@
-// The routing of bench.scr (bench/throughput) for the logs of the archive kind, by hand.
+// The routings of bench.scr and words.scr (bench/throughput) for the logs of the archive
+// kind, by hand.
 #pragma once
 
 #include <memory>
@@ -8,5 +9,6 @@
 namespace router {
 
 std::unique_ptr<Route> make_bench_route(LogWindow& log, OutputFiles& files);
+std::unique_ptr<Route> make_words_route(LogWindow& log, OutputFiles& files);
 
 }  // namespace router

@@ -3,13 +3,13 @@
 // views into the block read and copied once, into 64 KiB output buffers, with CR LF; index
 // files updated with the engine's file operations and merge.
 //
-//   snipex-router --route bench|lists --out-dir DIR --rest FILE LOG
+//   snipex-router --route bench|lists|steady|words|messages --out-dir DIR --rest FILE LOG
 //
-// Writes into DIR what `snipex-split --script=bench.scr` (or lists.scr) writes there, and into
-// FILE the rest of the log, as snipex-split leaves it in the log's place. It routes the logs
-// that snipex-loggen writes (of the archive kind for bench, of the lists kind for lists):
-// lines end in CR LF, and no CR stands elsewhere and no 0x1A anywhere, which the engine
-// would drop or end the log at.
+// Writes into DIR what `snipex-split --script=ROUTE.scr` writes there, and into FILE the rest
+// of the log, as snipex-split leaves it in the log's place. It routes the logs that
+// snipex-loggen writes (of the archive kind for bench and words, of the kind of the route's
+// name for the others): lines end in CR LF, and no CR stands elsewhere and no 0x1A anywhere,
+// which the engine would drop or end the log at.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,11 +22,33 @@
 #include "bench_route.h"
 #include "lists_route.h"
 #include "log_window.h"
+#include "messages_route.h"
 #include "output_files.h"
+#include "steady_route.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: snipex-router --route bench|lists --out-dir DIR --rest FILE LOG\n";
+constexpr const char* kUsage =
+    "usage: snipex-router --route bench|lists|steady|words|messages --out-dir DIR --rest FILE LOG\n";
+
+using MakeRoute = std::unique_ptr<router::Route> (*)(router::LogWindow&, router::OutputFiles&);
+
+struct RouteName {
+  std::string_view name;
+  MakeRoute make;
+};
+
+constexpr RouteName kRoutes[] = {
+    {"bench", router::make_bench_route},   {"lists", router::make_lists_route},
+    {"steady", router::make_steady_route}, {"words", router::make_words_route},
+    {"messages", router::make_messages_route},
+};
+
+MakeRoute route_named(std::string_view name) {
+  for (const RouteName& route : kRoutes)
+    if (route.name == name) return route.make;
+  return nullptr;
+}
 
 struct Options {
   std::string route, out_dir, rest, log;
@@ -46,7 +68,7 @@ bool parse(int argc, char** argv, Options& o) {
     else
       return false;
   }
-  return (o.route == "bench" || o.route == "lists") && !o.out_dir.empty() && !o.rest.empty() && !o.log.empty();
+  return route_named(o.route) && !o.out_dir.empty() && !o.rest.empty() && !o.log.empty();
 }
 
 }  // namespace
@@ -61,8 +83,7 @@ int main(int argc, char** argv) {
   if (fd < 0) router::fail(options.log);
   router::LogWindow log(fd);
   router::OutputFiles files(options.out_dir, options.rest);
-  std::unique_ptr<router::Route> route =
-      options.route == "bench" ? router::make_bench_route(log, files) : router::make_lists_route(log, files);
+  std::unique_ptr<router::Route> route = route_named(options.route)(log, files);
   if (!route->run()) router::fail(options.log);
   if (!files.close_all()) router::fail(options.out_dir);
   ::close(fd);

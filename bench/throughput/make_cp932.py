@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the scripts and awk programs of this folder (bench.scr and bench.awk for the logs of
-the archive kind, lists.scr and lists.awk for those of the lists kind) from their UTF-8
-sources in source/.
+"""Writes the scripts and awk programs of this folder from their UTF-8 sources in source/:
+bench.scr and bench.awk for the logs of the archive kind, words.scr and words.awk for them
+too, lists.scr and lists.awk for those of the lists kind, steady.scr and steady.awk for those
+of the steady kind, messages.scr and messages.awk for those of the messages kind.
 
 All must be code page 932, as the generated logs are: the scripts because Snipex reads
 them as such, the awk programs because mawk compares their texts with the log byte for byte.
@@ -77,7 +78,7 @@ def convert(name, crlf, check):
 
 def main():
     problems = []
-    for kind in ("bench", "lists"):
+    for kind in ("bench", "lists", "steady", "words", "messages"):
         problems += convert(kind + ".scr", True, check_script) + convert(kind + ".awk", False, check_awk)
     for problem in problems:
         print("make_cp932: " + problem, file=sys.stderr)

@@ -1,24 +1,37 @@
 #!/usr/bin/env bash
 # The throughput benchmark: snipex-split beside the same routing in mawk, a router written by
-# hand for the benchmark's scripts, and the floor, on generated logs of two kinds (100 MB and
-# 1 GB by default), several runs of each.
+# hand for the benchmark's scripts, and the floor, on generated logs of several kinds (100 MB
+# and 1 GB by default; the messages kind 9 MB), several runs of each.
 #
-#   bench/throughput/run.sh [--runs N] [--sizes "100M 1G"] [--kinds "archive lists"] [--seed N]
-#                           [--work DIR] [--build DIR] [--no-counts] [--no-held]
+#   bench/throughput/run.sh [--runs N] [--sizes "100M 1G"] [--kinds "archive lists ..."] [--seed N]
+#                           [--message-sizes "9M"] [--work DIR] [--build DIR] [--jobs N]
+#                           [--no-counts] [--no-held]
 #
 # For each kind of log, log size and tool it prints the median throughput, the median wall time
 # and the largest peak resident memory, and the floor; then snipex-split's throughput over
 # mawk's and its wall time over the router's and over the floor; and for each tool the time on
 # the largest log over the time on the smallest. Then, unless --no-counts, the system calls
-# per UPDATE and per OPEN of a kept file (counted with strace by syscall_count_test) and the
+# per UPDATE and per OPEN of a kept file (counted with strace by syscall_count_test), the
 # instructions per log line of snipex-split and the router (callgrind, on a log of 10 MB of
-# each kind). Last, unless --no-held, it splits the largest log with hold.scr, which keeps one
-# output file open across the whole log, and tells what the output buffer cost per line beyond
-# the file's own size.
+# each kind, the messages kind's of its smallest size) and, with the messages kind, the system
+# calls per new output of both (strace -c -f of one run on its smallest log). Last, unless
+# --no-held, it splits the largest log of the first kind with hold.scr, which keeps one output
+# file open across the whole log, and tells what the output buffer cost per line beyond the
+# file's own size.
 #
-# The kinds: archive logs (an evening session every day or two, 3 to 10 boards read) are split
-# with bench.scr into thousands of files, lists logs (the board list at every session, a few
-# followed boards read) with lists.scr into 11 files with an index update every 30 KB.
+# The kinds (--kinds takes any of them, in the order given; all five by default, which with
+# --sizes 100M take some 11 minutes on the project's machine):
+# - archive: logs of an evening session every day or two, 3 to 10 boards read, split with
+#   bench.scr into thousands of files;
+# - lists: the board list at every session and a few followed boards read, split with
+#   lists.scr into 11 files with an index update every 30 KB;
+# - steady: as lists, but every board list the same text, split with steady.scr (lists.scr's
+#   blocks and five more) into 13 files: from the second update on, each rewrites the index,
+#   and its backup, to the bytes they held;
+# - words: the archive logs split with words.scr, bench.scr after two blocks that look for a
+#   word anywhere in the line (words that never occur), which every line is offered to;
+# - messages: logs of some 100,000 one-line messages in 9 MB, split with messages.scr into a
+#   file per message (--message-sizes, not --sizes, gives their sizes).
 #
 # Every tool reads the same log and writes into an empty folder on the same file system:
 # - snipex-split runs the kind's script with --disp=1 (the log is kept as NAME.bak and the rest
@@ -37,31 +50,37 @@
 # timed runs take turns, tool after tool, each after a sync. Nothing is dropped from the page
 # cache but the pages of the folders of finished runs. MB is 2^20 bytes. The first run of the
 # smallest log of each kind also compares the outputs of snipex-split with mawk's and the
-# router's. The folders of finished runs are put aside and deleted at the end, so the work
-# folder needs room for all of them: some 35 times the largest log, for each kind.
+# router's. The folders of finished runs are put aside and deleted at the end, their files
+# emptied once their kind is done, so the work folder needs room for the runs of one kind at a
+# time: some 35 times its largest log, and for the messages kind 25 folders of a file per
+# message (some 10 GB and 2.5 million files at 9 MB, each small file taking a block of its own).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 runs=5
 sizes="100M 1G"
-kinds="archive lists"
+kinds="archive lists steady words messages"
+message_sizes="9M"
 seed=1
 work=${TMPDIR:-/tmp}/snipex-throughput
 build=$root/build-perf
+jobs=8  # of the build, which a shared machine may want fewer of
 counts=1
 held=1
 count_size=10M  # the logs that callgrind runs on
 
-usage() { sed -n '6,7p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '6,8p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case $1 in
     --runs) runs=$2; shift 2 ;;
     --sizes) sizes=$2; shift 2 ;;
     --kinds) kinds=$2; shift 2 ;;
+    --message-sizes) message_sizes=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
+    --jobs) jobs=$2; shift 2 ;;
     --no-counts) counts=0; shift ;;
     --no-held) held=0; shift ;;
     *) usage ;;
@@ -69,7 +88,7 @@ while [ $# -gt 0 ]; do
 done
 [ "$runs" -ge 1 ] 2>/dev/null || usage
 for kind in $kinds; do
-  case $kind in archive|lists) ;; *) usage ;; esac
+  case $kind in archive|lists|steady|words|messages) ;; *) usage ;; esac
 done
 
 say() { printf '%s\n' "$*" >&2; }
@@ -89,20 +108,26 @@ build_tools() {
   say "run.sh: building the Release tools in $build"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSNIPEX_GUI=OFF >/dev/null
   # shellcheck disable=SC2086
-  cmake --build "$build" -j 8 --target $targets >/dev/null
+  cmake --build "$build" -j "$jobs" --target $targets >/dev/null
   split=$build/cli/snipex-split
   loggen=$build/bench/log_generator/snipex-loggen
   measure=$build/bench/throughput/snipex-measure
   router=$build/bench/router/snipex-router
 }
 
-# Each kind of log is split by a script of its own, routed by the router's route of that name.
-script_of() { case $1 in archive) echo bench ;; lists) echo lists ;; esac; }
-letter_of() { case $1 in archive) echo L ;; lists) echo U ;; esac; }
+# Each kind is split by a script of its own, routed by the router's route of that name, on
+# the logs that snipex-loggen writes of its kind of log (words: the archive logs).
+script_of() { case $1 in archive) echo bench ;; *) echo "$1" ;; esac; }
+log_kind_of() { case $1 in words) echo archive ;; *) echo "$1" ;; esac; }
+letter_of() { case $1 in archive) echo L ;; lists) echo U ;; steady) echo S ;; messages) echo M ;; esac; }
+sizes_of() { if [ "$1" = messages ]; then echo "$message_sizes"; else echo "$sizes"; fi; }
+first_size_of() { local s; s=$(sizes_of "$1"); echo "${s%% *}"; }
+last_size_of() { local s; s=$(sizes_of "$1"); echo "${s##* }"; }
 
 # The log of one kind and size, made once per seed, kind and size and kept in the work folder.
 log_of() {
-  local kind=$1 size=$2 log
+  local kind size=$2 log
+  kind=$(log_kind_of "$1")
   log=$work/logs/$(letter_of "$kind")$size.LOG
   if [ ! -f "$log" ] || [ "$(cat "$log.made" 2>/dev/null)" != "$seed $size $kind" ]; then
     say "run.sh: generating a log of the $kind kind of $size (seed $seed)"
@@ -143,6 +168,23 @@ for folder in sys.argv[1:]:
                 os.close(fd)
 EOF
   put_aside=()
+}
+
+# Once a kind is done, the files of its runs put aside are emptied, not deleted: their blocks
+# come back, so that the work folder needs room for one kind's runs at a time, and their
+# inodes stay in use until the end, so that no later run pays for a search past them.
+empty_put_aside() {
+  [ -d "$work/trash" ] || return 0
+  python3 - "$work/trash" <<'EOF'
+import os, sys
+for place, _, names in os.walk(sys.argv[1]):
+    for name in names:
+        path = os.path.join(place, name)
+        info = os.lstat(path)
+        if info.st_nlink == 1 and info.st_size > 0:  # never the log, which snipex-split's folder links
+            os.truncate(path, 0)
+EOF
+  sync
 }
 
 # run_tool TOOL KIND LOG RESULT_FILE: one run into empty folders, measured. What earlier runs
@@ -223,7 +265,7 @@ measure_size() {
   lines=$(wc -l <"$log")
   say "run.sh: $kind $size: warming up"
   for tool in $tools; do run_tool "$tool" "$kind" "$log" "$work/warmup.txt" >/dev/null; done
-  [ "$size" = "$first_size" ] && compare_outputs "$log"
+  [ "$size" = "$(first_size_of "$kind")" ] && compare_outputs "$log"
   for tool in $tools; do : >"$work/result-$kind-$size-$tool.txt"; done
   order=$tools
   for r in $(seq "$runs"); do
@@ -255,11 +297,14 @@ measure_size() {
 }
 
 linearity() {
-  local kind=$1 tool
+  local kind=$1 tool first_size last_size
+  first_size=$(first_size_of "$kind")
+  last_size=$(last_size_of "$kind")
   printf '\n%s logs: time on the %s log / time on the %s log:\n' "$kind" "$last_size" "$first_size"
   for tool in $tools; do
     awk -v t="$(label "$tool")" -v a="${wall[$kind,$last_size,$tool]}" -v b="${wall[$kind,$first_size,$tool]}" \
-      'BEGIN { printf "  %-14s %6.2f%s\n", t, a / b, t == "snipex-split" ? "  (target at most 10.5)" : "" }'
+      -v target="$([ "$first_size $last_size" = "100M 1G" ] && echo 1)" \
+      'BEGIN { printf "  %-14s %6.2f%s\n", t, a / b, t == "snipex-split" && target ? "  (target at most 10.5)" : "" }'
   done
 }
 
@@ -269,12 +314,16 @@ syscall_counts() {
   "$build/bench/throughput/syscall_count_test" 2>&1 | grep -A 1 '^system calls' | grep -v '^--$' | sed 's/^/  /'
 }
 
-# Instructions per log line, counted by callgrind on a log of count_size of each kind.
+# Instructions per log line, counted by callgrind on a log of count_size of each kind (of the
+# smallest size of the messages kind, whose logs of 10 MB would make 110,000 files).
 instructions_per_line() {
-  local kind log lines dir=$work/run/callgrind name script tool out ir
-  printf '\ninstructions per log line (callgrind, logs of %s):\n' "$count_size"
+  local kind log lines dir=$work/run/callgrind name script tool out ir size
+  printf '\ninstructions per log line (callgrind, logs of %s%s):\n' "$count_size" \
+    "$(case " $kinds " in *" messages "*) echo ", the messages kind's of $(first_size_of messages)" ;; esac)"
   for kind in $kinds; do
-    log=$(log_of "$kind" "$count_size")
+    size=$count_size
+    [ "$kind" = messages ] && size=$(first_size_of messages)
+    log=$(log_of "$kind" "$size")
     name=$(basename "$log")
     script=$(script_of "$kind")
     lines=$(wc -l <"$log")
@@ -294,6 +343,42 @@ instructions_per_line() {
       awk -v t="$(label "$tool")" -v k="$kind" -v i="$ir" -v n="$lines" \
         'BEGIN { printf "  %-14s %-8s %8.0f\n", t, k, i / n }'
     done
+  done
+}
+
+# The system calls per new output file, on the smallest log of the messages kind: every call
+# of one run (strace -c -f) over the files it made, for snipex-split and the router; the
+# allocator's brk, mmap and munmap, which follow the heap and not the work, are left out, as
+# syscall_count_test leaves them out.
+calls_per_output() {
+  local kind=messages size log name dir=$work/run/strace tool outputs summary
+  size=$(first_size_of "$kind")
+  log=$(log_of "$kind" "$size")
+  name=$(basename "$log")
+  printf '\nsystem calls per new output (strace -c -f, the %s log of %s, brk, mmap and munmap left out):\n' "$kind" "$size"
+  for tool in snipex router; do
+    fresh_dir "$dir/out"
+    fresh_dir "$dir/log"
+    summary=$dir/strace-$tool.txt
+    if [ "$tool" = snipex ]; then
+      ln "$log" "$dir/log/$name"
+      SNIPEX_PREFIX=$work/prefix strace -f -c -o "$summary" "$split" -q -y --disp=1 \
+        --script="$here/$(script_of "$kind").scr" --out-dir="$dir/out" "$dir/log/$name"
+    else
+      strace -f -c -o "$summary" "$router" --route "$(script_of "$kind")" --out-dir "$dir/out" \
+        --rest "$dir/log/$name" "$log"
+    fi
+    outputs=$(find "$dir/out" -type f ! -name '.snipex-*' | wc -l)
+    # The table of strace -c: % time, seconds, usecs/call, calls, [errors,] syscall.
+    awk -v t="$(label "$tool")" -v n="$outputs" '
+      $NF == "total" || $4 !~ /^[0-9]+$/ { next }
+      $NF == "brk" || $NF == "mmap" || $NF == "munmap" { next }
+      { calls[$NF] += $4; sum += $4 }
+      END {
+        printf "  %-14s %8.2f per output (%d calls, %d outputs):", t, sum / n, sum, n
+        for (c in calls) if (calls[c] / n >= 0.05) printf " %s %.2f", c, calls[c] / n
+        printf "\n"
+      }' "$summary"
   done
 }
 
@@ -325,23 +410,24 @@ fi
 build_tools
 mkdir -p "$work"
 rm -rf "$work/trash"  # left by a run that was stopped
-first_size=${sizes%% *}
-last_size=${sizes##* }
 printf 'load average at the start: %s (%d processors)\n' "$(cut -d ' ' -f 1-3 /proc/loadavg)" "$(nproc)"
 for kind in $kinds; do
-  for size in $sizes; do measure_size "$kind" "$size"; done
+  for size in $(sizes_of "$kind"); do measure_size "$kind" "$size"; done
+  [ "$kind" != "${kinds##* }" ] && empty_put_aside  # the last kind's go soon after
 done
 for kind in $kinds; do
-  [ "$first_size" != "$last_size" ] && linearity "$kind"
+  last_size=$(last_size_of "$kind")
+  [ "$(first_size_of "$kind")" != "$last_size" ] && linearity "$kind"
   awk -v k="${rss[$kind,$last_size,snipex]}" -v s="$last_size" -v kind="$kind" \
     'BEGIN { printf "snipex-split peak RSS on the %s log of %s: %.1f MB  (target under 16)\n", kind, s, k / 1024 }'
 done
 if [ "$counts" -eq 1 ]; then
   syscall_counts
   instructions_per_line
+  case " $kinds " in *" messages "*) calls_per_output ;; esac
 fi
 held_kind=${kinds%% *}
-[ "$held" -eq 1 ] && held_output "$last_size" "$held_kind"
+[ "$held" -eq 1 ] && held_output "$(last_size_of "$held_kind")" "$held_kind"
 printf '\nload average at the end: %s\n' "$(cut -d ' ' -f 1-3 /proc/loadavg)"
 say "run.sh: deleting the folders of the runs"
 rm -rf "$work/run" "$work/trash"
