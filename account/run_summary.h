@@ -48,6 +48,7 @@ struct LogAccount {
   long long rest_lines = 0;  // of them, the lines that no output took
   bool backup_replaced = false;  // disposition 1 deleted an older NAME.bak first
   std::vector<std::string> asked;  // questions a dry run answered Yes to (code page 932)
+  std::string reason;  // why it was not split, with what to do (UTF-8), when it was not
   std::vector<OutputAccount> outputs;  // in the order first opened
 };
 
@@ -67,8 +68,11 @@ class RunSummary : public RunObserver {
   /// A log is about to be started (DOS path, 8.3 name, host path).
   void log_starting(const std::string& dos_path, const std::string& name, const std::string& host_path,
                     int disposition);
-  /// start_log did not take it.
-  void log_not_started() { current().result = LogAccount::kNotStarted; }
+  /// start_log did not take it; `reason` says why and what to do (UTF-8).
+  void log_not_started(const std::string& reason = {}) {
+    current().result = LogAccount::kNotStarted;
+    current().reason = reason;
+  }
   /// A fatal error ended the run in it.
   void log_failed() { current().result = LogAccount::kFailed; }
   /// A dry run answered Yes for the user to the question `text` (code page 932).

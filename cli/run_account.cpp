@@ -70,7 +70,7 @@ std::string output_lines(const OutputAccount& o) {
 std::string disposition_text(const LogAccount& log, const Words& w) {
   switch (log.result) {
     case LogAccount::kNotStarted:
-      return "not split: the script did not load, or a question was answered No";
+      return "not split: " + (log.reason.empty() ? "the script did not load, or a question was answered No" : log.reason);
     case LogAccount::kInterrupted:
       return "interrupted: left as it was (the outputs above were written)";
     case LogAccount::kFailed:

@@ -40,6 +40,12 @@ RunRecords::RunRecords(const SplitOptions& options, const char* out_dir, const R
 
 RunRecords::~RunRecords() = default;
 
+void RunRecords::log_not_reached(const std::string& dos_path, const std::string& name, const std::string& host_path,
+                                 int disposition, const std::string& reason) {
+  summary_.log_starting(dos_path, name, host_path, disposition);
+  summary_.log_not_started(reason);
+}
+
 void RunRecords::log_starting(const std::string& dos_path, const std::string& name, const std::string& host_path,
                               int disposition) {
   summary_.log_starting(dos_path, name, host_path, disposition);

@@ -29,6 +29,9 @@ class RunRecords {
   bool journaled() const { return journal_ != nullptr; }
 
   /// Before start_log: the log (DOS path, 8.3 name, host path).
+  /// A log that the run did not start, as one before it was not split.
+  void log_not_reached(const std::string& dos_path, const std::string& name, const std::string& host_path,
+                       int disposition, const std::string& reason);
   void log_starting(const std::string& dos_path, const std::string& name, const std::string& host_path,
                     int disposition);
   /// start_log has taken the log.

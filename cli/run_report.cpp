@@ -136,6 +136,7 @@ std::string log_json(const LogAccount& log) {
       .add("host_path", quoted(log.host_path))
       .add("disposition", log.disposition)
       .add("result", quoted(result_name(log.result)))
+      .add("reason", log.reason.empty() ? std::string("null") : quoted(log.reason))
       .add("log_after", quoted(log_after(log)))
       .flag("backup_replaced", log.backup_replaced)
       .add("lines", log.lines)

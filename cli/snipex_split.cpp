@@ -18,6 +18,7 @@
 #include "cli/dry_run_boxes.h"
 #include "cli/options.h"
 #include "cli/progress_line.h"
+#include "cli/refusal_reason.h"
 #include "cli/run_records.h"
 #include "cli/script_check.h"
 #include "cli/script_messages.h"
@@ -105,6 +106,9 @@ void say_distrusted(const std::string& path, const std::string& reason) {
 }
 
 constexpr char kStandardInput[] = "-";
+
+// The terminal's boxes, whose last one tells why the engine refused a log.
+const platform::ConsoleMessageBoxes* console_boxes = nullptr;
 
 struct LogJob {
   std::string shown;  // as the user gave it
@@ -229,14 +233,23 @@ enum class LogResult { kSplit, kNotStarted, kAborted };
 
 // A split that the journal shows as made already would double every output; the question is
 // asked as the backup question is, once the script has loaded (start_log then finds it loaded).
+// Which step of starting the log refused it, none when it started.
+std::optional<RefusedAt> start_refused(SplitEngine& engine, const LogJob& job) {
+  if (!may_replace(job, engine.settings.LogDisp)) return RefusedAt::kNotRegular;
+  if (engine.scripts.load(engine.settings.Script) != 0) return RefusedAt::kScript;
+  if (!journal::may_split_again(dos::to_host(engine.settings.OutDir), job.host, job.name.c_str()))
+    return RefusedAt::kSplitAgain;
+  if (!engine.start_log(job.name.c_str())) return RefusedAt::kEngine;
+  return std::nullopt;
+}
+
 bool start(SplitEngine& engine, const LogJob& job, RunRecords& records) {
   std::string log = engine.log.full_path(job.name.c_str());
   records.log_starting(log, job.name, dos::to_host(log.c_str()), engine.settings.LogDisp);
-  bool go = may_replace(job, engine.settings.LogDisp) && engine.scripts.load(engine.settings.Script) == 0 &&
-            journal::may_split_again(dos::to_host(engine.settings.OutDir), job.host, job.name.c_str()) &&
-            engine.start_log(job.name.c_str());
-  if (!go) {
-    records.summary().log_not_started();
+  if (std::optional<RefusedAt> step = start_refused(engine, job)) {
+    std::string box = console_boxes ? console_boxes->last_text() : std::string();
+    records.summary().log_not_started(
+        refusal_reason(*step, box, job.name, engine.settings.OutDir, engine.settings.LogDisp));
     return false;
   }
   records.log_began(engine.log.full_path(job.name.c_str()));
@@ -259,6 +272,16 @@ LogResult split_log(SplitEngine& engine, const LogJob& job, ProgressLine& progre
       return mode == AbortMode::kRunNormally ? LogResult::kSplit : LogResult::kAborted;
     }
     progress.update(engine.log);
+  }
+}
+
+// The logs after one that was not split are not started, and are named all the same: the
+// summary and the report list every log given.
+void tell_not_reached(const std::vector<LogJob>& jobs, const LogJob* from, const Settings& settings, RunRecords& records) {
+  for (const LogJob* job = from; job != jobs.data() + jobs.size(); ++job) {
+    std::string dos = job->dir + (job->dir.back() == '\\' ? "" : "\\") + job->name;
+    records.log_not_reached(dos, job->name, job->host, settings.LogDisp,
+                            refusal_reason(RefusedAt::kNotReached, "", job->name, settings.OutDir, settings.LogDisp));
   }
 }
 
@@ -292,6 +315,7 @@ int split_all(const SplitOptions& options, SplitEngine& engine, const std::vecto
                 << " was left as it was\n";
       status = status_after(stop_signal);
     }
+    tell_not_reached(jobs, &job + 1, engine.settings, records);
     break;
   }
   platform::progress_dialog = nullptr;
@@ -404,6 +428,7 @@ int snipex_split_main(int argc, char** argv) {
 
   platform::ConsoleMessageBoxes boxes(kProgramName);
   boxes.set_yes_answer(options.yes);
+  console_boxes = &boxes;
   platform::ScopedMessageBoxSeam seam(&boxes);
   dos::use_prefix(dos::default_prefix());
   journal::set_distrust_notice(say_distrusted);

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr const char kBackupExists[] = "  %sのバックアップ・ファイルが\n既に存在します。構わず実行しますか？";
 constexpr const char kStartProgress[] = " %5d  %s";
 constexpr const char kDoneProgress[] = " 終了   %s";
 constexpr const char kDateVariable[] = "%02d,$%s";

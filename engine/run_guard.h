@@ -19,6 +19,7 @@
 constexpr const char kLogBusy[] = "%sは、他のSnipexが分割中です。";
 constexpr const char kOutDirBusy[] = "出力ディレクトリ%sは、\n他のSnipexが使用中です。";
 constexpr const char kBackupIsLog[] = "  %sのバックアップ・ファイル名が\nログ自身と同じです。実行できません。";
+constexpr const char kBackupExists[] = "  %sのバックアップ・ファイルが\n既に存在します。構わず実行しますか？";
 constexpr const char kOwnerNotCarried[] = "%sの所有者とグループを\n新しいログに引き継げません。";
 /// The log changed after its last line was read: it stays, and its rest is put beside it.
 constexpr const char kLogChanged[] = "ファイル(%s)は分割中に変更されました. ログはそのままにし、残りは%sに置きました.";

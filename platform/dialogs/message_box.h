@@ -57,9 +57,12 @@ class ConsoleMessageBoxes : public MessageBoxSeam {
   explicit ConsoleMessageBoxes(std::string program) : program_(std::move(program)) {}
   void set_yes_answer(bool always_yes) { always_yes_ = always_yes; }
   int show(const MessageBoxRequest& box) override;
+  /// The text of the last box shown (code page 932), empty before the first.
+  const std::string& last_text() const { return last_text_; }
 
  private:
   std::string program_;
+  std::string last_text_;
   bool always_yes_ = false;
 };
 
