@@ -16,7 +16,9 @@
 #include "platform/cp932/cp932.h"
 #include "platform/dos/dos_names.h"
 #include "platform/cp932/terminal_text.h"
+#include "platform/dialogs/message_box.h"
 #include "script/script_store.h"
+#include "script/var.h"
 #include "support/fatal_error.h"
 #include "support/files.h"
 #include "support/format.h"
@@ -134,6 +136,7 @@ class CheckReport : public ScriptReport {
     if (match_prefix("OPEN ", command)) check_open(line, command + std::strlen("OPEN "));
     if (match_prefix("UPDATE ", command)) check_update(line, command + std::strlen("UPDATE "));
     if (match_prefix("LOADSCR ", command)) check_loadscr(line, command + std::strlen("LOADSCR "));
+    if (match_prefix("STORE ", command)) check_store(line, command + std::strlen("STORE "));
   }
 
   void begin_file() { findings_.clear(); }
@@ -166,6 +169,20 @@ class CheckReport : public ScriptReport {
                     " (the argument is [KEY],FIRST,LAST[,EXT] with 1 <= FIRST <= LAST and EXT without \\ / : or .., at "
                     "most 80 bytes; a run "
                     "shows this when the file is closed and leaves the index as it is)");
+  }
+
+  // STORE is tried on a VAR of its own, its box unseen: what ends the trial ends a run too.
+  void check_store(int line, const char* arg) {
+    platform::RecordingMessageBoxes unseen;
+    platform::ScopedMessageBoxSeam quiet(&unseen);
+    try {
+      VAR trial;
+      trial.storeUvar(arg);
+    } catch (const support::FatalError&) {
+      if (unseen.boxes().empty()) return;
+      found(line, "STORE " + utf8(arg) + ": no ,$NAME after the value; a run ends here with " +
+                      fatal_text(unseen.boxes().back().text) + " (write STORE VALUE,$NAME; a comma in the value is \\,)");
+    }
   }
 
   void check_loadscr(int line, const char* arg) {

@@ -110,6 +110,24 @@ constexpr char kStandardInput[] = "-";
 // The terminal's boxes, whose last one tells why the engine refused a log.
 const platform::ConsoleMessageBoxes* console_boxes = nullptr;
 
+// The log being split, for a fatal error to say where in the script and the log it came from.
+struct FatalPlace {
+  SplitEngine* engine = nullptr;
+  const ScriptNames* scripts = nullptr;
+  std::string log;  // as the user named it
+} fatal_place;
+
+std::string where_fatal(const platform::MessageBoxRequest& box) {
+  SplitEngine* e = fatal_place.engine;
+  if (box.caption != kFatalCaption || !e || e->log.line_count == 0) return {};
+  // Once the log is read and closed, what fails is what becomes of it.
+  if (!e->log.log_file()) return " (at the end of " + fatal_place.log + ")";
+  if (e->running_block.script_line == 0) return " (at " + fatal_place.log + ":" + std::to_string(e->log.line_count) + ")";
+  std::string script = fatal_place.scripts->shown(e->scripts.loaded_path());
+  return " (at " + script + ":" + std::to_string(e->running_block.script_line) + ", " + fatal_place.log + ":" +
+         std::to_string(e->running_block.log_line) + ")";
+}
+
 struct LogJob {
   std::string shown;  // as the user gave it
   std::string host;
@@ -301,6 +319,7 @@ int split_all(const SplitOptions& options, SplitEngine& engine, const std::vecto
   platform::progress_dialog = progress.enabled() ? &progress : nullptr;
   int status = kSplit;
   for (const LogJob& job : jobs) {
+    fatal_place.log = job.shown;
     if (log_looks_like_utf8(job.host))
       std::cerr << kProgramName << ": " << platform::escape_controls(utf8_log_warning(job.shown)) << "\n";
     LogResult result = split_log(engine, job, progress, records);
@@ -364,6 +383,10 @@ int split_logs(const SplitOptions& options, Settings& settings, std::optional<do
   if (!options.quiet) dos::set_lock_wait_notice(say_waiting);
   ScriptNames names = script_names(options, settings);
   ConsoleScriptReport report(names);
+  struct Placed {  // the engine and the names go with this scope; a later box has no place
+    Placed(SplitEngine& e, const ScriptNames& names) { fatal_place = {&e, &names, {}}; }
+    ~Placed() { fatal_place = {}; }
+  } placed(e, names);
   e.scripts.set_report(&report);
   e.scripts.set_script_encoding(options.script_encoding);
   e.observer = records->observer();
@@ -428,6 +451,7 @@ int snipex_split_main(int argc, char** argv) {
 
   platform::ConsoleMessageBoxes boxes(kProgramName);
   boxes.set_yes_answer(options.yes);
+  boxes.set_addition(where_fatal);
   console_boxes = &boxes;
   platform::ScopedMessageBoxSeam seam(&boxes);
   dos::use_prefix(dos::default_prefix());

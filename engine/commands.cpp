@@ -220,5 +220,8 @@ File* run_blocks(SplitEngine& e, File* current_output, int& to_output, AbortMode
   if (e.observer && e.observer->follows_lines()) tell_choice(e, matched ? b : -1);
   if (!matched) return current_output;
   dos::NoticeBatch notices;  // the block's OPENs read what changed once
-  return BlockCommands(e, current_output, to_output, mode).run();
+  e.running_block = {e.scripts.line_of(b), e.log.line_count};
+  File* output = BlockCommands(e, current_output, to_output, mode).run();
+  e.running_block.script_line = 0;
+  return output;
 }

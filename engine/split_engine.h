@@ -43,6 +43,13 @@ class SplitEngine {
   VAR vars;
   LineBuffer output{LineBuffer::Held::kForTextFile};
   LineRouting routing;
+  /// The block whose commands run, for a fatal error to tell where it came from: the script
+  /// line it begins on (0 while none runs; the script is the one loaded) and the log line it
+  /// matched.
+  struct RunningBlock {
+    int script_line = 0;
+    long long log_line = 0;
+  } running_block;
   /// What OPEN has prepared of the script's arguments and names.
   OpenNames open_names;
 };

@@ -59,6 +59,7 @@ int ConsoleMessageBoxes::show(const MessageBoxRequest& box) {
   for (char& c : text)
     if (c == '\n') c = ' ';
   // The text may hold names from a log or a script, whatever bytes they are.
+  if (addition_) text += addition_(box);
   std::cerr << program_ << ": " << escape_controls(cp932_to_utf8(box.caption)) << ": " << escape_controls(text)
             << std::endl;
   std::string reply;

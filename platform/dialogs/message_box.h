@@ -59,10 +59,14 @@ class ConsoleMessageBoxes : public MessageBoxSeam {
   int show(const MessageBoxRequest& box) override;
   /// The text of the last box shown (code page 932), empty before the first.
   const std::string& last_text() const { return last_text_; }
+  /// What the front end adds to the line of a box (UTF-8), such as where an error came from.
+  using Addition = std::string (*)(const MessageBoxRequest& box);
+  void set_addition(Addition addition) { addition_ = addition; }
 
  private:
   std::string program_;
   std::string last_text_;
+  Addition addition_ = nullptr;
   bool always_yes_ = false;
 };
 

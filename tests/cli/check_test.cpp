@@ -89,6 +89,9 @@ TEST_F(Check, TellsEachProblemWithItsLine) {
        {"--script-encoding=utf-8"}},
       {"a character without a code page 932 form", "\xEF\xBB\xBF" + std::string("A \xE2\x82\xAC\r\n"),
        "t.scr:1: \"\xE2\x82\xAC\" has no code page 932", "", 1},
+      {"a STORE without ,$NAME after its value", "A\t//OPEN x\r\n\t//STORE $X\r\n", "t.scr:2: STORE $X: no ,$NAME after the value",
+       U8("重大エラー発生により異常終了: Aborted at VAR::storeUvar"), 1},
+      {"a STORE with an escaped comma in its value", "A\t//STORE a\\,b,$N\r\n", "t.scr: 1 block, no problems\n", "", 0},
       {"a script that loads another", "A\t//LOADSCR pcv.scr\r\n", "t.scr: 1 block, no problems\npcv.scr: 1 block, no problems\n",
        "", 0},
   };

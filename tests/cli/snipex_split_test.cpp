@@ -221,6 +221,35 @@ TEST_F(SnipexSplit, AUtf8ScriptSplitsAsItsCp932Form) {
   EXPECT_EQ(r.err.rfind("snipex-split: x.scr:2: ", 0), 0u) << r.err;
 }
 
+// A fatal error says where it came from: the block's script line and the log line it matched,
+// or the log line alone where no block's commands were running.
+TEST_F(SnipexSplit, AFatalErrorNamesTheScriptLineAndTheLogLine) {
+  struct Case {
+    const char* what;
+    std::string script;
+    std::string log;
+    std::vector<std::string> args;
+    const char* place;
+  } cases[] = {
+      {"a STORE without ,$NAME", to_crlf("No.# *\t//OPEN $1.TXT\n\t//STORE $X\n\nEND\t//CLOSE\n"),
+       to_crlf("hello\nNo.1 a\nbody\nEND\n"), {}, "Aborted at VAR::storeUvar (at f.scr:1, logs/F.LOG:2)\n"},
+      {"text after a 0x1A with --disp=2", to_crlf("No.# *\t//OPEN $1.TXT\n\nEND\t//CLOSE\n"),
+       to_crlf("No.1 a\nbody\nEND\nrest\n") + "\x1a" + "hidden\r\n", {"-d", "2"}, "(at the end of logs/F.LOG)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prefix.write(work + "/f.scr", c.script);
+    prefix.write(work + "/logs/F.LOG", c.log);
+    std::vector<std::string> args = {"-q", "-s", "f.scr", "-o", "out", "--journals=0"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back("logs/F.LOG");
+    ProgramResult r = run(args);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.place), std::string::npos) << r.err;
+    EXPECT_EQ(prefix.read(work + "/logs/F.LOG"), c.log);
+  }
+}
+
 // A log is the user's: one saved as UTF-8 is split as it is, with the command that converts a copy.
 TEST_F(SnipexSplit, AUtf8LogIsToldWithTheCommandThatConvertsACopy) {
   const std::string log = to_crlf(U8("No.1 番号\nbody\nEND\n"));
