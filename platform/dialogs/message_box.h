@@ -63,6 +63,7 @@ class ConsoleMessageBoxes : public MessageBoxSeam {
   using Addition = std::string (*)(const MessageBoxRequest& box);
   void set_addition(Addition addition) { addition_ = addition; }
 
+
  private:
   std::string program_;
   std::string last_text_;

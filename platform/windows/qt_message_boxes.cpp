@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos/dos_names.h"
+#include "platform/dos/paths_in_text.h"
 
 #include "platform/windows/failure.h"
 #include "platform/windows/modal_loop.h"
@@ -109,51 +110,11 @@ class Box : public QMessageBox {
 };
 
 
-// A Japanese sentence goes on right after a path, with no blank between them ("...\\OUT\\は、"):
-// where the run of characters names nothing and ends in double-byte characters, the path is the
-// longest part that names a file or folder, cut among those last characters. A name of its own
-// ("表示.INI", a file still to be made) ends otherwise, and is kept whole.
-bool names_something(std::string path) {
-  if (path.size() > 3 && path.back() == '\\' && !cp932::is_lead_byte(path[path.size() - 2])) path.pop_back();
-  return dos::exists_on_host(path.c_str());
-}
-
-std::string without_sentence(const std::string& run) {
-  if (names_something(run)) return run;
-  std::vector<size_t> starts;  // of each character
-  for (size_t at = 0; at < run.size(); at += cp932::char_size(run, at)) starts.push_back(at);
-  for (size_t k = starts.size(); k-- > 3 && cp932::is_lead_byte(run[starts[k]]);)
-    if (names_something(run.substr(0, starts[k]))) return run.substr(0, starts[k]);
-  return run;
-}
-
-// The DOS paths that a text names ("C:\SNIPEX\OUT\A.TXT"): a drive, a colon and a
-// backslash, up to a space, a bracket or a quote; double-byte characters are part of a path.
-std::vector<std::string> dos_paths_in(const std::string& text) {
-  std::vector<std::string> paths;
-  for (size_t i = 0; i + 2 < text.size(); ++i) {
-    if (cp932::is_lead_byte(text[i])) {
-      ++i;
-      continue;
-    }
-    bool starts = cp932::is_letter(text[i]) && text[i + 1] == ':' && text[i + 2] == '\\' &&
-                  (i == 0 || !cp932::is_letter(text[i - 1]));
-    if (!starts) continue;
-    size_t end = i;
-    while (end < text.size() && std::string_view(" \t\r\n()\"'").find(text[end]) == std::string_view::npos)
-      end += cp932::char_size(text, end);
-    std::string path = without_sentence(text.substr(i, end - i));
-    paths.push_back(path);
-    i += path.size() - 1;
-  }
-  return paths;
-}
-
 // A box that names a DOS path also tells where it is on this machine.
 QString with_host_paths(const std::string& text) {
   QString shown = to_qt(text);
-  for (const std::string& path : dos_paths_in(text))
-    shown += "\n\n" + utf8(kHostPath) + QString::fromStdString(dos::to_host(path.c_str()));
+  for (const dos::PathInText& found : dos::dos_paths_in(text))
+    shown += "\n\n" + utf8(kHostPath) + QString::fromStdString(dos::to_host(found.path.c_str()));
   return shown;
 }
 
