@@ -123,14 +123,8 @@ void TMainDialog::timer_tick(win::TMessage&) {
   end_batch();
 }
 
-// While the abort dialog asks, the progress dialog is out of reach: a second 中 断 would make it
-// the active window, and Escape there would close it with the batch still going.
 void TMainDialog::ask_abort() {
-  auto* progress = dynamic_cast<TProgressDialog*>(platform::progress_dialog);
-  win::HWND progress_window = progress ? progress->HWindow : nullptr;
-  if (progress_window) win::EnableWindow(progress_window, false);
   int result = GetApplication()->ExecDialog(new TAbortDialog(this, &abort_transfer));
-  if (progress_window) win::EnableWindow(progress_window, true);
   if (result == platform::IDOK)
     abort_mode = abort_transfer.immediately != 0 ? AbortMode::kStopAtOnce : AbortMode::kStopAfterLog;
   else

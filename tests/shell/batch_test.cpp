@@ -354,28 +354,6 @@ TEST_F(BatchTest, GoingOnAfterAChoiceToStopAfterTheLogRunsNormallyAgain) {
   EXPECT_EQ(log_dir(), "A.LOG A.bak B.LOG B.bak");
 }
 
-// A second 中 断 while the abort dialog asks would make the progress dialog the active window,
-// and Escape there would close it: the progress dialog takes nothing until the answer.
-TEST_F(BatchTest, WhileTheAbortDialogAsksTheProgressDialogTakesNothing) {
-  log("A.LOG", numbered_lines(3));
-  setting("Unit", "1");
-  open_main();
-  run_all();
-  press_abort();
-  DialogAnswers answers;
-  bool progress_enabled = true;
-  answers.add(u8"中断", [&](QWidget* dialog) {
-    progress_enabled = progress_window()->isEnabled();
-    click_in(dialog, win::IDCANCEL);
-  });
-  tick();
-  EXPECT_TRUE(answers.all_answered());
-  EXPECT_FALSE(progress_enabled);
-  ASSERT_NE(progress_window(), nullptr);
-  EXPECT_TRUE(progress_window()->isEnabled());  // and takes 中 断 again once it is answered
-  while (batch_running()) tick();
-}
-
 TEST_F(BatchTest, EscapeInTheAbortDialogGoesOn) {
   log("A.LOG", numbered_lines(3));
   setting("Unit", "1");
