@@ -32,6 +32,8 @@ class CaseFolder : public testing_support::SplitFolder {
   std::string outside(const std::string& name) const { return prefix.root() + "/" + name; }
 };
 
+/// The text with every newline as CR LF, as the program's files have it.
+std::string crlf(const std::string& text);
 /// The lines of `text`, without their newlines.
 std::vector<std::string> lines_of(const std::string& text);
 /// Sample logs and scripts of examples/, dated as they were captured.

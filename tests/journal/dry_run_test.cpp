@@ -172,12 +172,6 @@ class DryRun : public CaseFolder {
   std::map<std::string, std::string> old_bytes_;
 };
 
-std::string crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return out;
-}
-
 const char* const kScript =
     "No.# *\t//OPEN $1.TXT\n\t//NSAY == $1 ==\n\t//SPACE 1\n\n"
     "END LIST\t//CLOSE +1\n\nEND\t//CLOSE\n\n"

@@ -31,12 +31,6 @@ constexpr const char* kJournalMark = "/.snipex-journal.";
 constexpr const char* kRunOwnMark = "/.snipex-";  // the journal and the links it keeps
 constexpr const char* kWriteAnnounced = "grow ";
 
-std::string crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return out;
-}
-
 const std::string kScript = crlf(
     "No.# *\t//OPEN $1.TXT\n\nEND LIST\t//CLOSE +1\n\nEND\t//CLOSE\n\n"
     "=== LIST\t//OPEN LIST.IDX\n\t//UPDATE END,1,3,BAK\n");

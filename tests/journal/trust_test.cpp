@@ -31,12 +31,6 @@ constexpr char kJournal1[] = "out/.snipex-journal.000001";
 constexpr char kJournal2[] = "out/.snipex-journal.000002";
 constexpr char kPrecious[] = "precious bytes of a file nobody asked the program to touch\r\n";
 
-std::string crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return out;
-}
-
 const std::string kScript = crlf("No.# *\t//OPEN $1.TXT\n\nEND\t//CLOSE\n");
 
 std::string messages(const std::string& tag, int count) {

@@ -19,12 +19,6 @@ using testing_support::CallMatch;
 using testing_support::TreeListing;
 using testing_support::tree_changes;
 
-std::string crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return out;
-}
-
 // An index and its backup rewritten, an output appended to, the log kept as its backup.
 const Files kFiles = {
     {"t.scr", crlf("No.# *\t//OPEN $1.TXT\n\nEND LIST\t//CLOSE +1\n\nEND\t//CLOSE\n\n"

@@ -21,12 +21,6 @@ namespace {
 using testing_support::TreeListing;
 using testing_support::tree_changes;
 
-std::string crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return out;
-}
-
 const std::string kScript = crlf(
     "No.# *\t//OPEN $1.TXT\n\t//NSAY == $1 ==\n\t//SPACE 1\n\n"
     "END LIST\t//CLOSE +1\n\nEND\t//CLOSE\n\n"
