@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "cli/shown_paths.h"
 #include "engine/index_update.h"
 #include "engine/output_name.h"
 #include "platform/cp932/cp932.h"
@@ -34,7 +35,7 @@ constexpr const char* kTrialValues[] = {"A1", ""};
 
 std::string utf8(const std::string& cp932) { return platform::cp932_to_utf8(cp932); }
 
-std::string fatal_text(const std::string& message) { return utf8(kFatalCaption) + ": " + utf8(message); }
+std::string fatal_text(const std::string& message) { return utf8(kFatalCaption) + ": " + shown_text(message); }
 
 struct Finding {
   int line;

@@ -19,6 +19,7 @@
 #include "cli/options.h"
 #include "cli/progress_line.h"
 #include "cli/refusal_reason.h"
+#include "cli/shown_paths.h"
 #include "cli/run_records.h"
 #include "cli/script_check.h"
 #include "cli/script_messages.h"
@@ -452,6 +453,8 @@ int snipex_split_main(int argc, char** argv) {
   platform::ConsoleMessageBoxes boxes(kProgramName);
   boxes.set_yes_answer(options.yes);
   boxes.set_addition(where_fatal);
+  choose_shown_paths(options);
+  boxes.set_wording(shown_text);
   console_boxes = &boxes;
   platform::ScopedMessageBoxSeam seam(&boxes);
   dos::use_prefix(dos::default_prefix());

@@ -55,7 +55,7 @@ int MessageBox(WindowHandle owner, const char* text, const char* caption, unsign
 
 int ConsoleMessageBoxes::show(const MessageBoxRequest& box) {
   last_text_ = box.text;
-  std::string text = cp932_to_utf8(box.text);
+  std::string text = wording_ ? wording_(box.text) : cp932_to_utf8(box.text);
   for (char& c : text)
     if (c == '\n') c = ' ';
   // The text may hold names from a log or a script, whatever bytes they are.

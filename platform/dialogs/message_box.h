@@ -62,12 +62,16 @@ class ConsoleMessageBoxes : public MessageBoxSeam {
   /// What the front end adds to the line of a box (UTF-8), such as where an error came from.
   using Addition = std::string (*)(const MessageBoxRequest& box);
   void set_addition(Addition addition) { addition_ = addition; }
+  /// How a box's text (code page 932) is put into UTF-8 for the terminal; by default as it is.
+  using Wording = std::string (*)(const std::string& text);
+  void set_wording(Wording wording) { wording_ = wording; }
 
 
  private:
   std::string program_;
   std::string last_text_;
   Addition addition_ = nullptr;
+  Wording wording_ = nullptr;
   bool always_yes_ = false;
 };
 

@@ -112,8 +112,6 @@ TEST_F(Check, TellsEachProblemWithItsLine) {
 }
 
 TEST_F(Check, ThreeProblemsGiveThreeLinesInTheOrderOfTheFile) {
-  std::string work_dos = "z:" + work;  // lower-cased, as a run names the script it loads
-  for (char& c : work_dos) c = c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   ProgramResult r = check("; three problems\r\nNo.# *\t//OPNE $1.TXT\r\n\r\n" + std::string(300, 'x') +
                           "\r\n\t//LOADSCR gone.scr\r\n");
   EXPECT_EQ(r.status, 1) << r.err;
@@ -125,7 +123,7 @@ TEST_F(Check, ThreeProblemsGiveThreeLinesInTheOrderOfTheFile) {
                        "t.scr:4: the line has 300 bytes, more than the 254 a script line may hold; a run ends here "
                        "with " + fatal + "read_file\n"
                        "t.scr:5: LOADSCR gone.scr: no such script; a run ends here with " + fatal + U8("ファイル(") +
-                       work_dos + "\\gone.scr mode=r)" + U8("をオープンできません.") + "\n");
+                       work + "/gone.scr mode=r)" + U8("をオープンできません.") + "\n");  // the host path: -s gave one
 }
 
 TEST_F(Check, ProblemsOfALoadedScriptCarryItsName) {

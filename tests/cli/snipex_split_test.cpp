@@ -250,6 +250,24 @@ TEST_F(SnipexSplit, AFatalErrorNamesTheScriptLineAndTheLogLine) {
   }
 }
 
+// The program's own texts name files in DOS form: a user who gave host paths reads host paths,
+// one who gave a DOS path reads DOS paths.
+TEST_F(SnipexSplit, MessagesNameFilesAsTheUserGaveThem) {
+  prefix.write(work + "/logs/F.LOG", to_crlf("No.1 a\nbody\nEND\n") + "\x1a" + "hidden\r\n");
+  std::string dos_log = "Z:" + work + "/logs/F.LOG";
+  for (char& c : dos_log) c = c == '/' ? '\\' : c;
+  const std::pair<std::string, std::string> cases[] = {
+      {"logs/F.LOG", U8("ファイル(") + work + "/logs/F.LOG)"},
+      {dos_log, U8("ファイル(") + dos_log + ")"},
+  };
+  for (const auto& [log, named] : cases) {
+    SCOPED_TRACE(log);
+    ProgramResult r = run({"-q", "-s", "t.scr", "-o", "out", "--journals=0", "-d", "2", log});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(named), std::string::npos) << r.err;
+  }
+}
+
 // A log is the user's: one saved as UTF-8 is split as it is, with the command that converts a copy.
 TEST_F(SnipexSplit, AUtf8LogIsToldWithTheCommandThatConvertsACopy) {
   const std::string log = to_crlf(U8("No.1 番号\nbody\nEND\n"));

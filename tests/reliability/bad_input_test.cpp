@@ -156,7 +156,7 @@ TEST_F(BadInputs, GiveAClearMessageAndKeepTheLog) {
       // The lead byte begins no character before the ".": dropped, it leaves a name without
       // its base name, which no file can have.
       {"a lead byte at the end of a line", kScript, "No.1 \x82\r\nbody\r\nEND\r\n", 1,
-       U8("\\out\\.TXT mode=a+)をオープンできません."), After::kUnchanged},
+       U8("/out/.TXT mode=a+)をオープンできません."), After::kUnchanged},
       {"a lead byte before a letter", kScript, "No.1 \x82" "A\r\nbody\r\nEND\r\n", 0, "", After::kAllLines},
       {"a lead byte at the end of the log", kScript, "one\r\n\x82", 0, "", After::kExactly, "one\r\n\x82\r\n"},
       {"CR-only line ends in the log", kScript, "No.1 a\rbody\rEND\r", 0, "", After::kExactly,

@@ -750,8 +750,8 @@ const Row kRows[] = {
        t.add_log("A.LOG", messages("a", 10));
        t.write("t.scr", "No.# *\t//LOADSCR Z:\\dev\\zero\r\n");
      },
-     [](SafetyRuns& t) { return check_then_split(t, U8("ファイル(z:\\dev\\zero ") + std::string(kCannotOpen)); },
-     {1, 1}, {"", U8("ファイル(z:\\dev\\zero ") + std::string(kCannotOpen)}, Lines::kLogsKept},
+     [](SafetyRuns& t) { return check_then_split(t, U8("ファイル(/dev/zero ") + std::string(kCannotOpen)); },
+     {1, 1}, {"", U8("ファイル(/dev/zero ") + std::string(kCannotOpen)}, Lines::kLogsKept},
 
     // The new log's owner.
     {"the new log keeps the old one's mode, owner and group",
