@@ -264,6 +264,11 @@ std::string journal_head(const std::string& token, long long started, const Fold
          std::to_string(static_cast<unsigned long long>(folder.inode)) + " " + escape(folder.path) + "\n";
 }
 
+std::string folder_of(const std::string& host_path) {
+  size_t slash = host_path.find_last_of('/');
+  return slash == 0 ? "/" : host_path.substr(0, slash);
+}
+
 long long journal_number(const std::string& path) {
   size_t slash = path.find_last_of('/');
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);

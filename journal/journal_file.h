@@ -115,6 +115,9 @@ bool parse_journal(const std::string& text, JournalFile& journal);
 /// The first line of a journal of this format for the folder.
 std::string journal_head(const std::string& token, long long started, const FolderMark& folder);
 
+/// The folder part of an absolute host path ("/" for a file at the root).
+std::string folder_of(const std::string& host_path);
+
 /// The journals in a host folder, oldest first.
 std::vector<std::string> journals_in(const std::string& folder);
 /// The number of the journal at `path` (from its name: the prefix and 1 to kMostNumberDigits

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/seam/host_files.h"
@@ -33,11 +34,6 @@ bool identity_of(const std::string& host, Identity& id) {
   if (sys::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   id = {st.st_dev, st.st_ino};
   return true;
-}
-
-std::string folder_part(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string name_part(const std::string& path) {
@@ -72,15 +68,27 @@ class Scope {
   Scope(const Identity& out, const JournalFile& journal) : out_(out) {
     for (const LogIdentity& log : journal.logs) {
       Identity folder;
-      if (plain_absolute(log.path) && identity_of(folder_part(log.path), folder))
+      if (plain_absolute(log.path) && identity_of(folder_of(log.path), folder))
         log_folders_.push_back({folder, stem(name_part(log.path))});
     }
   }
 
   bool holds(const std::string& path) const {
     if (!plain_absolute(path)) return false;
-    Identity folder;
-    if (!identity_of(folder_part(path), folder)) return true;  // gone: nothing there to change
+    const Identity* folder = identity_of_folder(folder_of(path));
+    if (!folder) return true;  // gone: nothing there to change
+    return holds_in(*folder, path);
+  }
+
+ private:
+  // A journal of many thousand outputs names a few folders: each is looked at once.
+  const Identity* identity_of_folder(const std::string& folder) const {
+    auto [known, added] = folders_.try_emplace(folder);
+    if (added) known->second.found = identity_of(folder, known->second.id);
+    return known->second.found ? &known->second.id : nullptr;
+  }
+
+  bool holds_in(const Identity& folder, const std::string& path) const {
     if (folder == out_) return true;
     std::string name = lower(name_part(path));
     for (const auto& [id, log_stem] : log_folders_)
@@ -88,13 +96,18 @@ class Scope {
     return false;
   }
 
- private:
+  struct KnownFolder {
+    bool found = false;
+    Identity id;
+  };
+
   Identity out_;
   std::vector<std::pair<Identity, std::string>> log_folders_;
+  mutable std::unordered_map<std::string, KnownFolder> folders_;
 };
 
 bool beside(const std::string& name, const std::string& path) {
-  return plain_absolute(name) && folder_part(name) == folder_part(path);
+  return plain_absolute(name) && folder_of(name) == folder_of(path);
 }
 
 Verdict outside(const std::string& path) { return {Trust::kOutside, path}; }
@@ -112,7 +125,7 @@ bool open_to_others(const struct stat& st, const std::string& path) {
   if (st.st_mode & S_IWOTH) return true;
   if (!(st.st_mode & S_IWGRP)) return false;
   struct stat folder;
-  return sys::stat(folder_part(path).c_str(), &folder) != 0 || (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  return sys::stat(folder_of(path).c_str(), &folder) != 0 || (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
 Verdict kind_of(int fd, const std::string& path) {

@@ -33,11 +33,6 @@ constexpr size_t kAfterBlockSize = 64 * 1024;
 // run that makes many thousand outputs starts the memory over now and then.
 constexpr size_t kMostKnownPaths = 4096;
 
-std::string folder_of(const std::string& host) {
-  size_t slash = host.find_last_of('/');
-  return slash == 0 ? "/" : host.substr(0, slash);
-}
-
 std::string journal_name(long long number) {
   std::string digits = std::to_string(number);
   return kJournalPrefix + std::string(digits.size() < kNumberWidth ? kNumberWidth - digits.size() : 0, '0') + digits;

@@ -24,11 +24,6 @@ namespace sys = platform::sys;
 
 constexpr size_t kCopyBlock = 1 << 16;
 
-std::string folder_of(const std::string& host) {
-  size_t slash = host.find_last_of('/');
-  return slash == 0 ? "/" : host.substr(0, slash);
-}
-
 long long old_size(const JournalEntry& e) { return e.before.size - (e.end_mark ? 1 : 0); }
 
 // The name that holds the old file now, besides its own: its link or the name it was given.
@@ -49,33 +44,49 @@ bool written_by_run(const JournalFile& journal, const std::string& path, long lo
   return into != journal.grown_into.end() && into->second.to == size;
 }
 
-// A name the run gave to a file that was there before it (a log that became its backup, an
-// index its backup, the rest's name once it had been exchanged with the log's), as the run
-// left that file: a log as large as it was or grown by its own lines, another at a size the
-// run gave it under its old name.
-bool names_an_old_file(const JournalFile& journal, const FileState& now) {
-  if (!now.regular) return false;
-  for (const JournalEntry& e : journal.files) {
-    if (e.kind != JournalEntry::kOld || !now.same_inode(e.before)) continue;
-    if (is_log(journal, e.path) ? now.size >= e.before.size
-                                : now.size == e.before.size || written_by_run(journal, e.path, now.size))
-      return true;
+// The files that were there before a run, by inode: a killed run's journal is looked up in
+// for every name it made, and may name many thousand.
+class OldFiles {
+ public:
+  explicit OldFiles(const JournalFile& journal) : journal_(journal) {
+    for (const JournalEntry& e : journal.files)
+      if (e.kind == JournalEntry::kOld) by_inode_.emplace(std::pair{e.before.device, e.before.inode}, &e);
   }
-  return false;
-}
+
+  // A name the run gave to a file that was there before it (a log that became its backup, an
+  // index its backup, the rest's name once it had been exchanged with the log's), as the run
+  // left that file: a log as large as it was or grown by its own lines, another at a size the
+  // run gave it under its old name.
+  bool named_by(const FileState& now) const {
+    if (!now.regular) return false;
+    auto [first, last] = by_inode_.equal_range(std::pair{now.device, now.inode});
+    for (auto at = first; at != last; ++at) {
+      const JournalEntry& e = *at->second;
+      if (is_log(journal_, e.path) ? now.size >= e.before.size
+                                   : now.size == e.before.size || written_by_run(journal_, e.path, now.size))
+        return true;
+    }
+    return false;
+  }
+
+ private:
+  const JournalFile& journal_;
+  std::multimap<std::pair<uint64_t, uint64_t>, const JournalEntry*> by_inode_;
+};
 
 // A run that was killed left no after lines: a file is taken as the run left it only at a size
 // that its journal announced; anything else is another program's doing since.
-bool as_killed_run_left(const JournalFile& journal, const JournalEntry& e, const FileState& now, UndoProblem& problem) {
+bool as_killed_run_left(const JournalFile& journal, const OldFiles& old_files, const JournalEntry& e,
+                        const FileState& now, UndoProblem& problem) {
   if (e.kind == JournalEntry::kNew)
-    return !now.exists || names_an_old_file(journal, now) || written_by_run(journal, e.path, now.size) ||
+    return !now.exists || old_files.named_by(now) || written_by_run(journal, e.path, now.size) ||
            (now.size == 0 && !journal.grown.count(e.path));
   if (now.same_inode(e.before)) {
     if (is_log(journal, e.path)) return now.size >= e.before.size;  // the log's own lines went on arriving
     return now.same_as(e.before) || written_by_run(journal, e.path, now.size);
   }
   if (!holding_name_holds(e)) return problem.reason = UndoProblem::kOldVersionLost, false;
-  return !now.exists || names_an_old_file(journal, now) || written_by_run(journal, e.path, now.size);
+  return !now.exists || old_files.named_by(now) || written_by_run(journal, e.path, now.size);
 }
 
 // After a run that ended, every file must be as it left it.
@@ -87,11 +98,11 @@ bool as_ended_run_left(const JournalEntry& e, const FileState& now, UndoProblem&
 }
 
 // What stands in the way of putting the file back, or nothing.
-bool check_entry(const JournalFile& journal, const JournalEntry& e, UndoProblem& problem) {
+bool check_entry(const JournalFile& journal, const OldFiles& old_files, const JournalEntry& e, UndoProblem& problem) {
   problem = UndoProblem{e.path, UndoProblem::kChanged};
   if (e.kind == JournalEntry::kOther) return problem.reason = UndoProblem::kNotRegular, false;
   FileState now = state_of(e.path);
-  return journal.ended ? as_ended_run_left(e, now, problem) : as_killed_run_left(journal, e, now, problem);
+  return journal.ended ? as_ended_run_left(e, now, problem) : as_killed_run_left(journal, old_files, e, now, problem);
 }
 
 bool put_mark(const std::string& path, long long at) {
@@ -187,9 +198,10 @@ class Undo {
   }
 
   bool check_all() {
+    OldFiles old_files(journal_);
     for (const JournalEntry& e : journal_.files) {
       UndoProblem problem;
-      if (!check_entry(journal_, e, problem)) result_.problems.push_back(problem);
+      if (!check_entry(journal_, old_files, e, problem)) result_.problems.push_back(problem);
       auto held = logs_.find(e.path);
       if (held != logs_.end() && journal_.ended && e.has_after) held->second.checked_size = e.after.size;
     }
