@@ -1,5 +1,6 @@
 // Resolution of DOS paths to host paths, and the drive table behind it.
 #include "platform/dos/dos_names.h"
+#include "platform/dos/short_names.h"
 #include "platform/seam/system_calls.h"
 
 #include <dirent.h>
@@ -170,12 +171,14 @@ struct Match {
   bool exact;
 };
 
-// The host name of one component in `dir`: the exact name if it exists, else the first entry
-// that equals it ignoring case, else the name as given (in the host's UTF-8).
+// The host name of one component in `dir`: the exact name if it exists, else the long name
+// that it is the alias of, else the first entry that equals it ignoring case, else the name as
+// given (in the host's UTF-8).
 Match match_component(const std::string& dir, const std::string& comp) {
   std::string wanted = without_empty_extension(comp);
   std::string host_name = cp932_to_utf8(wanted);
   if (exists(join_host(dir, host_name))) return {host_name, true};
+  if (std::string aliased; aliased_host_name(dir, wanted, aliased)) return {aliased, false};
   // A folder that collects thousands of output files would otherwise be read through for
   // every file created in it.
   if (find_ignoring_case(dir, wanted) == Presence::kAbsent) return {host_name, false};
@@ -267,6 +270,8 @@ Resolved resolve_unpinned(const char* dos_path) {
     std::string wanted = without_empty_extension(p.parts.back());
     std::string host_name = cp932_to_utf8(wanted);
     std::string exact = join_host(*folder, host_name);
+    if (std::string aliased; aliased_host_name(*folder, wanted, aliased) && !exists(exact))
+      return {join_host(*folder, aliased), Existence::kUnknown};
     Presence presence = find_ignoring_case(*folder, wanted);
     if (presence == Presence::kAbsent) return {exact, Existence::kMissing};
     if (exists(exact)) return {exact, Existence::kExists};

@@ -1,0 +1,197 @@
+// The aliases of long host names, made once per file and per process, and looked up by the
+// resolution of DOS paths.
+#include "platform/dos/short_names.h"
+
+#include <dirent.h>
+
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/cp932/cp932.h"
+#include "platform/cp932/cp932_text.h"
+#include "platform/dos/dos_names.h"
+
+namespace dos {
+namespace {
+
+constexpr size_t kAliasRoom = 8;  // the base of an 8.3 name
+constexpr size_t kAliasStem = 6;  // what is kept of a long base before "~1"
+constexpr size_t kExtRoom = 3;
+constexpr char kUnfit = '_';  // for a character DOS cannot hold in a name
+constexpr const char* kCompanionExts[] = {"bak", "rst"};  // made beside a log from its name
+
+using cp932::char_size;
+
+// The name in code page 932, each character that has no form there as "_".
+std::string cp932_or_unfit(const std::string& host_name) {
+  std::string out;
+  std::string_view rest = host_name;
+  while (!rest.empty()) {
+    std::string part;
+    size_t failed_at = 0;
+    bool whole = platform::utf8_to_cp932_exact(rest, part, failed_at);
+    if (whole) return out + part;
+    // iconv converts up to the character it could not take.
+    out += part;
+    out += kUnfit;
+    rest.remove_prefix(failed_at + platform::utf8_length_at(rest, failed_at));
+  }
+  return out;
+}
+
+bool refused_in_names(unsigned char c) { return c < 0x20 || std::strchr("\"*+,/:;<=>?[\\]|", c) != nullptr; }
+
+// Blanks and leading dots go; the rest is split at its last dot, the other dots dropped.
+struct Parts {
+  std::string base;
+  std::string ext;
+  bool has_ext = false;
+};
+
+Parts alias_parts(const std::string& name) {
+  Parts parts;
+  std::string kept;
+  for (size_t i = 0; i < name.size(); i += char_size(name, i)) {
+    size_t size = char_size(name, i);
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (size == 2) {
+      kept.append(name, i, 2);
+    } else if (c == '.') {
+      if (!kept.empty()) kept += '.';
+    } else if (c != ' ') {
+      kept += refused_in_names(c) ? kUnfit : cp932::to_upper(static_cast<char>(c));
+    }
+  }
+  size_t last_dot = std::string::npos;
+  for (size_t i = 0; i < kept.size(); i += char_size(kept, i))
+    if (kept[i] == '.') last_dot = i;
+  parts.has_ext = last_dot != std::string::npos;
+  std::string base = parts.has_ext ? kept.substr(0, last_dot) : kept;
+  for (size_t i = 0; i < base.size(); i += char_size(base, i))
+    if (char_size(base, i) == 2 || base[i] != '.') parts.base.append(base, i, char_size(base, i));
+  if (parts.has_ext) parts.ext = kept.substr(last_dot + 1);
+  return parts;
+}
+
+// At most `limit` bytes of whole characters.
+std::string clipped(const std::string& text, size_t limit) {
+  size_t end = 0;
+  while (end < text.size() && end + char_size(text, end) <= limit) end += char_size(text, end);
+  return text.substr(0, end);
+}
+
+std::string dos_stem(const std::string& name) {
+  size_t dot = name.find_last_of('.');
+  // An alias holds no dot but the one before its extension, and no double-byte character of
+  // an alias ends in a dot byte (0x2E is no trail byte), so the last dot is that one.
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string folder_key(const std::string& host_dir) {
+  std::string key = host_dir;
+  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  return key;
+}
+
+struct Alias {
+  std::string host_name;
+  std::string alias;  // code page 932
+};
+
+// The aliases made in each host folder, in the order they were made.
+std::unordered_map<std::string, std::vector<Alias>>& aliases() {
+  static std::unordered_map<std::string, std::vector<Alias>> made;
+  return made;
+}
+
+// An alias takes its own name and the names made beside it from its stem (NAME.bak,
+// NAME.rst), as does every other file and alias of the folder: two of them meet exactly when
+// their stems are the same ignoring case.
+bool same_stem(const std::string& a, const std::string& b) {
+  return cp932::equal_ignoring_case(dos_stem(a), dos_stem(b));
+}
+
+bool taken(const std::string& alias, const std::string& host_name, const std::vector<std::string>& entries,
+           const std::vector<Alias>& others) {
+  for (const std::string& entry : entries)
+    if (entry != host_name && same_stem(alias, platform::utf8_to_cp932(entry))) return true;
+  for (const Alias& other : others)
+    if (other.host_name != host_name && !other.alias.empty() && same_stem(alias, other.alias)) return true;
+  return false;
+}
+
+std::vector<std::string> entries_of(const std::string& host_dir) {
+  std::vector<std::string> entries;
+  DIR* d = opendir(host_dir.c_str());
+  if (!d) return entries;
+  while (dirent* e = readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) entries.emplace_back(e->d_name);
+  closedir(d);
+  return entries;
+}
+
+}  // namespace
+
+std::string alias_with_number(const std::string& host_name, int n) {
+  Parts parts = alias_parts(cp932_or_unfit(host_name));
+  std::string tail = "~" + std::to_string(n);
+  std::string base = clipped(parts.base, std::min(kAliasStem, kAliasRoom - tail.size()));
+  if (base.empty()) base = kUnfit;
+  std::string alias = base + tail;
+  std::string ext = clipped(parts.ext, kExtRoom);
+  return ext.empty() ? alias : alias + "." + ext;
+}
+
+bool is_own_dos_name(const std::string& host_name) {
+  std::string name = platform::utf8_to_cp932(host_name);
+  return platform::cp932_to_utf8(name) == host_name && is_8_3_name(name);
+}
+
+std::string dos_name_of_entry(const std::string& host_dir, const std::string& host_name) {
+  if (is_own_dos_name(host_name)) return platform::utf8_to_cp932(host_name);
+  return dos_name_of_entry(host_dir, host_name, entries_of(host_dir));
+}
+
+std::string dos_name_of_entry(const std::string& host_dir, const std::string& host_name,
+                              const std::vector<std::string>& entries) {
+  if (is_own_dos_name(host_name)) return platform::utf8_to_cp932(host_name);
+  std::vector<Alias>& made = aliases()[folder_key(host_dir)];
+  for (Alias& a : made) {
+    if (a.host_name != host_name) continue;
+    // A file made since under one of its names (a copy named 2024-0~1.LOG) takes the name back.
+    if (!taken(a.alias, host_name, entries, made)) return a.alias;
+    a.alias.clear();
+  }
+  for (int n = 1; n <= kMostAliasNumber; ++n) {
+    std::string alias = alias_with_number(host_name, n);
+    if (taken(alias, host_name, entries, made)) continue;
+    for (Alias& a : made)
+      if (a.host_name == host_name) return a.alias = alias;
+    made.push_back({host_name, alias});
+    return alias;
+  }
+  return {};
+}
+
+bool aliased_host_name(const std::string& host_dir, const std::string& dos_name, std::string& host_name) {
+  const std::unordered_map<std::string, std::vector<Alias>>& made = aliases();
+  if (made.empty()) return false;
+  auto found = made.find(folder_key(host_dir));
+  if (found == made.end()) return false;
+  for (const Alias& a : found->second) {
+    if (a.alias.empty()) continue;
+    if (cp932::equal_ignoring_case(a.alias, dos_name)) return host_name = a.host_name, true;
+    for (const char* ext : kCompanionExts)
+      if (cp932::equal_ignoring_case(dos_stem(a.alias) + "." + ext, dos_name))
+        return host_name = with_host_extension(a.host_name, ext), true;
+  }
+  return false;
+}
+
+std::string with_host_extension(const std::string& host_name, const std::string& ext) {
+  size_t dot = host_name.find_last_of('.');
+  if (dot == std::string::npos || host_name.find_first_not_of('.') > dot) return host_name + "." + ext;
+  return host_name.substr(0, dot + 1) + ext;
+}
+
+}  // namespace dos

@@ -1,0 +1,52 @@
+// Short names for host files whose own names DOS cannot hold: "2024-06-11-nifty.log" is
+// known inside the program as 2024-0~1.LOG, made the way Windows makes the short names of
+// long ones.
+//
+// An alias lives as long as the process: a run names the same file by the same alias from
+// its start to its end, while another run may number it otherwise. The DOS name space resolves
+// an alias, and the names the program makes beside a log from its name (its backup NAME.bak,
+// a rest put aside as NAME.rst), to the host names they stand for, so that every host
+// operation happens on the host's own names. Nothing stored outside the process should keep
+// an alias.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace dos {
+
+/// The largest number an alias takes before none is made.
+constexpr int kMostAliasNumber = 999999;
+
+/// The alias of the host name `host_name` (UTF-8) with the number `n`, in code page 932: the
+/// name's characters in code page 932 (a character that has none becomes "_"), blanks and
+/// leading dots dropped, the dots but the last dropped, ASCII letters in capitals, the bytes
+/// DOS refuses in names as "_"; then up to six bytes of what stands before the last dot
+/// (fewer for a number of more than one digit, never half of a double-byte character), "~",
+/// the number, and a dot and up to three bytes of what follows the last dot, if anything does.
+std::string alias_with_number(const std::string& host_name, int n);
+
+/// The name that the entry `host_name` of the host folder `host_dir` is known by in DOS
+/// paths: its code page 932 form when that is a valid 8.3 name that converts back to it, else
+/// its alias (empty when every number is taken). The alias's number is the first whose names
+/// (the alias, and NAME.bak and NAME.rst made from it) meet no other entry's names nor another
+/// alias's: the stems differ ignoring case. It is made once and kept while no file comes to
+/// take one of its names.
+std::string dos_name_of_entry(const std::string& host_dir, const std::string& host_name);
+/// The same, `entries` being every name the folder holds now (a listing that has read them).
+std::string dos_name_of_entry(const std::string& host_dir, const std::string& host_name,
+                              const std::vector<std::string>& entries);
+
+/// True when `host_name` is known in DOS paths by its own name (see dos_name_of_entry).
+bool is_own_dos_name(const std::string& host_name);
+
+/// The host name that the DOS name `dos_name` (a component of a path) stands for in the host
+/// folder `host_dir`: an alias made in this process, or a name made beside it from the alias;
+/// false for any other name.
+bool aliased_host_name(const std::string& host_dir, const std::string& dos_name, std::string& host_name);
+
+/// The host name with its last extension replaced by `ext` (no dot), or `ext` added where the
+/// name has none; leading dots start no extension (".profile" gives ".profile.bak").
+std::string with_host_extension(const std::string& host_name, const std::string& ext);
+
+}  // namespace dos

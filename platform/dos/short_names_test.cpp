@@ -1,0 +1,87 @@
+#include "platform/dos/short_names.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/dos/dos_names.h"
+#include "tests/testing/temp_prefix.h"
+
+namespace {
+
+using testing_support::TempPrefix;
+
+const char* utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+TEST(ShortNames, AliasesAsWindowsMakesThem) {
+  struct Case {
+    const char* what;
+    std::string host_name;
+    int n;
+    std::string alias;  // code page 932
+  };
+  const Case cases[] = {
+      {"a long name", "2024-06-11-nifty.log", 1, "2024-0~1.LOG"},
+      {"the dots but the last go", "session.2024.log", 1, "SESSIO~1.LOG"},
+      {"blanks go", "ni fty.log", 1, "NIFTY~1.LOG"},
+      {"Japanese in six bytes", utf8(u8"ニフティ 6月.txt"), 1, "ニフテ~1.TXT"},
+      {"no half of a double-byte character", utf8(u8"a日本語.log"), 2, "A日本~2.LOG"},
+      {"an extension cut to whole characters", utf8(u8"abc.日本語"), 1, "ABC~1.日"},
+      {"no extension", "capture-2024-06-11", 1, "CAPTUR~1"},
+      {"a character without a code page 932 form", utf8(u8"log🎉.txt"), 1, "LOG_~1.TXT"},
+      {"bytes DOS refuses", "a+b,c;d=e[f]g.log", 1, "A_B_C_~1.LOG"},
+      {"a control character", "a\tb.log", 1, "A_B~1.LOG"},
+      {"a byte that is no UTF-8", "caf\xe9 au lait.txt", 1, "CAF_AU~1.TXT"},
+      {"a leading dot starts no extension", ".bashrc", 1, "BASHRC~1"},
+      {"a long extension", "DAY0525.TEXT", 1, "DAY052~1.TEX"},
+      {"two digits shorten the base", "verylongname.html", 10, "VERYL~10.HTM"},
+      {"six digits leave one byte", "verylongname.html", 123456, "V~123456.HTM"},
+      {"nothing left of the base", "....", 1, "_~1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dos::alias_with_number(c.host_name, c.n), c.alias) << c.what;
+    EXPECT_TRUE(dos::is_8_3_name(c.alias)) << c.what;
+  }
+}
+
+TEST(ShortNames, OwnNamesAreKeptAndOthersNamedOnce) {
+  TempPrefix prefix;
+  std::string dir = prefix.host("LOGS");
+  for (const char* name : {"NIFTY~1.LOG", "NIF0525.LOG", "ni fty.log", "ni fty.txt", "nif ty.log", "abcdefg h.log",
+                           "abcdefgh1.txt"})
+    prefix.write(dir + "/" + name, "x");
+  EXPECT_EQ(dos::dos_name_of_entry(dir, "NIF0525.LOG"), "NIF0525.LOG");
+  EXPECT_EQ(dos::dos_name_of_entry(dir, "NIFTY~1.LOG"), "NIFTY~1.LOG");
+  // The first number whose names (the alias, NAME.bak and NAME.rst beside it) are no other
+  // file's names.
+  EXPECT_EQ(dos::dos_name_of_entry(dir, "ni fty.log"), "NIFTY~2.LOG");
+  EXPECT_EQ(dos::dos_name_of_entry(dir, "nif ty.log"), "NIFTY~3.LOG");
+  EXPECT_EQ(dos::dos_name_of_entry(dir, "ni fty.txt"), "NIFTY~4.TXT");
+  // Asked again, the same alias.
+  EXPECT_EQ(dos::dos_name_of_entry(dir, "ni fty.log"), "NIFTY~2.LOG");
+  EXPECT_EQ(dos::dos_name_of_entry(dir, "abcdefg h.log"), "ABCDEF~1.LOG");
+  EXPECT_EQ(dos::dos_name_of_entry(dir, "abcdefgh1.txt"), "ABCDEF~2.TXT");
+}
+
+TEST(ShortNames, AnAliasAndTheNamesBesideItLeadToTheHostNames) {
+  TempPrefix prefix;
+  std::string dir = prefix.host("LOGS");
+  prefix.write(dir + "/2024-06-11-nifty.log", "x");
+  prefix.write(dir + "/2024-0~1.RST", "a file of its own");
+  ASSERT_EQ(dos::dos_name_of_entry(dir, "2024-06-11-nifty.log"), "2024-0~2.LOG");
+  EXPECT_EQ(dos::to_host("C:\\LOGS\\2024-0~2.LOG"), dir + "/2024-06-11-nifty.log");
+  EXPECT_EQ(dos::to_host("c:\\logs\\2024-0~2.log"), dir + "/2024-06-11-nifty.log");
+  EXPECT_EQ(dos::to_host("C:\\LOGS\\2024-0~2.bak"), dir + "/2024-06-11-nifty.bak");
+  EXPECT_EQ(dos::to_host("C:\\LOGS\\2024-0~2.rst"), dir + "/2024-06-11-nifty.rst");
+  EXPECT_EQ(dos::to_host("C:\\LOGS\\2024-0~1.RST"), dir + "/2024-0~1.RST");
+  EXPECT_EQ(dos::to_host("C:\\LOGS\\2024-0~2.TXT"), dir + "/2024-0~2.TXT");
+  EXPECT_TRUE(dos::exists_on_host("C:\\LOGS\\2024-0~2.LOG"));
+}
+
+TEST(ShortNames, HostBackupNames) {
+  EXPECT_EQ(dos::with_host_extension("2024-06-11-nifty.log", "bak"), "2024-06-11-nifty.bak");
+  EXPECT_EQ(dos::with_host_extension("session.2024.log", "bak"), "session.2024.bak");
+  EXPECT_EQ(dos::with_host_extension("capture", "bak"), "capture.bak");
+  EXPECT_EQ(dos::with_host_extension(".bashrc", "bak"), ".bashrc.bak");
+  EXPECT_EQ(dos::with_host_extension("name.", "bak"), "name.bak");
+}
+
+}  // namespace
