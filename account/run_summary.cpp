@@ -13,7 +13,9 @@
 
 #include "engine/index_update.h"
 #include "platform/dos/dos_file_system.h"
+#include "platform/cp932/cp932.h"
 #include "platform/dos/dos_names.h"
+#include "platform/dos/short_names.h"
 #include "platform/seam/host_files.h"
 #include "platform/seam/system_calls.h"
 
@@ -54,12 +56,23 @@ std::vector<std::string> first_lines(const std::string& host, long long size) {
 
 }  // namespace
 
+std::string shown_name(const LogAccount& log) {
+  return log.long_name.empty() ? platform::cp932_to_utf8(log.name) : log.long_name;
+}
+
+std::string shown_backup_name(const LogAccount& log) {
+  if (!log.long_name.empty()) return dos::with_host_extension(log.long_name, "bak");
+  size_t dot = log.name.find_last_of('.');
+  return platform::cp932_to_utf8((dot == std::string::npos ? log.name : log.name.substr(0, dot)) + ".bak");
+}
+
 void RunSummary::log_starting(const std::string& dos_path, const std::string& name, const std::string& host_path,
                               int disposition) {
   LogAccount log;
   log.dos_path = dos_path;
   log.name = name;
   log.host_path = host_path;
+  log.long_name = dos::long_host_name(host_path);
   log.disposition = disposition;
   logs_.push_back(log);
   outputs_of_log_.clear();

@@ -42,6 +42,7 @@ struct LogAccount {
   std::string name;      // code page 932
   std::string dos_path;  // code page 932
   std::string host_path;
+  std::string long_name;  // its host name (UTF-8) where the run knew it by an alias, else empty
   int disposition = 0;
   Result result = kNotStarted;
   long long lines = 0;       // lines read and routed
@@ -51,6 +52,12 @@ struct LogAccount {
   std::string reason;  // why it was not split, with what to do (UTF-8), when it was not
   std::vector<OutputAccount> outputs;  // in the order first opened
 };
+
+/// The log's name as a person knows it, in UTF-8: its host name where the run knew it by an
+/// alias, else the name the run knew it by.
+std::string shown_name(const LogAccount& log);
+/// The name of its backup (NAME.bak) as shown_name gives the log's, in UTF-8.
+std::string shown_backup_name(const LogAccount& log);
 
 /// The whole run, every file counted once: created by its first log, or appended to.
 struct RunTotals {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/cp932/cp932.h"
+#include "platform/cp932/terminal_text.h"
 #include "support/settings.h"
 
 namespace {
@@ -38,18 +39,13 @@ std::string plural(long long n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string backup_name(const std::string& name) {
-  size_t dot = name.find_last_of('.');
-  return (dot == std::string::npos ? name : name.substr(0, dot)) + ".bak";
-}
-
 std::string heading(const LogAccount& log, const Words& w) {
   int created = 0, appended = 0, updates = 0;
   for (const OutputAccount& o : log.outputs) {
     ++(o.created ? created : appended);
     updates += o.changes.updates;
   }
-  return printed("%s: %s %s into %s (%d new, %d appended), %s, %s of rest\n", utf8(log.name).c_str(),
+  return printed("%s: %s %s into %s (%d new, %d appended), %s, %s of rest\n", platform::escape_controls(shown_name(log)).c_str(),
                  plural(log.lines, "line", "lines").c_str(), w.split,
                  plural(created + appended, "file", "files").c_str(), created, appended,
                  plural(updates, "index update", "index updates").c_str(),
@@ -83,7 +79,7 @@ std::string disposition_text(const LogAccount& log, const Words& w) {
     case kLeaveLog:
       return is + "left as it was; its rest dropped";
     case kBackupLog:
-      return is + "replaced by its rest; the old log kept as " + utf8(backup_name(log.name)) +
+      return is + "replaced by its rest; the old log kept as " + platform::escape_controls(shown_backup_name(log)) +
              (log.backup_replaced ? " (over an older one)" : "");
     case kReplaceLog:
       return is + "replaced by its rest";

@@ -131,8 +131,9 @@ std::string output_json(const OutputAccount& o) {
 
 std::string log_json(const LogAccount& log) {
   return Object()
-      .add("name", cp932(log.name))
-      .add("dos_path", cp932(log.dos_path))
+      .add("name", quoted(shown_name(log)))
+      // An alias is the run's own, and may be another the next time: none is kept.
+      .add("dos_path", log.long_name.empty() ? cp932(log.dos_path) : std::string("null"))
       .add("host_path", quoted(log.host_path))
       .add("disposition", log.disposition)
       .add("result", quoted(result_name(log.result)))

@@ -37,6 +37,7 @@
 #include "platform/cp932/cp932.h"
 #include "platform/dos/dos_file_system.h"
 #include "platform/dos/dos_names.h"
+#include "platform/dos/short_names.h"
 #include "platform/host/file_lock.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/host/scratch_file.h"
@@ -133,7 +134,8 @@ struct LogJob {
   std::string shown;  // as the user gave it
   std::string host;
   std::string dir;    // DOS folder
-  std::string name;   // 8.3 name
+  std::string name;   // 8.3 name: its own, or the alias of a long one
+  std::string long_name;  // the host name (UTF-8) where the run knows the log by an alias, else empty
 };
 
 int bad_usage(const std::string& message) {
@@ -170,8 +172,22 @@ std::string place_log(const std::string& path, LogJob& job) {
   job.dir = dos_folder(start == 0 ? "." : (start == 1 ? "/" : path.substr(0, start - 1)), error);
   if (job.dir.empty()) return error;
   size_t failed_at = 0;
-  if (!platform::utf8_to_cp932_exact(path.substr(start), job.name, failed_at))
-    return path + ": a character of its name has no code page 932 (Shift-JIS) form";
+  // A name without a code page 932 form is known by its alias.
+  if (!platform::utf8_to_cp932_exact(path.substr(start), job.name, failed_at)) job.name.clear();
+  return {};
+}
+
+std::string dos_path_of(const LogJob& job) { return job.dir + (job.dir.back() == '\\' ? "" : "\\") + job.name; }
+
+// A log whose name DOS cannot hold is split under the alias of its host name, made in its
+// host folder; everything done to its files is done under the host's names.
+std::string give_alias(const std::string& path, LogJob& job) {
+  std::string host_name = job.host.substr(name_start(job.host, false));
+  std::string host_dir = dos::to_host(job.dir.c_str());
+  job.name = dos::alias_of_entry(host_dir, host_name);
+  if (job.name.empty()) return path + ": no short name is free for it in its folder";
+  job.long_name = host_name;
+  if (!names_same_file(job.host, dos_path_of(job))) return path + ": its short name reads as another file";
   return {};
 }
 
@@ -181,13 +197,9 @@ std::string check_log(const std::string& path, LogJob& job) {
   std::string error = place_log(path, job);
   if (!error.empty()) return error;
   if (job.dir.size() >= kPathSize) return path + ": the path is too long";
-  if (!dos::is_8_3_name(job.name))
-    return path + ": not an 8.3 file name (a name of 1 to 8 bytes, a dot and at most 3 more, without blanks or "
-                  "any of \"*+,/:;<=>?[\\]|); give the log such a name, or a link of such a name "
-                  "(ln -s 'long name.log' LOG1.LOG) and --disp=0";
   if (!host::is_regular_file(job.host)) return path + ": no such log file";
-  std::string dos = job.dir + (job.dir.back() == '\\' ? "" : "\\") + job.name;
-  if (!names_same_file(job.host, dos)) return path + ": the name reads as another file in DOS form";
+  if (!dos::is_8_3_name(job.name)) return give_alias(path, job);
+  if (!names_same_file(job.host, dos_path_of(job))) return path + ": the name reads as another file in DOS form";
   return {};
 }
 

@@ -21,7 +21,7 @@ std::string place_text(const BlockPlace& place) {
 }  // namespace
 
 void TraceWriter::log_starting(const std::string& name) {
-  log_ = platform::cp932_to_utf8(name);
+  log_ = name;
   chosen_.clear();
   opener_.clear();
 }

@@ -22,7 +22,7 @@ class TraceWriter : public RunObserver {
   TraceWriter(const TraceWriter&) = delete;
   TraceWriter& operator=(const TraceWriter&) = delete;
 
-  /// The log whose lines follow (its 8.3 name, code page 932).
+  /// The log whose lines follow, by the name a person knows it by (UTF-8).
   void log_starting(const std::string& name);
   /// False once a write has failed; the run itself goes on.
   bool close() { return file_.close(); }

@@ -4,7 +4,9 @@
 #include "platform/seam/host_files.h"
 #include "journal/journal_file.h"
 #include "journal/journal_trust.h"
+#include "platform/cp932/cp932.h"
 #include "platform/dialogs/message_box.h"
+#include "platform/dos/short_names.h"
 #include "support/format.h"
 
 namespace journal {
@@ -31,7 +33,10 @@ bool split_before(const std::string& out_dir, const std::string& log) {
 
 bool may_split_again(const std::string& out_dir, const std::string& log, const char* name) {
   if (!split_before(out_dir, log)) return true;
-  int answer = platform::MessageBox(platform::main_window, format_text(kSplitAgainQuestion, name).c_str(),
+  // A journal is the user's record of their files: it speaks of the name they gave the log.
+  std::string long_name = dos::long_host_name(log);
+  std::string shown = long_name.empty() ? name : platform::utf8_to_cp932(long_name);
+  int answer = platform::MessageBox(platform::main_window, format_text(kSplitAgainQuestion, shown.c_str()).c_str(),
                                     kSplitAgainCaption,
                                     platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
   return answer != platform::IDNO;

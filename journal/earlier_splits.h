@@ -17,7 +17,8 @@ constexpr char kSplitAgainCaption[] = "Snipex実行";
 bool split_before(const std::string& out_dir, const std::string& log);
 
 /// True to split the log (`name` its 8.3 name): it was not split into the folder before, or
-/// the user answered Yes to the question, which is asked as the backup question is.
+/// the user answered Yes to the question, which is asked as the backup question is. The
+/// question names a log known by an alias by its host name.
 bool may_split_again(const std::string& out_dir, const std::string& log, const char* name);
 
 }  // namespace journal

@@ -149,12 +149,21 @@ bool is_own_dos_name(const std::string& host_name) {
 
 std::string dos_name_of_entry(const std::string& host_dir, const std::string& host_name) {
   if (is_own_dos_name(host_name)) return platform::utf8_to_cp932(host_name);
-  return dos_name_of_entry(host_dir, host_name, entries_of(host_dir));
+  return alias_of_entry(host_dir, host_name, entries_of(host_dir));
 }
 
 std::string dos_name_of_entry(const std::string& host_dir, const std::string& host_name,
                               const std::vector<std::string>& entries) {
   if (is_own_dos_name(host_name)) return platform::utf8_to_cp932(host_name);
+  return alias_of_entry(host_dir, host_name, entries);
+}
+
+std::string alias_of_entry(const std::string& host_dir, const std::string& host_name) {
+  return alias_of_entry(host_dir, host_name, entries_of(host_dir));
+}
+
+std::string alias_of_entry(const std::string& host_dir, const std::string& host_name,
+                           const std::vector<std::string>& entries) {
   std::vector<Alias>& made = aliases()[folder_key(host_dir)];
   for (Alias& a : made) {
     if (a.host_name != host_name) continue;
@@ -171,6 +180,11 @@ std::string dos_name_of_entry(const std::string& host_dir, const std::string& ho
     return alias;
   }
   return {};
+}
+
+std::string long_host_name(const std::string& host_path) {
+  std::string name = host_path.substr(host_path.find_last_of('/') + 1);
+  return is_own_dos_name(name) ? std::string() : name;
 }
 
 bool aliased_host_name(const std::string& host_dir, const std::string& dos_name, std::string& host_name) {

@@ -37,8 +37,17 @@ std::string dos_name_of_entry(const std::string& host_dir, const std::string& ho
 std::string dos_name_of_entry(const std::string& host_dir, const std::string& host_name,
                               const std::vector<std::string>& entries);
 
+/// The alias of the entry, whatever its own name (see dos_name_of_entry for its number).
+std::string alias_of_entry(const std::string& host_dir, const std::string& host_name);
+std::string alias_of_entry(const std::string& host_dir, const std::string& host_name,
+                           const std::vector<std::string>& entries);
+
 /// True when `host_name` is known in DOS paths by its own name (see dos_name_of_entry).
 bool is_own_dos_name(const std::string& host_name);
+
+/// The name of the file at `host_path` where DOS cannot hold it (the run knows that file by an
+/// alias), else empty: what a person reads of a log whose alias means nothing to them.
+std::string long_host_name(const std::string& host_path);
 
 /// The host name that the DOS name `dos_name` (a component of a path) stands for in the host
 /// folder `host_dir`: an alias made in this process, or a name made beside it from the alias;

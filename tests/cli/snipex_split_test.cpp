@@ -98,7 +98,6 @@ TEST_F(SnipexSplit, ReadsTheSettingsOfThePrefixOrOfAGivenFile) {
 }
 
 TEST_F(SnipexSplit, BadUsageRunsNothing) {
-  prefix.write(work + "/logs/LONGNAME1.LOG", "x\r\n");
   struct Case {
     std::vector<std::string> args;
     const char* message;
@@ -111,8 +110,7 @@ TEST_F(SnipexSplit, BadUsageRunsNothing) {
       {{"-s", "none.scr", "-o", "out", "logs/A.LOG"}, "snipex-split: none.scr: no such script\n"},
       {{"-s", "t.scr", "logs/A.LOG"}, "no output folder"},
       {{"-s", "t.scr", "-o", "nowhere", "logs/A.LOG"}, "snipex-split: nowhere: no such folder\n"},
-      {{"-s", "t.scr", "-o", "out", "logs/LONGNAME1.LOG"},
-       "logs/LONGNAME1.LOG: not an 8.3 file name (a name of 1 to 8 bytes, a dot and at most 3 more"},
+      {{"-s", "t.scr", "-o", "out", "logs/long name.log"}, "logs/long name.log: no such log file"},
       {{"-s", "t.scr", "-o", "out", "logs/MISSING.LOG"}, "no such log file"},
       {{"-s", "t.scr", "-o", "out", "C:\\" + std::string(80, 'D') + "\\A.LOG"}, "the path is too long"},
       {{"--settings=none.ini", "logs/A.LOG"}, "no such settings file"},
