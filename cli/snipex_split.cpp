@@ -198,6 +198,9 @@ std::string check_log(const std::string& path, LogJob& job) {
   if (!error.empty()) return error;
   if (job.dir.size() >= kPathSize) return path + ": the path is too long";
   if (!host::is_regular_file(job.host)) return path + ": no such log file";
+  // No DOS path leads to a hidden file, so no alias can either.
+  if (job.host[name_start(job.host, false)] == '.')
+    return path + ": a hidden file (its name begins with a dot); give the log a name of its own";
   if (!dos::is_8_3_name(job.name)) return give_alias(path, job);
   if (!names_same_file(job.host, dos_path_of(job))) return path + ": the name reads as another file in DOS form";
   return {};

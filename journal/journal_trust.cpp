@@ -47,13 +47,7 @@ std::string lower(std::string text) {
   return text;
 }
 
-// Leading dots start no extension: the files beside ".notes" are ".notes.bak" and the like,
-// not every name that begins with a dot.
-std::string stem(const std::string& name) {
-  size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && name.find_first_not_of('.') > dot) dot = std::string::npos;
-  return lower(name.substr(0, dot));
-}
+std::string stem(const std::string& name) { return lower(name.substr(0, name.find_last_of('.'))); }
 
 // An absolute path of plain names: no empty, "." or ".." component that could lead elsewhere.
 bool plain_absolute(const std::string& path) {

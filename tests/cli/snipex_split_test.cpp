@@ -98,6 +98,7 @@ TEST_F(SnipexSplit, ReadsTheSettingsOfThePrefixOrOfAGivenFile) {
 }
 
 TEST_F(SnipexSplit, BadUsageRunsNothing) {
+  prefix.write(work + "/logs/.notes", "x\r\n");
   struct Case {
     std::vector<std::string> args;
     const char* message;
@@ -111,6 +112,7 @@ TEST_F(SnipexSplit, BadUsageRunsNothing) {
       {{"-s", "t.scr", "logs/A.LOG"}, "no output folder"},
       {{"-s", "t.scr", "-o", "nowhere", "logs/A.LOG"}, "snipex-split: nowhere: no such folder\n"},
       {{"-s", "t.scr", "-o", "out", "logs/long name.log"}, "logs/long name.log: no such log file"},
+      {{"-s", "t.scr", "-o", "out", "logs/.notes"}, "logs/.notes: a hidden file (its name begins with a dot)"},
       {{"-s", "t.scr", "-o", "out", "logs/MISSING.LOG"}, "no such log file"},
       {{"-s", "t.scr", "-o", "out", "C:\\" + std::string(80, 'D') + "\\A.LOG"}, "the path is too long"},
       {{"--settings=none.ini", "logs/A.LOG"}, "no such settings file"},
