@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/cp932/cp932.h"
 #include "platform/cp932/cp932_text.h"
@@ -87,47 +88,38 @@ std::string dos_stem(const std::string& name) {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
+// What two names compare by when their stems are compared ignoring case.
+std::string stem_key(const std::string& cp932_name) {
+  std::string key = dos_stem(cp932_name);
+  for (size_t i = 0; i < key.size(); i += char_size(key, i))
+    if (char_size(key, i) == 1) key[i] = cp932::to_upper(key[i]);
+  return key;
+}
+
 std::string folder_key(const std::string& host_dir) {
   std::string key = host_dir;
   while (key.size() > 1 && key.back() == '/') key.pop_back();
   return key;
 }
 
-struct Alias {
-  std::string host_name;
-  std::string alias;  // code page 932
+// The aliases made in one host folder. An alias takes its own name and the names made beside
+// it from its stem (NAME.bak, NAME.rst), as every other file of the folder does: two of them
+// meet exactly when their stems are the same ignoring case, so no two aliases share a stem.
+struct FolderAliases {
+  std::unordered_map<std::string, std::string> alias_of;   // by host name
+  std::unordered_map<std::string, std::string> host_of;    // by stem_key of the alias
 };
 
-// The aliases made in each host folder, in the order they were made.
-std::unordered_map<std::string, std::vector<Alias>>& aliases() {
-  static std::unordered_map<std::string, std::vector<Alias>> made;
+std::unordered_map<std::string, FolderAliases>& aliases() {
+  static std::unordered_map<std::string, FolderAliases> made;
   return made;
 }
 
-// An alias takes its own name and the names made beside it from its stem (NAME.bak,
-// NAME.rst), as does every other file and alias of the folder: two of them meet exactly when
-// their stems are the same ignoring case.
-bool same_stem(const std::string& a, const std::string& b) {
-  return cp932::equal_ignoring_case(dos_stem(a), dos_stem(b));
-}
-
-bool taken(const std::string& alias, const std::string& host_name, const std::vector<std::string>& entries,
-           const std::vector<Alias>& others) {
-  for (const std::string& entry : entries)
-    if (entry != host_name && same_stem(alias, platform::utf8_to_cp932(entry))) return true;
-  for (const Alias& other : others)
-    if (other.host_name != host_name && !other.alias.empty() && same_stem(alias, other.alias)) return true;
-  return false;
-}
-
-std::vector<std::string> entries_of(const std::string& host_dir) {
-  std::vector<std::string> entries;
-  DIR* d = opendir(host_dir.c_str());
-  if (!d) return entries;
-  while (dirent* e = readdir(d))
-    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) entries.emplace_back(e->d_name);
-  closedir(d);
-  return entries;
+// Whether another entry's name has the alias's stem.
+bool taken(const std::string& key, const std::string& host_name, const FolderEntries& entries) {
+  int others = entries.with_stem(key);
+  if (others > 0 && stem_key(platform::utf8_to_cp932(host_name)) == key) --others;
+  return others > 0;
 }
 
 }  // namespace
@@ -147,36 +139,50 @@ bool is_own_dos_name(const std::string& host_name) {
   return platform::cp932_to_utf8(name) == host_name && is_8_3_name(name);
 }
 
-std::string dos_name_of_entry(const std::string& host_dir, const std::string& host_name) {
-  if (is_own_dos_name(host_name)) return platform::utf8_to_cp932(host_name);
-  return alias_of_entry(host_dir, host_name, entries_of(host_dir));
+FolderEntries::FolderEntries(std::vector<std::string> names) : names_(std::move(names)) {
+  for (const std::string& name : names_) ++stems_[stem_key(platform::utf8_to_cp932(name))];
+}
+
+FolderEntries FolderEntries::read(const std::string& host_dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(host_dir.c_str());
+  if (!d) return FolderEntries(names);
+  while (dirent* e = readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+  closedir(d);
+  return FolderEntries(std::move(names));
+}
+
+int FolderEntries::with_stem(const std::string& key) const {
+  auto found = stems_.find(key);
+  return found == stems_.end() ? 0 : found->second;
 }
 
 std::string dos_name_of_entry(const std::string& host_dir, const std::string& host_name,
-                              const std::vector<std::string>& entries) {
+                              const FolderEntries& entries) {
   if (is_own_dos_name(host_name)) return platform::utf8_to_cp932(host_name);
   return alias_of_entry(host_dir, host_name, entries);
 }
 
 std::string alias_of_entry(const std::string& host_dir, const std::string& host_name) {
-  return alias_of_entry(host_dir, host_name, entries_of(host_dir));
+  return alias_of_entry(host_dir, host_name, FolderEntries::read(host_dir));
 }
 
-std::string alias_of_entry(const std::string& host_dir, const std::string& host_name,
-                           const std::vector<std::string>& entries) {
-  std::vector<Alias>& made = aliases()[folder_key(host_dir)];
-  for (Alias& a : made) {
-    if (a.host_name != host_name) continue;
+std::string alias_of_entry(const std::string& host_dir, const std::string& host_name, const FolderEntries& entries) {
+  FolderAliases& made = aliases()[folder_key(host_dir)];
+  if (auto known = made.alias_of.find(host_name); known != made.alias_of.end()) {
     // A file made since under one of its names (a copy named 2024-0~1.LOG) takes the name back.
-    if (!taken(a.alias, host_name, entries, made)) return a.alias;
-    a.alias.clear();
+    std::string key = stem_key(known->second);
+    if (!taken(key, host_name, entries)) return known->second;
+    made.host_of.erase(key);
+    made.alias_of.erase(known);
   }
   for (int n = 1; n <= kMostAliasNumber; ++n) {
     std::string alias = alias_with_number(host_name, n);
-    if (taken(alias, host_name, entries, made)) continue;
-    for (Alias& a : made)
-      if (a.host_name == host_name) return a.alias = alias;
-    made.push_back({host_name, alias});
+    std::string key = stem_key(alias);
+    if (made.host_of.count(key) || taken(key, host_name, entries)) continue;
+    made.host_of.emplace(key, host_name);
+    made.alias_of.emplace(host_name, alias);
     return alias;
   }
   return {};
@@ -188,17 +194,17 @@ std::string long_host_name(const std::string& host_path) {
 }
 
 bool aliased_host_name(const std::string& host_dir, const std::string& dos_name, std::string& host_name) {
-  const std::unordered_map<std::string, std::vector<Alias>>& made = aliases();
+  const std::unordered_map<std::string, FolderAliases>& made = aliases();
   if (made.empty()) return false;
-  auto found = made.find(folder_key(host_dir));
-  if (found == made.end()) return false;
-  for (const Alias& a : found->second) {
-    if (a.alias.empty()) continue;
-    if (cp932::equal_ignoring_case(a.alias, dos_name)) return host_name = a.host_name, true;
-    for (const char* ext : kCompanionExts)
-      if (cp932::equal_ignoring_case(dos_stem(a.alias) + "." + ext, dos_name))
-        return host_name = with_host_extension(a.host_name, ext), true;
-  }
+  auto folder = made.find(folder_key(host_dir));
+  if (folder == made.end()) return false;
+  auto host = folder->second.host_of.find(stem_key(dos_name));
+  if (host == folder->second.host_of.end()) return false;
+  const std::string& alias = folder->second.alias_of.at(host->second);
+  if (cp932::equal_ignoring_case(alias, dos_name)) return host_name = host->second, true;
+  for (const char* ext : kCompanionExts)
+    if (cp932::equal_ignoring_case(dos_stem(alias) + "." + ext, dos_name))
+      return host_name = with_host_extension(host->second, ext), true;
   return false;
 }
 

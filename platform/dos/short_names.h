@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace dos {
@@ -26,21 +27,33 @@ constexpr int kMostAliasNumber = 999999;
 /// the number, and a dot and up to three bytes of what follows the last dot, if anything does.
 std::string alias_with_number(const std::string& host_name, int n);
 
+/// The names of one host folder, read once for naming many of its entries.
+class FolderEntries {
+ public:
+  explicit FolderEntries(std::vector<std::string> names);
+  static FolderEntries read(const std::string& host_dir);
+  const std::vector<std::string>& names() const { return names_; }
+  /// How many of the names have the stem (the name before its last dot, in code page 932,
+  /// ASCII letters in capitals) `key`.
+  int with_stem(const std::string& key) const;
+
+ private:
+  std::vector<std::string> names_;
+  std::unordered_map<std::string, int> stems_;
+};
+
 /// The name that the entry `host_name` of the host folder `host_dir` is known by in DOS
 /// paths: its code page 932 form when that is a valid 8.3 name that converts back to it, else
-/// its alias (empty when every number is taken). The alias's number is the first whose names
-/// (the alias, and NAME.bak and NAME.rst made from it) meet no other entry's names nor another
-/// alias's: the stems differ ignoring case. It is made once and kept while no file comes to
-/// take one of its names.
-std::string dos_name_of_entry(const std::string& host_dir, const std::string& host_name);
-/// The same, `entries` being every name the folder holds now (a listing that has read them).
+/// its alias (alias_of_entry).
 std::string dos_name_of_entry(const std::string& host_dir, const std::string& host_name,
-                              const std::vector<std::string>& entries);
+                              const FolderEntries& entries);
 
-/// The alias of the entry, whatever its own name (see dos_name_of_entry for its number).
+/// The alias of the entry, whatever its own name; empty when every number is taken. Its number
+/// is the first whose names (the alias, and NAME.bak and NAME.rst made from it) meet no other
+/// entry's names nor another alias's: the stems differ ignoring case. It is made once and kept
+/// while no entry comes to take one of its names.
 std::string alias_of_entry(const std::string& host_dir, const std::string& host_name);
-std::string alias_of_entry(const std::string& host_dir, const std::string& host_name,
-                           const std::vector<std::string>& entries);
+std::string alias_of_entry(const std::string& host_dir, const std::string& host_name, const FolderEntries& entries);
 
 /// True when `host_name` is known in DOS paths by its own name (see dos_name_of_entry).
 bool is_own_dos_name(const std::string& host_name);

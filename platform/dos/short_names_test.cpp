@@ -48,17 +48,18 @@ TEST(ShortNames, OwnNamesAreKeptAndOthersNamedOnce) {
   for (const char* name : {"NIFTY~1.LOG", "NIF0525.LOG", "ni fty.log", "ni fty.txt", "nif ty.log", "abcdefg h.log",
                            "abcdefgh1.txt"})
     prefix.write(dir + "/" + name, "x");
-  EXPECT_EQ(dos::dos_name_of_entry(dir, "NIF0525.LOG"), "NIF0525.LOG");
-  EXPECT_EQ(dos::dos_name_of_entry(dir, "NIFTY~1.LOG"), "NIFTY~1.LOG");
+  auto name_of = [&dir](const char* name) { return dos::dos_name_of_entry(dir, name, dos::FolderEntries::read(dir)); };
+  EXPECT_EQ(name_of("NIF0525.LOG"), "NIF0525.LOG");
+  EXPECT_EQ(name_of("NIFTY~1.LOG"), "NIFTY~1.LOG");
   // The first number whose names (the alias, NAME.bak and NAME.rst beside it) are no other
   // file's names.
-  EXPECT_EQ(dos::dos_name_of_entry(dir, "ni fty.log"), "NIFTY~2.LOG");
-  EXPECT_EQ(dos::dos_name_of_entry(dir, "nif ty.log"), "NIFTY~3.LOG");
-  EXPECT_EQ(dos::dos_name_of_entry(dir, "ni fty.txt"), "NIFTY~4.TXT");
+  EXPECT_EQ(name_of("ni fty.log"), "NIFTY~2.LOG");
+  EXPECT_EQ(name_of("nif ty.log"), "NIFTY~3.LOG");
+  EXPECT_EQ(name_of("ni fty.txt"), "NIFTY~4.TXT");
   // Asked again, the same alias.
-  EXPECT_EQ(dos::dos_name_of_entry(dir, "ni fty.log"), "NIFTY~2.LOG");
-  EXPECT_EQ(dos::dos_name_of_entry(dir, "abcdefg h.log"), "ABCDEF~1.LOG");
-  EXPECT_EQ(dos::dos_name_of_entry(dir, "abcdefgh1.txt"), "ABCDEF~2.TXT");
+  EXPECT_EQ(name_of("ni fty.log"), "NIFTY~2.LOG");
+  EXPECT_EQ(name_of("abcdefg h.log"), "ABCDEF~1.LOG");
+  EXPECT_EQ(name_of("abcdefgh1.txt"), "ABCDEF~2.TXT");
 }
 
 TEST(ShortNames, AnAliasAndTheNamesBesideItLeadToTheHostNames) {
@@ -66,7 +67,7 @@ TEST(ShortNames, AnAliasAndTheNamesBesideItLeadToTheHostNames) {
   std::string dir = prefix.host("LOGS");
   prefix.write(dir + "/2024-06-11-nifty.log", "x");
   prefix.write(dir + "/2024-0~1.RST", "a file of its own");
-  ASSERT_EQ(dos::dos_name_of_entry(dir, "2024-06-11-nifty.log"), "2024-0~2.LOG");
+  ASSERT_EQ(dos::alias_of_entry(dir, "2024-06-11-nifty.log"), "2024-0~2.LOG");
   EXPECT_EQ(dos::to_host("C:\\LOGS\\2024-0~2.LOG"), dir + "/2024-06-11-nifty.log");
   EXPECT_EQ(dos::to_host("c:\\logs\\2024-0~2.log"), dir + "/2024-06-11-nifty.log");
   EXPECT_EQ(dos::to_host("C:\\LOGS\\2024-0~2.bak"), dir + "/2024-06-11-nifty.bak");
