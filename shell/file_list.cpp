@@ -5,14 +5,17 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/cp932/cp932.h"
 #include "platform/windows/dos_search.h"
 #include "shell/path_text.h"
 
 namespace {
 
+const char* order_name(const ListEntry& e) { return e.order_name.empty() ? e.name : e.order_name.c_str(); }
+
 bool comes_after(const ListEntry& a, const ListEntry& b, int sort) {
   if (sort == 0) return a.date < b.date || (a.date == b.date && a.time < b.time);
-  return std::strcmp(a.name, b.name) > 0;  // strcmp compares the bytes as unsigned
+  return std::strcmp(order_name(a), order_name(b)) > 0;  // strcmp compares the bytes as unsigned
 }
 
 // A directory of any depth can be listed; only the run needs paths that fit 79 bytes.
@@ -23,7 +26,7 @@ std::string search_path(const char* dir, const char* pattern) {
 }
 
 int count_matches(const std::string& path) {
-  dos::FileSearch search;
+  dos::FileSearch search(true);
   dos::FindEntry found;
   int count = 0;
   for (bool more = search.first(path.c_str(), dos::FA_NORMAL, found); more && count < kMaxListedFiles;
@@ -33,7 +36,7 @@ int count_matches(const std::string& path) {
 }
 
 int read_entries(const std::string& path, std::vector<ListEntry>& entries) {
-  dos::FileSearch search;
+  dos::FileSearch search(true);
   dos::FindEntry found;
   int n = 0;
   for (bool more = search.first(path.c_str(), dos::FA_NORMAL, found); more && n < static_cast<int>(entries.size());
@@ -43,6 +46,8 @@ int read_entries(const std::string& path, std::vector<ListEntry>& entries) {
     entry.name[kNameSize - 1] = 0;
     entry.date = found.stamp.date;
     entry.time = found.stamp.time;
+    entry.long_name = found.long_name;
+    if (!found.long_name.empty()) entry.order_name = platform::utf8_to_cp932(found.long_name);
   }
   return n;
 }
@@ -60,15 +65,15 @@ void sort_entries(uint16_t* index, const ListEntry* entries, int n, int sort) {
   }
 }
 
-std::vector<std::string> list_files(const char* dir, const char* pattern, int sort) {
+std::vector<ListedFile> list_files(const char* dir, const char* pattern, int sort) {
   std::string path = search_path(dir, pattern);
   std::vector<ListEntry> entries(static_cast<size_t>(count_matches(path)));
   int n = read_entries(path, entries);
   std::vector<uint16_t> index(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) index[static_cast<size_t>(i)] = static_cast<uint16_t>(i);
   sort_entries(index.data(), entries.data(), n, sort);
-  std::vector<std::string> names;
-  names.reserve(static_cast<size_t>(n));
-  for (uint16_t i : index) names.emplace_back(entries[i].name);
-  return names;
+  std::vector<ListedFile> files;
+  files.reserve(static_cast<size_t>(n));
+  for (uint16_t i : index) files.push_back({entries[i].name, entries[i].long_name});
+  return files;
 }

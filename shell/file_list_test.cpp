@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp932/cp932.h"
 #include "tests/testing/temp_prefix.h"
 
 namespace {
@@ -76,7 +77,8 @@ class ListFilesTest : public testing::Test {
   }
   std::string listed(const char* pattern, int sort) {
     std::string out;
-    for (const std::string& name : list_files("C:\\LOGS", pattern, sort)) out += (out.empty() ? "" : " ") + name;
+    for (const ListedFile& f : list_files("C:\\LOGS", pattern, sort))
+      out += (out.empty() ? "" : " ") + (f.long_name.empty() ? f.name : f.long_name + "=" + f.name);
     return out;
   }
   testing_support::TempPrefix prefix_;
@@ -92,6 +94,26 @@ TEST_F(ListFilesTest, OrdinaryFilesOfThePatternInEitherOrder) {
   EXPECT_EQ(listed("*.log", 1), "A.LOG A1.LOG B.LOG");
   EXPECT_EQ(listed("*.*", 1), "A.LOG A1.LOG B.LOG NOTE.TXT");
   EXPECT_EQ(listed("*.DOC", 1), "");
+}
+
+// Every file the pattern matches by its name or its alias, in the order of the names shown.
+TEST_F(ListFilesTest, LongNamesAreListedByNameAndRunByTheirAliases) {
+  file("NIF0525.LOG", 1993, 5, 25);
+  file("2024-06-11-nifty.log", 2024, 6, 11);
+  file("session.2024.log", 2024, 1, 2);
+  file(reinterpret_cast<const char*>(u8"ニフティ 6月.txt"), 2024, 6, 1);
+  file("NIFTY~1.LOG", 1993, 5, 1);
+  file("ni fty.log", 2024, 6, 12);
+  file(".hidden.log", 2024, 6, 13);
+  EXPECT_EQ(listed("*.log", 1),
+            "2024-06-11-nifty.log=2024-0~1.LOG NIF0525.LOG NIFTY~1.LOG ni fty.log=NIFTY~2.LOG "
+            "session.2024.log=SESSIO~1.LOG");
+  EXPECT_EQ(listed("*.log", 0),
+            "ni fty.log=NIFTY~2.LOG 2024-06-11-nifty.log=2024-0~1.LOG session.2024.log=SESSIO~1.LOG NIF0525.LOG "
+            "NIFTY~1.LOG");
+  EXPECT_EQ(listed("2024*", 1), "2024-06-11-nifty.log=2024-0~1.LOG");
+  EXPECT_EQ(listed("*.txt", 1), std::string(reinterpret_cast<const char*>(u8"ニフティ 6月.txt")) + "=" +
+                                    platform::utf8_to_cp932(reinterpret_cast<const char*>(u8"ニフテ~1.TXT")));
 }
 
 TEST_F(ListFilesTest, AMissingDirectoryListsNothing) {

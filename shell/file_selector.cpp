@@ -63,8 +63,12 @@ void TMainDialog::refresh(const char* path_spec) {
   win::GetDlgItemText(HWindow, kDirText, list_dir);
   win::HWND files = item(kFileList);
   win::ListBox_ResetContent(files);
-  for (const std::string& name : list_files(list_dir, pattern, settings_.Sort))
-    win::ListBox_AddString(files, name.c_str());
+  for (const ListedFile& file : list_files(list_dir, pattern, settings_.Sort)) {
+    if (file.long_name.empty())
+      win::ListBox_AddString(files, file.name.c_str());
+    else
+      win::ListBox_AddStringShownAs(files, file.name.c_str(), file.long_name);
+  }
   win::SetDlgItemText(HWindow, kPatternEdit, pattern);
   update_count();
   char dir[kPathSize];

@@ -102,7 +102,7 @@ bool sync_file_systems(const char* dos_dir, const char* other_dos_dir) {
 
 bool is_directory(const char* dos_path) {
   struct stat st;
-  return stat(to_host(dos_path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return stat(to_host_folder(dos_path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 void fill_unique_name(char* six, long n) {

@@ -171,17 +171,30 @@ struct Match {
   bool exact;
 };
 
+// A folder named by an alias that this process has not made yet (a path remembered from the
+// last time the program ran, "C:\\LOGS\\MYLOGS~1"): the folder's subfolders of long names are
+// named, and the alias looked up again. Files are never named this way: an OPEN of a name with
+// a "~" must not find a long file that nothing had named.
+bool alias_named_now(const std::string& dir, const std::string& wanted, std::string& aliased) {
+  if (wanted.find('~') == std::string::npos) return false;
+  name_long_folders(dir);
+  return aliased_host_name(dir, wanted, aliased) && is_directory(join_host(dir, aliased));
+}
+
 // The host name of one component in `dir`: the exact name if it exists, else the long name
 // that it is the alias of, else the first entry that equals it ignoring case, else the name as
 // given (in the host's UTF-8).
-Match match_component(const std::string& dir, const std::string& comp) {
+Match match_component(const std::string& dir, const std::string& comp, bool folder) {
   std::string wanted = without_empty_extension(comp);
   std::string host_name = cp932_to_utf8(wanted);
   if (exists(join_host(dir, host_name))) return {host_name, true};
   if (std::string aliased; aliased_host_name(dir, wanted, aliased)) return {aliased, false};
   // A folder that collects thousands of output files would otherwise be read through for
   // every file created in it.
-  if (find_ignoring_case(dir, wanted) == Presence::kAbsent) return {host_name, false};
+  if (find_ignoring_case(dir, wanted) == Presence::kAbsent) {
+    if (std::string aliased; folder && alias_named_now(dir, wanted, aliased)) return {aliased, false};
+    return {host_name, false};
+  }
   return {scan_folder(dir, wanted, host_name), false};
 }
 
@@ -239,7 +252,7 @@ std::string resolve_folder(const std::string& root, const std::vector<std::strin
   std::string host = root;
   bool all_exact = true;
   for (size_t i = 0; i < count; ++i) {
-    Match m = match_component(host, parts[i]);
+    Match m = match_component(host, parts[i], true);
     all_exact = all_exact && m.exact;
     host = join_host(host, m.name);
   }
@@ -257,7 +270,8 @@ struct Resolved {
   Existence existence;  // what the lookups on the way found out about `host`
 };
 
-Resolved resolve_unpinned(const char* dos_path) {
+// `folder_at_end`: the path names a folder, which may go by an alias not made yet.
+Resolved resolve_unpinned(const char* dos_path, bool folder_at_end) {
   Parsed p = parse(dos_path);
   std::string root = root_for_paths(p.drive);
   if (p.parts.empty()) return {root, Existence::kUnknown};
@@ -273,21 +287,25 @@ Resolved resolve_unpinned(const char* dos_path) {
     if (std::string aliased; aliased_host_name(*folder, wanted, aliased) && !exists(exact))
       return {join_host(*folder, aliased), Existence::kUnknown};
     Presence presence = find_ignoring_case(*folder, wanted);
-    if (presence == Presence::kAbsent) return {exact, Existence::kMissing};
+    if (presence == Presence::kAbsent) {
+      if (std::string aliased; folder_at_end && alias_named_now(*folder, wanted, aliased))
+        return {join_host(*folder, aliased), Existence::kUnknown};
+      return {exact, Existence::kMissing};
+    }
     if (exists(exact)) return {exact, Existence::kExists};
     if (presence == Presence::kPossible)
       return {join_host(*folder, scan_folder(*folder, wanted, host_name)), Existence::kUnknown};
   }
   std::string folder = resolve_folder(root, p.parts, count, key);
-  Match last = match_component(folder, p.parts.back());
+  Match last = match_component(folder, p.parts.back(), folder_at_end);
   return {join_host(folder, last.name), last.exact ? Existence::kExists : Existence::kUnknown};
 }
 
-Resolved resolve(const char* dos_path) {
+Resolved resolve(const char* dos_path, bool folder = false) {
   const std::unordered_map<std::string, std::string>& pinned = space().pinned;
   if (!pinned.empty())
     if (auto it = pinned.find(dos_path); it != pinned.end()) return {it->second, Existence::kUnknown};
-  return resolve_unpinned(dos_path);
+  return resolve_unpinned(dos_path, folder);
 }
 
 }  // namespace
@@ -374,7 +392,7 @@ std::string current_dir(char letter) {
 
 bool change_dir(const char* dos_path) {
   Parsed p = parse(dos_path);
-  if (!is_directory(to_host(dos_path))) return false;
+  if (!is_directory(to_host_folder(dos_path))) return false;
   std::string dir;
   for (const std::string& c : p.parts) dir += "\\" + c;
   space().current_dirs[p.drive - 'A'] = dir.empty() ? "\\" : dir;
@@ -382,6 +400,8 @@ bool change_dir(const char* dos_path) {
 }
 
 std::string to_host(const char* dos_path) { return resolve(dos_path).host; }
+
+std::string to_host_folder(const char* dos_path) { return resolve(dos_path, true).host; }
 
 std::string to_host(const char* dos_path, bool& known_missing) {
   Resolved r = resolve(dos_path);

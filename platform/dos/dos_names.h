@@ -36,7 +36,11 @@ bool change_dir(const char* dos_path);
 /// The host path of a DOS path; components are matched case-insensitively, exact match first.
 /// A component that does not exist keeps the case it was given (it names a file to create).
 std::string to_host(const char* dos_path);
-/// The same, with `known_missing` true when the lookups on the way proved that no file is
+/// The host path of a DOS path that names a folder: the same, but that a last component of a
+/// "~" that names nothing yet may be the alias of a subfolder of a long name
+/// (see platform/dos/short_names.h).
+std::string to_host_folder(const char* dos_path);
+/// The same as to_host, with `known_missing` true when the lookups on the way proved that no file is
 /// there (false: there may be one).
 std::string to_host(const char* dos_path, bool& known_missing);
 /// While one lives, each DOS path pinned through it resolves to the host path it had when

@@ -3,7 +3,9 @@
 #include "platform/dos/short_names.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -139,18 +141,32 @@ bool is_own_dos_name(const std::string& host_name) {
   return platform::cp932_to_utf8(name) == host_name && is_8_3_name(name);
 }
 
-FolderEntries::FolderEntries(std::vector<std::string> names) : names_(std::move(names)) {
-  for (const std::string& name : names_) ++stems_[stem_key(platform::utf8_to_cp932(name))];
+namespace {
+
+bool is_folder(const std::string& host_dir, const dirent* e) {
+  if (e->d_type == DT_DIR) return true;
+  if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) return false;
+  struct stat st;
+  return stat((host_dir + "/" + e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+}  // namespace
+
 FolderEntries FolderEntries::read(const std::string& host_dir) {
-  std::vector<std::string> names;
+  FolderEntries entries;
   DIR* d = opendir(host_dir.c_str());
-  if (!d) return FolderEntries(names);
-  while (dirent* e = readdir(d))
-    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+  if (!d) return entries;
+  entries.readable_ = true;
+  while (dirent* e = readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    entries.names_.emplace_back(e->d_name);
+    if (is_folder(host_dir, e)) entries.folders_.emplace_back(e->d_name);
+  }
   closedir(d);
-  return FolderEntries(std::move(names));
+  std::sort(entries.names_.begin(), entries.names_.end());
+  std::sort(entries.folders_.begin(), entries.folders_.end());
+  for (const std::string& name : entries.names_) ++entries.stems_[stem_key(platform::utf8_to_cp932(name))];
+  return entries;
 }
 
 int FolderEntries::with_stem(const std::string& key) const {
@@ -168,8 +184,11 @@ std::string alias_of_entry(const std::string& host_dir, const std::string& host_
   return alias_of_entry(host_dir, host_name, FolderEntries::read(host_dir));
 }
 
-std::string alias_of_entry(const std::string& host_dir, const std::string& host_name, const FolderEntries& entries) {
-  FolderAliases& made = aliases()[folder_key(host_dir)];
+namespace {
+
+bool is_hidden(const std::string& host_name) { return host_name[0] == '.'; }
+
+std::string make_alias(FolderAliases& made, const std::string& host_name, const FolderEntries& entries) {
   if (auto known = made.alias_of.find(host_name); known != made.alias_of.end()) {
     // A file made since under one of its names (a copy named 2024-0~1.LOG) takes the name back.
     std::string key = stem_key(known->second);
@@ -186,6 +205,24 @@ std::string alias_of_entry(const std::string& host_dir, const std::string& host_
     return alias;
   }
   return {};
+}
+
+void name_folders(FolderAliases& made, const FolderEntries& entries) {
+  for (const std::string& folder : entries.folders())
+    if (!is_hidden(folder) && !is_own_dos_name(folder)) make_alias(made, folder, entries);
+}
+
+}  // namespace
+
+std::string alias_of_entry(const std::string& host_dir, const std::string& host_name, const FolderEntries& entries) {
+  FolderAliases& made = aliases()[folder_key(host_dir)];
+  if (!made.alias_of.count(host_name)) name_folders(made, entries);
+  return make_alias(made, host_name, entries);
+}
+
+void name_long_folders(const std::string& host_dir) {
+  FolderEntries entries = FolderEntries::read(host_dir);
+  if (!entries.folders().empty()) name_folders(aliases()[folder_key(host_dir)], entries);
 }
 
 std::string long_host_name(const std::string& host_path) {

@@ -27,18 +27,23 @@ constexpr int kMostAliasNumber = 999999;
 /// the number, and a dot and up to three bytes of what follows the last dot, if anything does.
 std::string alias_with_number(const std::string& host_name, int n);
 
-/// The names of one host folder, read once for naming many of its entries.
+/// The names of one host folder, read once for naming many of its entries, in byte order.
 class FolderEntries {
  public:
-  explicit FolderEntries(std::vector<std::string> names);
+  /// Empty when the folder cannot be read.
   static FolderEntries read(const std::string& host_dir);
+  bool readable() const { return readable_; }
   const std::vector<std::string>& names() const { return names_; }
+  /// The names of the subfolders (links to folders among them).
+  const std::vector<std::string>& folders() const { return folders_; }
   /// How many of the names have the stem (the name before its last dot, in code page 932,
   /// ASCII letters in capitals) `key`.
   int with_stem(const std::string& key) const;
 
  private:
+  bool readable_ = false;
   std::vector<std::string> names_;
+  std::vector<std::string> folders_;
   std::unordered_map<std::string, int> stems_;
 };
 
@@ -51,9 +56,15 @@ std::string dos_name_of_entry(const std::string& host_dir, const std::string& ho
 /// The alias of the entry, whatever its own name; empty when every number is taken. Its number
 /// is the first whose names (the alias, and NAME.bak and NAME.rst made from it) meet no other
 /// entry's names nor another alias's: the stems differ ignoring case. It is made once and kept
-/// while no entry comes to take one of its names.
+/// while no entry comes to take one of its names. Before the first alias of a file is made,
+/// the folder's subfolders of long names are named, in byte order: a folder's alias depends on
+/// the folder's names alone, so that a path remembered from an earlier run of the program
+/// ("C:\\LOGS\\MYLOGS~1") leads to the same folder while its names stay as they were.
 std::string alias_of_entry(const std::string& host_dir, const std::string& host_name);
 std::string alias_of_entry(const std::string& host_dir, const std::string& host_name, const FolderEntries& entries);
+
+/// Names the subfolders of long names of the folder (see alias_of_entry).
+void name_long_folders(const std::string& host_dir);
 
 /// True when `host_name` is known in DOS paths by its own name (see dos_name_of_entry).
 bool is_own_dos_name(const std::string& host_name);

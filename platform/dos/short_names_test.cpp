@@ -77,6 +77,27 @@ TEST(ShortNames, AnAliasAndTheNamesBesideItLeadToTheHostNames) {
   EXPECT_TRUE(dos::exists_on_host("C:\\LOGS\\2024-0~2.LOG"));
 }
 
+// A path remembered from another run of the program leads through a folder's alias before
+// anything of this run named it; a file's alias is never found that way.
+TEST(ShortNames, FoldersAreNamedFirstAndFoundByTheirAliasesAtOnce) {
+  TempPrefix prefix;
+  prefix.write(prefix.host("LOGS/My Logs/A.LOG"), "x");
+  prefix.write(prefix.host("LOGS/capture 1.log"), "x");
+  prefix.write(prefix.host("LOGS/my logs capture.txt"), "x");
+  EXPECT_EQ(dos::to_host("C:\\LOGS\\MYLOGS~1\\A.LOG"), prefix.host("LOGS/My Logs/A.LOG"));
+  EXPECT_EQ(dos::to_host("C:\\LOGS\\CAPTUR~1.LOG"), prefix.host("LOGS/CAPTUR~1.LOG"));
+  EXPECT_EQ(dos::alias_of_entry(prefix.host("LOGS"), "my logs capture.txt"), "MYLOGS~2.TXT");
+  EXPECT_EQ(dos::alias_of_entry(prefix.host("LOGS"), "capture 1.log"), "CAPTUR~1.LOG");
+  EXPECT_EQ(dos::to_host("C:\\LOGS\\CAPTUR~1.LOG"), prefix.host("LOGS/capture 1.log"));
+
+  TempPrefix other;
+  other.write(other.host("LOGS/my logs capture.txt"), "x");
+  other.write(other.host("LOGS/My Logs/A.LOG"), "x");
+  // Asked for a file first, the folder still takes the first number.
+  EXPECT_EQ(dos::alias_of_entry(other.host("LOGS"), "my logs capture.txt"), "MYLOGS~2.TXT");
+  EXPECT_EQ(dos::to_host_folder("C:\\LOGS\\MYLOGS~1"), other.host("LOGS/My Logs"));
+}
+
 TEST(ShortNames, HostBackupNames) {
   EXPECT_EQ(dos::with_host_extension("2024-06-11-nifty.log", "bak"), "2024-06-11-nifty.bak");
   EXPECT_EQ(dos::with_host_extension("session.2024.log", "bak"), "session.2024.bak");

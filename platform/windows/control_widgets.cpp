@@ -96,7 +96,9 @@ ListBoxWidget::ListBoxWidget(QWidget* parent, int id, unsigned style)
 
 bool ListBoxWidget::multiple() const { return (style_ & LBS_MULTIPLESEL) != 0; }
 
-int ListBoxWidget::add_string(std::string_view text) {
+int ListBoxWidget::add_string(std::string_view text) { return add_string(text, QString()); }
+
+int ListBoxWidget::add_string(std::string_view text, const QString& shown) {
   Quiet quiet(this);
   int index = count();
   if (style_ & LBS_SORT) {
@@ -111,8 +113,13 @@ int ListBoxWidget::add_string(std::string_view text) {
     }
     index = low;
   }
-  auto* item = new QListWidgetItem(to_qt(text));
+  auto* item = new QListWidgetItem(shown.isEmpty() ? to_qt(text) : shown);
   item->setData(kTextRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+  if (!shown.isEmpty()) {
+    // A long name keeps its beginning and its end, where names of captures differ.
+    setTextElideMode(Qt::ElideMiddle);
+    item->setToolTip(shown);
+  }
   insertItem(index, item);
   return index;
 }

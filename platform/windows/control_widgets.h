@@ -37,6 +37,9 @@ class ListBoxWidget : public QListWidget {
   ListBoxWidget(QWidget* parent, int id, unsigned style);
   /// Adds an entry at the end, or in its place when the list is sorted; gives its index.
   int add_string(std::string_view text);
+  /// The same for an entry that the list shows as `shown` (UTF-8) instead of its text: cut in
+  /// the middle where the list is too narrow for it, whole in its tooltip.
+  int add_string(std::string_view text, const QString& shown);
   std::string text(int index) const;
   bool multiple() const;
 

@@ -36,13 +36,19 @@ bool enter(const std::string& dir) {
   return dos::set_current_drive(drive);
 }
 
+// A folder of a long name is entered by its alias and shown by its name.
 void add_matches(HWND list, const std::string& pattern, unsigned attributes, bool directories) {
-  dos::FileSearch search;
+  dos::FileSearch search(directories);
   dos::FindEntry entry;
   for (bool found = search.first(pattern.c_str(), attributes, entry); found; found = search.next(entry)) {
     bool is_dir = (entry.attrib & dos::FA_DIREC) != 0;
     if (is_dir != directories) continue;
-    ListBox_AddString(list, directories ? ("[" + std::string(entry.name) + "]").c_str() : entry.name);
+    if (!directories)
+      ListBox_AddString(list, entry.name);
+    else if (entry.long_name.empty())
+      ListBox_AddString(list, ("[" + std::string(entry.name) + "]").c_str());
+    else
+      ListBox_AddStringShownAs(list, ("[" + std::string(entry.name) + "]").c_str(), "[" + entry.long_name + "]");
   }
 }
 
@@ -72,7 +78,8 @@ void take_host_case(char drive) {
   if (host.size() <= root.size() || host.compare(0, root.size(), root) != 0 || host[root.size()] != '/') return;
   std::string named = std::string(1, drive) + ":";
   for (char c : platform::utf8_to_cp932(host.substr(root.size()))) named += c == '/' ? '\\' : c;
-  if (named.size() == dir.size()) dos::change_dir(named.c_str());
+  // A folder entered by its alias keeps it: its own name is no DOS name.
+  if (cp932::equal_ignoring_case(named, dir)) dos::change_dir(named.c_str());
 }
 
 std::string current_directory() {

@@ -98,9 +98,29 @@ TEST_F(DirListTest, ListsSubdirectoriesTheParentAndDrivesAndEntersTheDirectory) 
   EXPECT_EQ(dos::current_drive(), 'C');
   EXPECT_EQ(dos::current_dir('C'), "\\LOGS");
   EXPECT_EQ(path_text(), "C:\\LOGS");
-  // Every subdirectory whatever the pattern, no names that are not 8.3, drives last.
+  // Every subdirectory whatever the pattern, a long name by its alias, drives last.
   EXPECT_EQ(entries(kDirs),
-            (std::vector<std::string>{"[..]", "[OTHER]", "[SUB]", "[-c-]", "[-d-]", "[-z-]"}));
+            (std::vector<std::string>{"[..]", "[LONGDI~1]", "[OTHER]", "[SUB]", "[-c-]", "[-d-]", "[-z-]"}));
+}
+
+// A folder of a long name is shown by that name (cut in the middle where the list is too
+// narrow, whole in its tooltip) and entered by its alias.
+TEST_F(DirListTest, ALongFolderNameIsShownAndEnteredByItsAlias) {
+  char spec[80] = "C:\\LOGS\\*.*";
+  ASSERT_NE(DlgDirList(window_, spec, kDirs, kPath, kDirsAndDrives), 0);
+  auto* list = static_cast<QListWidget*>(GetDlgItem(window_, kDirs));
+  ASSERT_EQ(list->item(1)->text(), "[LongDirectoryName]");
+  EXPECT_EQ(list->item(1)->toolTip(), "[LongDirectoryName]");
+  EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
+  select_dir("[LONGDI~1]");
+  char selected[80];
+  EXPECT_TRUE(DlgDirSelect(window_, selected, kDirs));
+  EXPECT_STREQ(selected, "LONGDI~1\\");
+  char next[80];
+  snprintf(next, sizeof next, "%s%s", selected, spec);
+  ASSERT_NE(DlgDirList(window_, next, kFiles, kPath, DDL_READWRITE), 0);
+  EXPECT_EQ(path_text(), "C:\\LOGS\\LONGDI~1");
+  EXPECT_EQ(dos::to_host("C:\\LOGS\\LONGDI~1"), prefix_.host("LOGS/LongDirectoryName"));
 }
 
 TEST_F(DirListTest, ListsMatchingFilesWithoutExclusive) {
@@ -180,8 +200,8 @@ TEST_F(DirListTest, ADoubleClickedDirectoryIsListedFromItsNotification) {
     DlgDirList(window_, spec, kDirs, kPath, kDirsAndDrives);
   });
   auto* list = static_cast<QListWidget*>(GetDlgItem(window_, kDirs));
-  QPoint sub = list->visualItemRect(list->item(2)).center();
-  ASSERT_EQ(list->item(2)->text(), "[SUB]");
+  QPoint sub = list->visualItemRect(list->item(3)).center();
+  ASSERT_EQ(list->item(3)->text(), "[SUB]");
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, sub);
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, sub);
   EXPECT_EQ(path_text(), "C:\\LOGS\\SUB");

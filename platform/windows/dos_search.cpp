@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "platform/cp932/cp932.h"
 #include "platform/cp932/cp932_text.h"
 #include "platform/dos/dos_names.h"
+#include "platform/dos/short_names.h"
 
 namespace dos {
 namespace {
@@ -83,6 +85,47 @@ PathSplit split_path(const char* path) {
   return PathSplit{std::string(path, cut), std::string(path + cut)};
 }
 
+namespace {
+
+bool same_char(std::string_view a, size_t i, std::string_view b, size_t j) {
+  size_t size = char_size(a, i);
+  if (size != char_size(b, j)) return false;
+  return size == 2 ? a.substr(i, 2) == b.substr(j, 2) : to_upper(a[i]) == to_upper(b[j]);
+}
+
+// A star goes back only to the last star met, as far as the name has been read, so a pattern
+// of many stars costs the product of the lengths at most, never more.
+bool match_whole(std::string_view pattern, std::string_view name) {
+  size_t p = 0, n = 0;
+  size_t star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || same_char(pattern, p, name, n))) {
+      p += pattern[p] == '?' ? 1 : char_size(pattern, p);
+      n += char_size(name, n);
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      resume += char_size(name, resume);
+      n = resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace
+
+bool matches_long_pattern(const std::string& name, const std::string& pattern) {
+  if (pattern.empty()) return false;
+  std::string_view p = pattern;
+  if (match_whole(p, name)) return true;
+  return p.size() >= 2 && p.substr(p.size() - 2) == ".*" && match_whole(p.substr(0, p.size() - 2), name);
+}
+
 bool matches_pattern(const std::string& name, const std::string& pattern) {
   if (pattern.empty()) return false;
   auto [pattern_base, pattern_ext] = halves(pattern);
@@ -91,27 +134,66 @@ bool matches_pattern(const std::string& name, const std::string& pattern) {
          match_part(clip(pattern_ext, kExtLength), name_ext);
 }
 
+namespace {
+
+// The names of a folder in byte order, so that aliases are numbered alike on every host.
+std::vector<std::string> sorted_entries(DIR* dir) {
+  std::vector<std::string> names;
+  while (dirent* e = readdir(dir))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// The name an entry is found by, and for a long one the name itself; false when it is not
+// found at all.
+bool FileSearch::name_of(const std::string& host_dir, const std::string& host_name, const FolderEntries* folder,
+                         std::string& name, std::string& long_name) const {
+  long_name.clear();
+  if (dos_name_of(host_name.c_str(), name)) return true;
+  // No DOS path leads to a hidden file (a name that begins with a dot).
+  if (!folder || host_name[0] == '.') return false;
+  name = alias_of_entry(host_dir, host_name, *folder);
+  long_name = host_name;
+  return !name.empty();
+}
+
 bool FileSearch::first(const char* path, unsigned attributes, FindEntry& entry) {
   found_.clear();
   next_ = 0;
   PathSplit split = split_path(path ? path : "");
   std::string host_dir = to_host(split.dir.empty() ? "." : split.dir.c_str());
-  DIR* dir = opendir(host_dir.c_str());
-  if (!dir) return false;
-  std::string name;
-  while (dirent* e = readdir(dir)) {
-    if (!dos_name_of(e->d_name, name) || !matches_pattern(name, split.name)) continue;
+  std::optional<FolderEntries> folder;
+  std::vector<std::string> entries;
+  if (long_names_) {
+    folder.emplace(FolderEntries::read(host_dir));
+    if (!folder->readable()) return false;
+    entries = folder->names();
+  } else {
+    DIR* dir = opendir(host_dir.c_str());
+    if (!dir) return false;
+    entries = sorted_entries(dir);
+    closedir(dir);
+  }
+  std::string name, long_name;
+  for (const std::string& host_name : entries) {
+    if (!name_of(host_dir, host_name, folder ? &*folder : nullptr, name, long_name)) continue;
+    bool matches = matches_pattern(name, split.name) ||
+                   (!long_name.empty() && matches_long_pattern(platform::utf8_to_cp932(long_name), split.name));
+    if (!matches) continue;
     struct stat st;
-    if (stat((host_dir + "/" + e->d_name).c_str(), &st) != 0) continue;
+    if (stat((host_dir + "/" + host_name).c_str(), &st) != 0) continue;
     FindEntry found;
     found.attrib = attributes_of(st);
     if (found.attrib & (FA_DIREC | FA_SYSTEM | FA_HIDDEN) & ~attributes) continue;
     std::memcpy(found.name, name.c_str(), name.size() + 1);
+    found.long_name = long_name;
     found.stamp = stamp_of(st.st_mtime);
     found.size = static_cast<uint32_t>(std::min<long long>(st.st_size, UINT32_MAX));
     found_.push_back(found);
   }
-  closedir(dir);
   std::sort(found_.begin(), found_.end(),
             [](const FindEntry& a, const FindEntry& b) { return std::strcmp(a.name, b.name) < 0; });
   return next(entry);

@@ -140,6 +140,65 @@ INSTANTIATE_TEST_SUITE_P(
                     PatternCase{"\x83\x8D\x83\x4F.LOG", "\x83\x8D?.LOG", true},
                     PatternCase{"\x83\x8D\x83\x4F.LOG", "\x83\x8D\x83\x6F.LOG", false}));
 
+// Long names are found only when asked for, by their aliases, the pattern matched against the
+// alias and against the name; hidden files never.
+TEST_F(DosSearchTest, ALongNameSearchFindsEveryNameByItsAlias) {
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> found;  // alias=name, or the 8.3 name alone
+  };
+  const Case cases[] = {
+      {"C:\\LOGS\\*.*", {"A.LOG", "AB~1.C=A.B.C", "B.TXT", "LONGFI~1.LOG=LONGFILENAME.LOG", "NOEXT",
+                           "TWOWOR~1.LOG=two words.log", windows_testing::sjis(u8"ログ.LOG")}},
+      {"C:\\LOGS\\*.log", {"A.LOG", "LONGFI~1.LOG=LONGFILENAME.LOG", "TWOWOR~1.LOG=two words.log",
+                             windows_testing::sjis(u8"ログ.LOG")}},
+      {"C:\\LOGS\\two*", {"TWOWOR~1.LOG=two words.log"}},
+      // DOS takes "*words*" as "*": every 8.3 name without an extension.
+      {"C:\\LOGS\\*words*", {"NOEXT", "TWOWOR~1.LOG=two words.log"}},
+      {"C:\\LOGS\\longfilename.log", {"LONGFI~1.LOG=LONGFILENAME.LOG"}},
+      {"C:\\LOGS\\TWOWOR~1.*", {"TWOWOR~1.LOG=two words.log"}},
+      {"C:\\LOGS\\.hid*", {}},
+  };
+  for (const Case& c : cases) {
+    FileSearch search(true);
+    FindEntry entry;
+    std::vector<std::string> seen;
+    for (bool found = search.first(c.pattern, dos::FA_NORMAL, entry); found; found = search.next(entry))
+      seen.push_back(std::string(entry.name) + (entry.long_name.empty() ? "" : "=" + entry.long_name));
+    EXPECT_EQ(seen, c.found) << c.pattern;
+  }
+}
+
+struct LongPatternCase {
+  const char* name;
+  const char* pattern;
+  bool matches;
+};
+
+TEST(LongPattern, MatchesTheNameAsAWhole) {
+  const std::string many_a(200, 'a');
+  const LongPatternCase cases[] = {
+      {"session.2024.log", "*.log", true},
+      {"session.2024.log", "*.LOG", true},
+      {"session.2024.log", "*.txt", false},
+      {"session.2024.log", "session.*", true},
+      {"capture", "*.*", true},
+      {"capture", "*", true},
+      {"capture", "capture.*", true},
+      {"Nifty Log.TXT", "nifty*.txt", true},
+      {"axb", "a?b", true},
+      {"ab", "a?b", false},
+      {"\x83\x8D\x83\x4F 6.txt", "\x83\x8D*", true},
+      {"\x83\x8D\x83\x4F.txt", "?.txt", false},
+      {"\x83\x8D\x83\x4F.txt", "??.txt", true},
+      {"a.log", "", false},
+      // Many stars cost the product of the lengths, not their powers.
+      {many_a.c_str(), "*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b", false},
+  };
+  for (const LongPatternCase& c : cases)
+    EXPECT_EQ(dos::matches_long_pattern(c.name, c.pattern), c.matches) << printable(c.name) << " ~ " << c.pattern;
+}
+
 TEST(SplitPath, CutsAfterTheLastBackslashOrTheDrive) {
   struct Case {
     const char* path;

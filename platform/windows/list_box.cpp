@@ -18,6 +18,11 @@ int ListBox_AddString(HWND list, const char* text) {
   return l ? l->add_string(text ? text : "") : LB_ERR;
 }
 
+int ListBox_AddStringShownAs(HWND list, const char* text, const std::string& shown) {
+  ListBoxWidget* l = as_list(list);
+  return l ? l->add_string(text ? text : "", QString::fromStdString(shown)) : LB_ERR;
+}
+
 void ListBox_ResetContent(HWND list) {
   if (ListBoxWidget* l = as_list(list)) {
     ListBoxWidget::Quiet quiet(l);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "platform/windows/win_types.h"
 
@@ -12,6 +13,9 @@ namespace win {
 
 /// Adds `text` at the end, or in its sorted place for LBS_SORT; gives its index or LB_ERR.
 int ListBox_AddString(HWND list, const char* text);
+/// The same for an entry shown as `shown` (UTF-8, a host name) while its text stays `text`:
+/// shortened with an ellipsis in the middle where the list is too narrow, whole in a tooltip.
+int ListBox_AddStringShownAs(HWND list, const char* text, const std::string& shown);
 void ListBox_ResetContent(HWND list);
 int ListBox_GetCount(HWND list);
 int ListBox_GetSelCount(HWND list);

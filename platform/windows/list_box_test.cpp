@@ -87,6 +87,20 @@ TEST_F(ListBoxTest, TextsComeBackAsTheBytesTheyWereGiven) {
   EXPECT_EQ(ListBox_GetText(list(kPlain), 5, cut), LB_ERR);
 }
 
+// A host name too long for the list keeps its beginning and its end on the screen; the text a
+// program reads back stays the entry's own.
+TEST_F(ListBoxTest, AnEntryShownAsALongNameIsCutInTheMiddle) {
+  const std::string shown = reinterpret_cast<const char*>(u8"2024-06-11-nifty-afternoon-session ニフティ.log");
+  ASSERT_EQ(ListBox_AddStringShownAs(list(kMultiple), "2024-0~1.LOG", shown), 0);
+  auto* widget = static_cast<QListWidget*>(list(kMultiple));
+  EXPECT_EQ(texts(kMultiple), std::vector<std::string>{"2024-0~1.LOG"});
+  EXPECT_EQ(widget->item(0)->text(), QString::fromStdString(shown));
+  EXPECT_EQ(widget->item(0)->toolTip(), QString::fromStdString(shown));
+  EXPECT_EQ(widget->textElideMode(), Qt::ElideMiddle);
+  // Wider than the list: what is drawn is cut to it.
+  EXPECT_GT(widget->fontMetrics().horizontalAdvance(widget->item(0)->text()), widget->viewport()->width());
+}
+
 TEST_F(ListBoxTest, SelectionsOfAMultipleList) {
   HWND files = list(kMultiple);
   for (const char* s : {"A", "B", "C", "D"}) ListBox_AddString(files, s);
