@@ -1,0 +1,141 @@
+// The desktop program in a folder of captures named as Linux users name them: the real snipex
+// under Xvfb and openbox lists every one by its name, shows a folder of a long name by that
+// name, and splits a long-named log chosen by real pointer events under the host's names (the
+// log replaced by its rest, the old log kept as NAME.bak). Every wait polls the program's
+// report of its windows (SNIPEX_WINDOW_REPORT) against a deadline, then kills the program.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/desktop/window_report.h"
+#include "tests/desktop/x_session.h"
+#include "tests/testing/temp_prefix.h"
+#include "tests/testing/tree_listing.h"
+
+namespace {
+
+using desktop_testing::Control;
+using desktop_testing::Entry;
+using desktop_testing::Report;
+using desktop_testing::Window;
+
+constexpr int kPatienceMs = 90000;  // a bound for a program that went wrong, not a measurement
+constexpr int kPollMs = 20;
+enum : int { kRun = 1, kDirectoryList = 307, kFileList = 309 };
+const std::string kMain = "Snipex";
+const std::string kProgress = "Snipex実行状況";
+
+const char* utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+const std::string kLongLog = "2024-06-11-nifty-afternoon-session.log";
+const std::string kLongBackup = "2024-06-11-nifty-afternoon-session.bak";
+const std::string kLog = "hi\r\nNo.1 alpha\r\nbody\r\nEND\r\nbye\r\n";
+
+long long now_ms() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+const Entry* entry_named(const Report& r, int list, const std::string& text) {
+  const Window* main = r.window(kMain);
+  const Control* c = main ? main->control(list) : nullptr;
+  if (!c) return nullptr;
+  auto found = std::find_if(c->entries.begin(), c->entries.end(), [&](const Entry& e) { return e.text == text; });
+  return found == c->entries.end() ? nullptr : &*found;
+}
+
+class LongNamesOnTheDesktop : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(x_.error(), "");
+    for (const char* dir : {"LOGS/My Capture Logs", "OUT", "SCR"}) prefix_.make_dir(prefix_.host(dir));
+    prefix_.write(prefix_.host("SCR/T.SCR"), "No.# *\t//OPEN $1.TXT\r\n\r\nEND\t//CLOSE\r\n");
+    prefix_.write(prefix_.root() + "/drive_c/windows/snipex.ini",
+                  "[Snipex]\r\nLogDisp=1\r\nOutDir=C:\\OUT\\\r\nScript=C:\\SCR\\T.SCR\r\nEditor=Z:\\bin\\true\r\n"
+                  "Browser=Z:\\bin\\true\r\nInterval=50\r\nUnit=10\r\nLogPath=c:\\logs\\*.*\r\nSort=1\r\n");
+    report_ = prefix_.root() + "/windows.report";
+  }
+  void TearDown() override {
+    if (program_ > 0 && desktop_testing::exit_status_if_ended(program_) < 0) {
+      kill(program_, SIGKILL);
+      waitpid(program_, nullptr, 0);
+    }
+  }
+
+  void start() {
+    program_ = desktop_testing::spawn({SNIPEX_PROGRAM},
+                                      {"DISPLAY=" + x_.display_name(), "SNIPEX_PREFIX=" + prefix_.root(),
+                                       "SNIPEX_WINDOW_REPORT=" + report_, "QT_QPA_PLATFORM=xcb",
+                                       "XDG_RUNTIME_DIR=" + prefix_.root(),
+                                       "LSAN_OPTIONS=suppressions=" SNIPEX_LEAK_SUPPRESSIONS});
+  }
+
+  // Polls the report until `done` holds of it; false, with the reason, when the program ended
+  // first or the deadline passed (the program is then killed).
+  [[nodiscard]] bool wait_for(const std::string& what, const std::function<bool(const Report&)>& done) {
+    for (long long deadline = now_ms() + kPatienceMs; now_ms() < deadline;) {
+      if (program_ > 0 && desktop_testing::read_report(report_, seen_) && done(seen_)) return true;
+      if (program_ <= 0 || desktop_testing::exit_status_if_ended(program_) >= 0) {
+        program_ = -1;
+        ADD_FAILURE() << "the program is not running while waiting for " << what;
+        return false;
+      }
+      timespec t{0, kPollMs * 1000000L};
+      nanosleep(&t, nullptr);
+    }
+    ADD_FAILURE() << "waited " << kPatienceMs / 1000 << " s for " << what << ", then killed the program";
+    return false;
+  }
+
+  desktop_testing::XSession x_;
+  testing_support::TempPrefix prefix_;
+  std::string report_;
+  pid_t program_ = -1;
+  Report seen_;
+};
+
+TEST_F(LongNamesOnTheDesktop, EveryLogIsListedByItsNameAndALongOneIsSplitByPointer) {
+  const std::vector<std::string> names = {"A.LOG", kLongLog, "session.2024.log", utf8(u8"ニフティ 6月.txt"),
+                                          utf8(u8"log🎉.txt")};
+  for (const std::string& name : names) prefix_.write(prefix_.host("LOGS/" + name), kLog);
+  testing_support::TreeListing before = testing_support::list_tree(prefix_.host("LOGS"));
+  start();
+  ASSERT_TRUE(wait_for("the main window listing every log by its name", [&](const Report& r) {
+    const Window* main = r.window(kMain);
+    if (!main || !main->active) return false;
+    for (const std::string& name : names)
+      if (!entry_named(r, kFileList, name)) return false;
+    return entry_named(r, kDirectoryList, "[My Capture Logs]") != nullptr;
+  }));
+  x_.click(entry_named(seen_, kFileList, kLongLog)->place.centre());
+  ASSERT_TRUE(wait_for("the long log selected", [&](const Report& r) {
+    const Entry* e = entry_named(r, kFileList, kLongLog);
+    return e && e->selected && r.window(kMain)->control(kFileList)->state == 1;
+  }));
+  x_.click(seen_.window(kMain)->control(kRun)->place.centre());
+  ASSERT_TRUE(wait_for("the batch over, its backup listed", [&](const Report& r) {
+    const Window* main = r.window(kMain);
+    return main && main->enabled && !r.window(kProgress) && entry_named(r, kFileList, kLongBackup);
+  }));
+  EXPECT_EQ(prefix_.read(prefix_.host("LOGS/" + kLongLog)), "hi\r\nEND\r\nbye\r\n");
+  EXPECT_EQ(prefix_.read(prefix_.host("LOGS/" + kLongBackup)), kLog);
+  EXPECT_EQ(prefix_.read(prefix_.host("OUT/alpha.TXT")), "No.1 alpha\r\nbody\r\n");
+  // Nothing else in the folder: no file under the alias, no rest left beside it; the journal's
+  // own link to the old log goes with the journal.
+  testing_support::TreeListing after = testing_support::list_tree(prefix_.host("LOGS"));
+  for (auto it = after.begin(); it != after.end();)
+    it = it->first.rfind(".snipex-kept.", 0) == 0 ? after.erase(it) : std::next(it);
+  EXPECT_EQ(testing_support::tree_changes(before, after, {kLongLog, kLongBackup}), "");
+}
+
+}  // namespace
