@@ -44,7 +44,7 @@ _snipex_split()
         return
     fi
 
-    # The logs: any file, as a log's name only has to be an 8.3 name.
+    # The logs: any file, whatever its name.
     _filedir
 } &&
     complete -F _snipex_split snipex-split
