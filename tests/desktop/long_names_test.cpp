@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/run_program.h"
 #include "tests/desktop/window_report.h"
 #include "tests/desktop/x_session.h"
 #include "tests/testing/temp_prefix.h"
@@ -39,12 +40,6 @@ const char* utf8(const char8_t* text) { return reinterpret_cast<const char*>(tex
 const std::string kLongLog = "2024-06-11-nifty-afternoon-session.log";
 const std::string kLongBackup = "2024-06-11-nifty-afternoon-session.bak";
 const std::string kLog = "hi\r\nNo.1 alpha\r\nbody\r\nEND\r\nbye\r\n";
-
-long long now_ms() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
 
 const Entry* entry_named(const Report& r, int list, const std::string& text) {
   const Window* main = r.window(kMain);
@@ -83,7 +78,7 @@ class LongNamesOnTheDesktop : public testing::Test {
   // Polls the report until `done` holds of it; false, with the reason, when the program ended
   // first or the deadline passed (the program is then killed).
   [[nodiscard]] bool wait_for(const std::string& what, const std::function<bool(const Report&)>& done) {
-    for (long long deadline = now_ms() + kPatienceMs; now_ms() < deadline;) {
+    for (long long deadline = testing_support::monotonic_ms() + kPatienceMs; testing_support::monotonic_ms() < deadline;) {
       if (program_ > 0 && desktop_testing::read_report(report_, seen_) && done(seen_)) return true;
       if (program_ <= 0 || desktop_testing::exit_status_if_ended(program_) >= 0) {
         program_ = -1;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "tests/cli/run_program.h"
@@ -30,6 +31,14 @@ void CaseFolder::write_files(const Files& files) {
     write(name, bytes);
     if (name.rfind("logs/", 0) == 0) testing_support::set_host_mtime(path(name), 1993, 5, 25, 21, minute++, 0);
   }
+}
+
+void CaseFolder::reset(const Files& files) {
+  std::filesystem::remove_all(path("out"));
+  std::filesystem::remove_all(path("logs"));
+  prefix.make_dir(path("out"));
+  prefix.make_dir(path("logs"));
+  write_files(files);
 }
 
 Outcome CaseFolder::split(const std::vector<std::string>& args, const std::vector<std::string>& env) {

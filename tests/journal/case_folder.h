@@ -24,6 +24,8 @@ class CaseFolder : public testing_support::SplitFolder {
  protected:
   /// Writes the files; logs (logs/*) are dated 25 May 1993, 21:00, a minute apart.
   void write_files(const Files& files);
+  /// Empties logs/ and out/ (an earlier case's files and journals) and writes the files.
+  void reset(const Files& files);
   /// Runs snipex-split in the work folder; `env` adds NAME=VALUE entries (the call shim's).
   Outcome split(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
   /// Every entry of the work folder with its checksum, and each file's time of last write.

@@ -61,14 +61,6 @@ std::vector<std::string> names_in(const std::string& dir_path) {
 
 class LongNames : public CaseFolder {
  protected:
-  void reset(const Files& files) {
-    std::filesystem::remove_all(path("out"));
-    std::filesystem::remove_all(path("logs"));
-    prefix.make_dir(path("out"));
-    prefix.make_dir(path("logs"));
-    write_files(files);
-  }
-
   Outcome run(int disposition, const std::string& log) {
     return split({"-q", "-y", "-s", "t.scr", "-o", "out", "-d", std::to_string(disposition), log});
   }
@@ -106,7 +98,9 @@ TEST_F(LongNames, SplitAsUnderAnEightThreeNameAndTakenBack) {
       EXPECT_EQ(outputs(), expected_outputs);
       EXPECT_EQ(read("logs/" + c.name), expected_rest);
       EXPECT_EQ(exists("logs/" + c.backup), disposition == 1);
-      if (disposition == 1) EXPECT_EQ(read("logs/" + c.backup), kLog);
+      if (disposition == 1) {
+        EXPECT_EQ(read("logs/" + c.backup), kLog);
+      }
       // Nothing else: no rest left beside the log, no file under its alias, the others as
       // they were.
       EXPECT_EQ(tree_changes(without_journal(before), without_journal(tree()), {"out", "logs/" + c.name, "logs/" + c.backup}),
@@ -136,7 +130,9 @@ TEST_F(LongNames, TheSummaryTheReportAndTheQuestionsNameTheHostName) {
   EXPECT_NE(report.find("\"name\": \"ni fty.log\", \"dos_path\": null"), std::string::npos) << report;
   EXPECT_EQ(report.find("NIFTY~"), std::string::npos) << report;
   for (const std::string& name : names_in(path("out")))
-    if (name.rfind(".snipex-journal", 0) == 0) EXPECT_EQ(read("out/" + name).find("NIFTY~"), std::string::npos) << name;
+    if (name.rfind(".snipex-journal", 0) == 0) {
+      EXPECT_EQ(read("out/" + name).find("NIFTY~"), std::string::npos) << name;
+    }
   // Split again into the same folder: the question names the log as the user named it.
   reset({{"t.scr", kScript}, {"logs/ni fty.log", kLog}});
   ASSERT_EQ(split({"-q", "-s", "t.scr", "-o", "out", "-d", "0", "logs/ni fty.log"}).status, 0);

@@ -118,14 +118,6 @@ long long records_end(const std::string& journal, long long size, const std::vec
 
 class SyncOrder : public CaseFolder {
  protected:
-  void reset(const Files& files) {
-    std::filesystem::remove_all(path("out"));
-    std::filesystem::remove_all(path("logs"));
-    prefix.make_dir(path("out"));
-    prefix.make_dir(path("logs"));
-    write_files(files);
-  }
-
   // The lines the child wrote of its calls (see CallOrder).
   std::vector<std::string> split_watched(const SyncCase& c) {
     std::string calls = prefix.root() + "/calls.txt";

@@ -50,14 +50,6 @@ struct UndoCase {
 
 class Undo : public CaseFolder {
  protected:
-  void reset(const Files& files) {
-    std::filesystem::remove_all(path("out"));
-    std::filesystem::remove_all(path("logs"));
-    prefix.make_dir(path("out"));
-    prefix.make_dir(path("logs"));
-    write_files(files);
-  }
-
   Outcome run(const UndoCase& c, const std::vector<std::string>& env = {}) {
     std::vector<std::string> args = {"-q", "-s", "t.scr", "-o", "out", "-d", std::to_string(c.disposition)};
     if (c.run_status == 0) args.push_back("-y");  // else the backup question says No
