@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -98,10 +100,9 @@ std::string stem_key(const std::string& cp932_name) {
   return key;
 }
 
-std::string folder_key(const std::string& host_dir) {
-  std::string key = host_dir;
-  while (key.size() > 1 && key.back() == '/') key.pop_back();
-  return key;
+std::string_view folder_key(std::string_view host_dir) {
+  while (host_dir.size() > 1 && host_dir.back() == '/') host_dir.remove_suffix(1);
+  return host_dir;
 }
 
 // The aliases made in one host folder. An alias takes its own name and the names made beside
@@ -112,9 +113,23 @@ struct FolderAliases {
   std::unordered_map<std::string, std::string> host_of;    // by stem_key of the alias
 };
 
-std::unordered_map<std::string, FolderAliases>& aliases() {
-  static std::unordered_map<std::string, FolderAliases> made;
+// Every path the program resolves asks here: a folder is found without a copy of its path.
+struct PathHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+};
+using AliasTable = std::unordered_map<std::string, FolderAliases, PathHash, std::equal_to<>>;
+
+AliasTable& aliases() {
+  static AliasTable made;
   return made;
+}
+
+FolderAliases& aliases_in(const std::string& host_dir) {
+  std::string_view key = folder_key(host_dir);
+  auto found = aliases().find(key);
+  if (found != aliases().end()) return found->second;
+  return aliases().emplace(std::string(key), FolderAliases()).first->second;
 }
 
 // Whether another entry's name has the alias's stem.
@@ -215,14 +230,14 @@ void name_folders(FolderAliases& made, const FolderEntries& entries) {
 }  // namespace
 
 std::string alias_of_entry(const std::string& host_dir, const std::string& host_name, const FolderEntries& entries) {
-  FolderAliases& made = aliases()[folder_key(host_dir)];
+  FolderAliases& made = aliases_in(host_dir);
   if (!made.alias_of.count(host_name)) name_folders(made, entries);
   return make_alias(made, host_name, entries);
 }
 
 void name_long_folders(const std::string& host_dir) {
   FolderEntries entries = FolderEntries::read(host_dir);
-  if (!entries.folders().empty()) name_folders(aliases()[folder_key(host_dir)], entries);
+  if (!entries.folders().empty()) name_folders(aliases_in(host_dir), entries);
 }
 
 std::string long_host_name(const std::string& host_path) {
@@ -231,7 +246,7 @@ std::string long_host_name(const std::string& host_path) {
 }
 
 bool aliased_host_name(const std::string& host_dir, const std::string& dos_name, std::string& host_name) {
-  const std::unordered_map<std::string, FolderAliases>& made = aliases();
+  const AliasTable& made = aliases();
   if (made.empty()) return false;
   auto folder = made.find(folder_key(host_dir));
   if (folder == made.end()) return false;
