@@ -35,7 +35,7 @@ std::string cp932_or_unfit(const std::string& host_name) {
     std::string part;
     size_t failed_at = 0;
     bool whole = platform::utf8_to_cp932_exact(rest, part, failed_at);
-    if (whole) return out + part;
+    if (whole || failed_at >= rest.size()) return out + part;
     // iconv converts up to the character it could not take.
     out += part;
     out += kUnfit;
