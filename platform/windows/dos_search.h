@@ -38,8 +38,9 @@ class FileSearch {
   /// Names kept to 8.3: only entries whose own names are 8.3 names are found.
   FileSearch() = default;
   /// With `long_names`, the others are found too, by the aliases of their names (see
-  /// platform/dos/short_names.h), the pattern matched against the alias and the long name,
-  /// in the byte order of the host names; names that begin with a dot (hidden files) never.
+  /// platform/dos/short_names.h; a search names them in the byte order of the host names), the
+  /// pattern matched against the alias and the long name; names that begin with a dot (hidden
+  /// files) never.
   explicit FileSearch(bool long_names) : long_names_(long_names) {}
 
   /// Starts a search of `path` (a directory, a backslash and a pattern: "C:\LOGS\*.TXT",
