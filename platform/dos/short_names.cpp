@@ -111,6 +111,10 @@ std::string_view folder_key(std::string_view host_dir) {
 struct FolderAliases {
   std::unordered_map<std::string, std::string> alias_of;   // by host name
   std::unordered_map<std::string, std::string> host_of;    // by stem_key of the alias
+  // The number to try first for the aliases of one first alias (by its stem_key): a folder of
+  // thousands of captures named alike would otherwise try every number given before, each
+  // time. A number once given is not given again while the process lives.
+  std::unordered_map<std::string, int> next_number;
 };
 
 // Every path the program resolves asks here: a folder is found without a copy of its path.
@@ -211,12 +215,14 @@ std::string make_alias(FolderAliases& made, const std::string& host_name, const 
     made.host_of.erase(key);
     made.alias_of.erase(known);
   }
-  for (int n = 1; n <= kMostAliasNumber; ++n) {
+  int& next = made.next_number[stem_key(alias_with_number(host_name, 1))];
+  for (int n = std::max(next, 1); n <= kMostAliasNumber; ++n) {
     std::string alias = alias_with_number(host_name, n);
     std::string key = stem_key(alias);
     if (made.host_of.count(key) || taken(key, host_name, entries)) continue;
     made.host_of.emplace(key, host_name);
     made.alias_of.emplace(host_name, alias);
+    next = n + 1;
     return alias;
   }
   return {};
