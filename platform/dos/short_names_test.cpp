@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "platform/dos/dos_names.h"
 #include "tests/testing/temp_prefix.h"
 
@@ -96,6 +100,31 @@ TEST(ShortNames, FoldersAreNamedFirstAndFoundByTheirAliasesAtOnce) {
   // Asked for a file first, the folder still takes the first number.
   EXPECT_EQ(dos::alias_of_entry(other.host("LOGS"), "my logs capture.txt"), "MYLOGS~2.TXT");
   EXPECT_EQ(dos::to_host_folder("C:\\LOGS\\MYLOGS~1"), other.host("LOGS/My Logs"));
+}
+
+// Captures named alike take the numbers one after the other, the base shorter as the number
+// grows, each alias a name of its own.
+TEST(ShortNames, ManyNamesAlikeTakeTheNumbersInTurn) {
+  TempPrefix prefix;
+  std::string dir = prefix.host("LOGS");
+  for (int i = 0; i < 1200; ++i) prefix.write(dir + "/capture session " + std::to_string(1000 + i) + ".log", "x");
+  prefix.write(dir + "/CAPTU~10.LOG", "an 8.3 file of that name");
+  dos::FolderEntries entries = dos::FolderEntries::read(dir);
+  std::set<std::string> aliases;
+  std::vector<std::string> in_order;
+  for (const std::string& name : entries.names()) {
+    if (dos::is_own_dos_name(name)) continue;
+    std::string alias = dos::alias_of_entry(dir, name, entries);
+    EXPECT_TRUE(dos::is_8_3_name(alias)) << alias;
+    aliases.insert(alias);
+    in_order.push_back(alias);
+  }
+  EXPECT_EQ(aliases.size(), 1200u);
+  EXPECT_EQ(in_order[0], "CAPTUR~1.LOG");
+  EXPECT_EQ(in_order[8], "CAPTUR~9.LOG");
+  EXPECT_EQ(in_order[9], "CAPTU~11.LOG");  // CAPTU~10 is another file's
+  EXPECT_EQ(in_order[98], "CAPT~100.LOG");
+  EXPECT_EQ(in_order[1199], "CAP~1201.LOG");
 }
 
 TEST(ShortNames, HostBackupNames) {
