@@ -181,14 +181,16 @@ bool alias_named_now(const std::string& dir, const std::string& wanted, std::str
   return aliased_host_name(dir, wanted, aliased) && is_directory(join_host(dir, aliased));
 }
 
-// The host name of one component in `dir`: the exact name if it exists, else the long name
-// that it is the alias of, else the first entry that equals it ignoring case, else the name as
-// given (in the host's UTF-8).
+// The host name of one component in `dir`: the long name that it is the alias of, else the
+// exact name if it exists, else the first entry that equals it ignoring case, else the name as
+// given (in the host's UTF-8). An alias is the name of its file for as long as it lives, as a
+// short name is on Windows: a file made later under the same name does not take it over (the
+// next listing gives the long file another alias).
 Match match_component(const std::string& dir, const std::string& comp, bool folder) {
   std::string wanted = without_empty_extension(comp);
   std::string host_name = cp932_to_utf8(wanted);
-  if (exists(join_host(dir, host_name))) return {host_name, true};
   if (std::string aliased; aliased_host_name(dir, wanted, aliased)) return {aliased, false};
+  if (exists(join_host(dir, host_name))) return {host_name, true};
   // A folder that collects thousands of output files would otherwise be read through for
   // every file created in it.
   if (find_ignoring_case(dir, wanted) == Presence::kAbsent) {
@@ -284,7 +286,7 @@ Resolved resolve_unpinned(const char* dos_path, bool folder_at_end) {
     std::string wanted = without_empty_extension(p.parts.back());
     std::string host_name = cp932_to_utf8(wanted);
     std::string exact = join_host(*folder, host_name);
-    if (std::string aliased; aliased_host_name(*folder, wanted, aliased) && !exists(exact))
+    if (std::string aliased; aliased_host_name(*folder, wanted, aliased))
       return {join_host(*folder, aliased), Existence::kUnknown};
     Presence presence = find_ignoring_case(*folder, wanted);
     if (presence == Presence::kAbsent) {

@@ -33,7 +33,8 @@ std::string current_dir(char letter);
 /// the path is not an existing directory.
 bool change_dir(const char* dos_path);
 
-/// The host path of a DOS path; components are matched case-insensitively, exact match first.
+/// The host path of a DOS path; components are matched case-insensitively, exact match first
+/// (but for the aliases of long names, which come before all: platform/dos/short_names.h).
 /// A component that does not exist keeps the case it was given (it names a file to create).
 std::string to_host(const char* dos_path);
 /// The host path of a DOS path that names a folder: the same, but that a last component of a

@@ -74,7 +74,8 @@ bool is_own_dos_name(const std::string& host_name);
 std::string long_host_name(const std::string& host_path);
 
 /// The host name that the DOS name `dos_name` (a component of a path) stands for in the host
-/// folder `host_dir`: an alias made in this process, or a name made beside it from the alias;
+/// folder `host_dir`, before any file of that very name: an alias made in this process, or a
+/// name made beside it from the alias;
 /// false for any other name.
 bool aliased_host_name(const std::string& host_dir, const std::string& dos_name, std::string& host_name);
 

@@ -79,6 +79,13 @@ TEST(ShortNames, AnAliasAndTheNamesBesideItLeadToTheHostNames) {
   EXPECT_EQ(dos::to_host("C:\\LOGS\\2024-0~1.RST"), dir + "/2024-0~1.RST");
   EXPECT_EQ(dos::to_host("C:\\LOGS\\2024-0~2.TXT"), dir + "/2024-0~2.TXT");
   EXPECT_TRUE(dos::exists_on_host("C:\\LOGS\\2024-0~2.LOG"));
+  // A file made since under the alias does not take it over; the next listing gives the long
+  // file another alias.
+  prefix.write(dir + "/2024-0~2.LOG", "made later");
+  EXPECT_EQ(dos::to_host("C:\\LOGS\\2024-0~2.LOG"), dir + "/2024-06-11-nifty.log");
+  EXPECT_EQ(dos::alias_of_entry(dir, "2024-06-11-nifty.log"), "2024-0~3.LOG");
+  EXPECT_EQ(dos::to_host("C:\\LOGS\\2024-0~2.LOG"), dir + "/2024-0~2.LOG");
+  EXPECT_EQ(dos::to_host("C:\\LOGS\\2024-0~3.bak"), dir + "/2024-06-11-nifty.bak");
 }
 
 // A path remembered from another run of the program leads through a folder's alias before
