@@ -14,6 +14,7 @@
 #include "engine/index_update.h"
 #include "platform/dos/dos_file_system.h"
 #include "platform/cp932/cp932.h"
+#include "platform/cp932/terminal_text.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/short_names.h"
 #include "platform/seam/host_files.h"
@@ -57,11 +58,11 @@ std::vector<std::string> first_lines(const std::string& host, long long size) {
 }  // namespace
 
 std::string shown_name(const LogAccount& log) {
-  return log.long_name.empty() ? platform::cp932_to_utf8(log.name) : log.long_name;
+  return log.long_name.empty() ? platform::cp932_to_utf8(log.name) : platform::escape_controls(log.long_name);
 }
 
 std::string shown_backup_name(const LogAccount& log) {
-  if (!log.long_name.empty()) return dos::with_host_extension(log.long_name, "bak");
+  if (!log.long_name.empty()) return platform::escape_controls(dos::with_host_extension(log.long_name, "bak"));
   size_t dot = log.name.find_last_of('.');
   return platform::cp932_to_utf8((dot == std::string::npos ? log.name : log.name.substr(0, dot)) + ".bak");
 }

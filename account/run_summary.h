@@ -54,9 +54,10 @@ struct LogAccount {
 };
 
 /// The log's name as a person knows it, in UTF-8: its host name where the run knew it by an
-/// alias, else the name the run knew it by.
+/// alias (control characters as \xHH: a host name may hold any), else the name the run knew it
+/// by.
 std::string shown_name(const LogAccount& log);
-/// The name of its backup (NAME.bak) as shown_name gives the log's, in UTF-8.
+/// The name of its backup (NAME.bak) as shown_name gives the log's.
 std::string shown_backup_name(const LogAccount& log);
 
 /// The whole run, every file counted once: created by its first log, or appended to.

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "platform/cp932/cp932.h"
-#include "platform/cp932/terminal_text.h"
 #include "support/settings.h"
 
 namespace {
@@ -45,7 +44,7 @@ std::string heading(const LogAccount& log, const Words& w) {
     ++(o.created ? created : appended);
     updates += o.changes.updates;
   }
-  return printed("%s: %s %s into %s (%d new, %d appended), %s, %s of rest\n", platform::escape_controls(shown_name(log)).c_str(),
+  return printed("%s: %s %s into %s (%d new, %d appended), %s, %s of rest\n", shown_name(log).c_str(),
                  plural(log.lines, "line", "lines").c_str(), w.split,
                  plural(created + appended, "file", "files").c_str(), created, appended,
                  plural(updates, "index update", "index updates").c_str(),
@@ -79,7 +78,7 @@ std::string disposition_text(const LogAccount& log, const Words& w) {
     case kLeaveLog:
       return is + "left as it was; its rest dropped";
     case kBackupLog:
-      return is + "replaced by its rest; the old log kept as " + platform::escape_controls(shown_backup_name(log)) +
+      return is + "replaced by its rest; the old log kept as " + shown_backup_name(log) +
              (log.backup_replaced ? " (over an older one)" : "");
     case kReplaceLog:
       return is + "replaced by its rest";

@@ -8,7 +8,6 @@
 
 #include "cli/run_account.h"
 #include "cli/run_report.h"
-#include "platform/cp932/terminal_text.h"
 #include "platform/dos/dos_names.h"
 
 namespace {
@@ -50,7 +49,7 @@ void RunRecords::log_not_reached(const std::string& dos_path, const std::string&
 void RunRecords::log_starting(const std::string& dos_path, const std::string& name, const std::string& host_path,
                               int disposition) {
   summary_.log_starting(dos_path, name, host_path, disposition);
-  if (trace_) trace_->log_starting(platform::escape_controls(shown_name(summary_.logs().back())));
+  if (trace_) trace_->log_starting(shown_name(summary_.logs().back()));
   if (journal_) journal_->log_starting(dos_path.c_str());
 }
 

@@ -131,7 +131,7 @@ std::string output_json(const OutputAccount& o) {
 
 std::string log_json(const LogAccount& log) {
   return Object()
-      .add("name", quoted(shown_name(log)))
+      .add("name", log.long_name.empty() ? cp932(log.name) : quoted(log.long_name))
       // An alias is the run's own, and may be another the next time: none is kept.
       .add("dos_path", log.long_name.empty() ? cp932(log.dos_path) : std::string("null"))
       .add("host_path", quoted(log.host_path))
