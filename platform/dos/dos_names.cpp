@@ -172,7 +172,7 @@ struct Match {
 };
 
 // A folder named by an alias that this process has not made yet (a path remembered from the
-// last time the program ran, "C:\\LOGS\\MYLOGS~1"): the folder's subfolders of long names are
+// last time the program ran, "C:\LOGS\MYLOGS~1"): the folder's subfolders of long names are
 // named, and the alias looked up again. Files are never named this way: an OPEN of a name with
 // a "~" must not find a long file that nothing had named.
 bool alias_named_now(const std::string& dir, const std::string& wanted, std::string& aliased) {

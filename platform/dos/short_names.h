@@ -59,7 +59,7 @@ std::string dos_name_of_entry(const std::string& host_dir, const std::string& ho
 /// while no entry comes to take one of its names. Before the first alias of a file is made,
 /// the folder's subfolders of long names are named, in byte order: a folder's alias depends on
 /// the folder's names alone, so that a path remembered from an earlier run of the program
-/// ("C:\\LOGS\\MYLOGS~1") leads to the same folder while its names stay as they were.
+/// ("C:\LOGS\MYLOGS~1") leads to the same folder while its names stay as they were.
 std::string alias_of_entry(const std::string& host_dir, const std::string& host_name);
 std::string alias_of_entry(const std::string& host_dir, const std::string& host_name, const FolderEntries& entries);
 
