@@ -54,8 +54,9 @@ std::string dos_name_of_entry(const std::string& host_dir, const std::string& ho
                               const FolderEntries& entries);
 
 /// The alias of the entry, whatever its own name; empty when every number is taken. Its number
-/// is the first whose names (the alias, and NAME.bak and NAME.rst made from it) meet no other
-/// entry's names nor another alias's: the stems differ ignoring case. It is made once and kept
+/// is the first, after those this process gave to names alike, whose names (the alias, and
+/// NAME.bak and NAME.rst made from it) meet no other entry's names nor another alias's: the
+/// stems differ ignoring case. It is made once and kept
 /// while no entry comes to take one of its names. Before the first alias of a file is made,
 /// the folder's subfolders of long names are named, in byte order: a folder's alias depends on
 /// the folder's names alone, so that a path remembered from an earlier run of the program
@@ -75,8 +76,7 @@ std::string long_host_name(const std::string& host_path);
 
 /// The host name that the DOS name `dos_name` (a component of a path) stands for in the host
 /// folder `host_dir`, before any file of that very name: an alias made in this process, or a
-/// name made beside it from the alias;
-/// false for any other name.
+/// name made beside it from the alias; false for any other name.
 bool aliased_host_name(const std::string& host_dir, const std::string& dos_name, std::string& host_name);
 
 /// The host name with its last extension replaced by `ext` (no dot), or `ext` added where the
