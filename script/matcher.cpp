@@ -242,6 +242,27 @@ bool is_exact_byte(char c) {
   }
 }
 
+// How many of the first `length` bytes of a star's word the elements that match the word
+// again after its search would take exactly as they stand, capturing nothing: single bytes
+// without a meaning of their own, capitals other than Z (the search found them as they are),
+// and double-byte characters whose second byte is in the word. A lead byte that ends the
+// pattern stands alone as a literal.
+std::size_t bytes_as_is(const char* word, std::size_t length) {
+  std::size_t i = 0;
+  while (i < length) {
+    char c = word[i];
+    if (is_lead_byte(c) && word[i + 1]) {
+      if (i + 1 >= length) break;  // its second byte would be the blank after the word
+      i += 2;
+    } else if (is_exact_byte(c) || (is_capital(c) && c != 'Z')) {
+      ++i;
+    } else {
+      break;
+    }
+  }
+  return i;
+}
+
 // Every star that a word follows, whether or not matching will meet it as an element (one
 // inside quotes is not): a star word too many is never looked at.
 void prepare_star_words(PreparedPattern& prepared) {
@@ -253,6 +274,25 @@ void prepare_star_words(PreparedPattern& prepared) {
     prepared.star_words[prepared.star_word_count++] = {static_cast<std::uint16_t>(at), static_cast<std::uint16_t>(search.length),
                                                        static_cast<std::uint16_t>(search.rare)};
   }
+  if (prepared.star_word_count > 0 && prepared.star_words[0].at == 0) {
+    prepared.leading_word = true;
+    prepared.word_as_is = static_cast<std::uint16_t>(bytes_as_is(prepared.text + 1, prepared.star_words[0].length));
+  }
+}
+
+// A pattern that begins with a star's word: the search comes first and alone, as
+// match_star_search makes it, and the matching goes on after the bytes of the word that need
+// no second compare.
+bool match_after_leading_word(const PreparedPattern& pattern, const char* line, std::size_t length, VAR& vars) {
+  const PreparedPattern::StarWord& star = pattern.star_words[0];
+  const char* word = pattern.text + 1;
+  const char* found = find_word(line, line + length, word, {star.length, star.rare});
+  if (!found || found == line) return false;
+  vars.add_capture(line, static_cast<std::size_t>(found - line));
+  Cursors at{pattern, word + pattern.word_as_is, found + pattern.word_as_is, line + length, vars};
+  while (*at.pattern)
+    if (!match_element(at)) return false;
+  return true;
 }
 
 }  // namespace
@@ -284,6 +324,7 @@ bool match_line(const char* pattern, const char* line, std::size_t length, VAR& 
 // pattern byte is.
 bool match_line(const PreparedPattern& pattern, const char* line, std::size_t length, VAR& vars) {
   if (!line || length == 0 || line[length - 1] != '\n') return false;
+  if (pattern.leading_word) return match_after_leading_word(pattern, line, length, vars);
   if (length < pattern.exact || std::memcmp(line, pattern.text, pattern.exact) != 0) return false;
   Cursors at{pattern, pattern.text + pattern.exact, line + pattern.exact, line + length, vars};
   while (*at.pattern)

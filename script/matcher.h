@@ -27,6 +27,12 @@ struct PreparedPattern {
   std::uint16_t exact = 0;
   std::uint8_t star_word_count = 0;
   StarWord star_words[kStarWords] = {};
+  /// The pattern begins with a star and a word (star_words[0]): a line that does not hold the
+  /// word past its first byte fails on the search alone, before anything reaches VAR. Once it
+  /// is found, the first `word_as_is` bytes of the word, which matched again as elements would
+  /// compare only as themselves and capture nothing, are not compared a second time.
+  bool leading_word = false;
+  std::uint16_t word_as_is = 0;
 };
 
 PreparedPattern prepare_pattern(const char* pattern);

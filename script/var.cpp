@@ -82,6 +82,10 @@ void VAR::clear() {
 
 void VAR::set_line(const char* line) {
   capture_count_ = 0;
+  keep_line(line);
+}
+
+void VAR::keep_line(const char* line) {
   has_line_ = line != nullptr;
   if (!line) return;
   std::size_t length = strnlen(line, kVarLineSize - 1);

@@ -38,6 +38,10 @@ class VAR {
   void set_line(const char* line);
   /// Empties the capture slots; the current line stays.
   void clear_captures() { capture_count_ = 0; }
+  /// Makes a copy of `line` the current line as set_line does, but keeps the captures: those
+  /// of the block just matched on it. Trying a block needs nothing of VAR but the slots, so the
+  /// line is handed over only to the block chosen.
+  void keep_line(const char* line);
   /// Puts the next capture into the next free slot; the eleventh and later are dropped.
   /// At most 255 bytes are kept.
   void add_capture(const char* text);
