@@ -219,7 +219,7 @@ File* run_blocks(SplitEngine& e, File* current_output, int& to_output, AbortMode
   bool matched = false;
   int b = e.scripts.next_candidate(first, -1);
   for (; b >= 0; b = e.scripts.next_candidate(first, b)) {
-    if (!e.scripts.may_match_start(b, line)) continue;
+    if (!e.scripts.may_match_start(b, line, length)) continue;
     e.scripts.select_block(b);
     if ((matched = block_matches(e, line, length))) break;
   }

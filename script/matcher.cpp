@@ -281,17 +281,16 @@ void prepare_star_words(PreparedPattern& prepared) {
 }
 
 // A pattern that begins with a star's word: the search comes first and alone, as
-// match_star_search makes it, and the matching goes on after the bytes of the word that need
+// match_star_search makes it, and the cursors then stand after the bytes of the word that need
 // no second compare.
-bool match_after_leading_word(const PreparedPattern& pattern, const char* line, std::size_t length, VAR& vars) {
-  const PreparedPattern::StarWord& star = pattern.star_words[0];
-  const char* word = pattern.text + 1;
-  const char* found = find_word(line, line + length, word, {star.length, star.rare});
-  if (!found || found == line) return false;
-  vars.add_capture(line, static_cast<std::size_t>(found - line));
-  Cursors at{pattern, word + pattern.word_as_is, found + pattern.word_as_is, line + length, vars};
-  while (*at.pattern)
-    if (!match_element(at)) return false;
+bool pass_leading_word(Cursors& at) {
+  const PreparedPattern::StarWord& star = at.prepared.star_words[0];
+  const char* word = at.pattern + 1;
+  const char* found = find_word(at.line, at.line_end, word, {star.length, star.rare});
+  if (!found || found == at.line) return false;
+  at.vars.add_capture(at.line, static_cast<std::size_t>(found - at.line));
+  at.pattern = word + at.prepared.word_as_is;
+  at.line = found + at.prepared.word_as_is;
   return true;
 }
 
@@ -324,12 +323,24 @@ bool match_line(const char* pattern, const char* line, std::size_t length, VAR& 
 // pattern byte is.
 bool match_line(const PreparedPattern& pattern, const char* line, std::size_t length, VAR& vars) {
   if (!line || length == 0 || line[length - 1] != '\n') return false;
-  if (pattern.leading_word) return match_after_leading_word(pattern, line, length, vars);
-  if (length < pattern.exact || std::memcmp(line, pattern.text, pattern.exact) != 0) return false;
-  Cursors at{pattern, pattern.text + pattern.exact, line + pattern.exact, line + length, vars};
+  Cursors at{pattern, pattern.text, line, line + length, vars};
+  if (pattern.leading_word) {
+    if (!pass_leading_word(at)) return false;
+  } else {
+    if (length < pattern.exact || std::memcmp(line, pattern.text, pattern.exact) != 0) return false;
+    at.pattern += pattern.exact;
+    at.line += pattern.exact;
+  }
   while (*at.pattern)
     if (!match_element(at)) return false;
   return true;
+}
+
+bool may_hold_leading_word(const PreparedPattern& pattern, const char* line, std::size_t length) {
+  if (!line) return false;
+  const PreparedPattern::StarWord& star = pattern.star_words[0];
+  const char* found = find_word(line, line + length, pattern.text + 1, {star.length, star.rare});
+  return found && found != line;
 }
 
 unsigned first_pair(const char* pattern) {

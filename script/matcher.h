@@ -45,6 +45,11 @@ bool match_line(const char* pattern, const char* line, VAR& vars);
 /// The same for a line of `length` bytes, none of them zero, followed by a zero byte.
 bool match_line(const char* pattern, const char* line, std::size_t length, VAR& vars);
 bool match_line(const PreparedPattern& pattern, const char* line, std::size_t length, VAR& vars);
+/// For a pattern that begins with a star's word (`leading_word`): false when the line of
+/// `length` bytes (nullptr: none) cannot match it, not holding the word past its first byte.
+/// The search alone, nothing handed to VAR: how a block that looks for a word in every line
+/// fails on the lines without it.
+bool may_hold_leading_word(const PreparedPattern& pattern, const char* line, std::size_t length);
 /// The bytes that a line matched by `pattern` can begin with: `match_line` is false for every
 /// line whose first byte is not in the set, whatever follows it. The set may hold more.
 ByteSet first_bytes(const char* pattern);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,81 @@ TEST(Matcher, StarFieldsAndSearches) {
       {"'*x'*x", "*xyx\n", true, {"y"}},
   };
   for (const auto& c : cases) check(c);
+}
+
+// A pattern that begins with a star's word is prepared to search for the word before anything
+// else: each case gives what the element by element matching gives (the same pattern with the
+// search not put first), and a line the search alone refuses matches nothing.
+TEST(Matcher, ALeadingStarWordIsSearchedForFirst) {
+  struct Case {
+    MatchCase match;
+    std::uint16_t as_is;  // bytes of the word not compared again once it is found
+  };
+  // 至急 and 緊急連絡 as bytes, so that every build sees code page 932 text.
+  const std::string urgent = "\x8E\x8A\x8B\x7D";
+  const std::string notice = "\x8B\xD9\x8B\x7D\x98\x41\x97\x8D";
+  const std::string p_urgent = "*" + urgent, p_notice_star = "*" + notice + "*";
+  const std::string at_start = urgent + "abc\n", in_middle = "ab" + urgent + "cd\n", at_end = "ab" + urgent + "\n";
+  const std::string twice = "x" + urgent + "y" + urgent + "\n";
+  // 0x88 0x8E is one character; the word's first byte 0x8E is its second byte, and a search of
+  // bytes finds the word there all the same.
+  const std::string across = "\x88\x8E\x8A\x8B\x7D\n";
+  const std::string notice_star = "a" + notice + "*b c\n", notice_alone = "a" + notice + " b\n";
+  const std::string p_then = "*" + urgent + " #";
+  const std::string then_number = "q" + urgent + " 12\n", then_text = "q" + urgent + " xy\n";
+  const Case cases[] = {
+      {{p_urgent.c_str(), at_start.c_str(), false, {}}, 4},  // at the line's start: the star is empty
+      {{p_urgent.c_str(), in_middle.c_str(), true, {"ab"}}, 4},
+      {{p_urgent.c_str(), at_end.c_str(), true, {"ab"}}, 4},
+      {{p_urgent.c_str(), "abcdef\n", false, {}}, 4},
+      {{p_urgent.c_str(), twice.c_str(), true, {"x"}}, 4},
+      {{p_urgent.c_str(), across.c_str(), true, {"\x88"}}, 4},
+      {{p_urgent.c_str(), "x\x8E\x8A\x8B", false, {}}, 4},  // no newline
+      {{p_urgent.c_str(), nullptr, false, {}}, 4},
+      // The word runs to a blank, the second star with it: the star then takes its field.
+      {{p_notice_star.c_str(), notice_star.c_str(), true, {"a", "*b"}}, 8},
+      {{p_notice_star.c_str(), notice_alone.c_str(), false, {}}, 8},
+      {{p_then.c_str(), then_number.c_str(), true, {"q", "12"}}, 4},
+      {{p_then.c_str(), then_text.c_str(), false, {"q"}}, 4},
+      {{"*ab *", "xab yz\n", true, {"x", "yz"}}, 2},
+      {{"*AB", "xAB\n", true, {"x"}}, 2},  // found as they stand, capitals compare again as themselves
+      {{"*AB", "xab\n", false, {}}, 2},
+      // Elements with a meaning of their own in the word are matched again after the search.
+      {{"*aZ", "xaZ\n", false, {"x"}}, 1},
+      {{"*a9", "xa9\n", true, {"x", "9"}}, 1},
+      {{"*a?", "xa?\n", true, {"x", "?"}}, 1},
+      {{"*a%b", "xa%b\n", false, {"x"}}, 1},
+      {{"*\n", "a b\n", true, {"a b"}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "pattern [" << c.match.pattern << "] line ["
+                                      << (c.match.line ? c.match.line : "<none>") << "]");
+    PreparedPattern prepared = prepare_pattern(c.match.pattern);
+    ASSERT_TRUE(prepared.leading_word);
+    EXPECT_EQ(prepared.word_as_is, c.as_is);
+    check(c.match);
+    std::string copy = c.match.line ? c.match.line : "";
+    const char* line = c.match.line ? copy.c_str() : nullptr;
+    PreparedPattern element_by_element = prepared;
+    element_by_element.leading_word = false;
+    VAR searched, walked;
+    bool matched = match_line(prepared, line, copy.size(), searched);
+    EXPECT_EQ(matched, match_line(element_by_element, line, copy.size(), walked));
+    EXPECT_EQ(captures_of(searched), captures_of(walked));
+    if (!may_hold_leading_word(prepared, line, copy.size())) EXPECT_FALSE(matched);
+    if (matched) EXPECT_TRUE(may_hold_leading_word(prepared, line, copy.size()));
+  }
+  for (const char* other : {"ab*c", "* x", "*", "'*x'*x", "\\*ab"}) EXPECT_FALSE(prepare_pattern(other).leading_word) << other;
+}
+
+// The search alone hands nothing to VAR: the captures of a line it refuses stay as they were.
+TEST(Matcher, ALineWithoutTheLeadingWordLeavesTheCapturesAlone) {
+  VAR vars;
+  vars.set_line("No.7 x\n");
+  ASSERT_TRUE(match_line("No.# *", "No.7 x\n", vars));
+  EXPECT_FALSE(match_line("*word", "no such thing\n", vars));
+  EXPECT_FALSE(match_line("*word", "words first\n", vars));
+  EXPECT_EQ(captures_of(vars), (std::vector<std::string>{"7", "x"}));
 }
 
 // A pattern with more star words than are prepared searches the later ones all the same.

@@ -73,6 +73,7 @@ void ScriptStore::prepare_block(int block) {
 void ScriptStore::add_candidate(int block) {
   prepare_block(block);
   first_pairs[block] = static_cast<uint16_t>(first_pair(pattern_area + first_pattern[block]));
+  word_first[block] = lines[block] > 0 && prepared[block * kMaxLines].leading_word;
   ByteSet bytes = first_bytes(pattern_area + first_pattern[block]);
   for (int c = 0; c < 256; ++c)
     if (bytes.test(static_cast<size_t>(c))) candidates[c][block / 64] |= uint64_t{1} << (block % 64);

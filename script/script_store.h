@@ -77,13 +77,16 @@ class ScriptStore {
     return block_count > 64 ? next_candidate_after(first, 64) : -1;
   }
   /// False when the first pattern text of `block` begins with a double-byte character that
-  /// `line` does not begin with: the block would fail on it. A candidate (see next_candidate)
+  /// `line` (of `length` bytes) does not begin with, or with a star's word that the line does
+  /// not hold past its first byte: the block would fail on it. A candidate (see next_candidate)
   /// for which it is true may match.
-  bool may_match_start(int block, const char* line) const {
+  bool may_match_start(int block, const char* line, int length) const {
     unsigned pair = first_pairs[block];
-    if (pair == 0) return true;
-    return line && static_cast<unsigned char>(line[0]) == pair >> 8 &&
-           static_cast<unsigned char>(line[1]) == (pair & 0xFF);
+    if (pair != 0)
+      return line && static_cast<unsigned char>(line[0]) == pair >> 8 &&
+             static_cast<unsigned char>(line[1]) == (pair & 0xFF);
+    if (!word_first[block]) return true;
+    return may_hold_leading_word(prepared[block * kMaxLines], line, static_cast<size_t>(length));
   }
   /// Makes `block` the current block, as next_block does on reaching it.
   void select_block(int block);
@@ -124,6 +127,8 @@ class ScriptStore {
   uint64_t candidates[256][kBlockWords] = {};
   /// Per block, the double-byte character that its first pattern text begins with, or 0.
   uint16_t first_pairs[kMaxBlocks] = {};
+  /// Per block, whether its first pattern text begins with a star's word, searched for first.
+  bool word_first[kMaxBlocks] = {};
   ScriptReport* report_ = nullptr;
   ScriptEncoding encoding_ = ScriptEncoding::kDetect;
 };
