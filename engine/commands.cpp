@@ -7,6 +7,7 @@
 #include "engine/output_name.h"
 #include "platform/cache/folder_index.h"
 #include "platform/dialogs/progress.h"
+#include "script/expand_form.h"
 #include "script/matcher.h"
 #include "script/var.h"
 #include "support/fatal_error.h"
@@ -94,7 +95,7 @@ class BlockCommands {
       if (*arg == '+') pass_lines(e_, current_, read_number(arg));
       closing_ = true;
     } else if (is("STORE ")) {
-      e_.vars.storeUvar(arg);
+      store(arg);
     } else if (is("SKIP ")) {
       skip(arg);
     } else if (is("SAY ")) {
@@ -150,9 +151,21 @@ class BlockCommands {
     to_output_ = 0;
   }
 
+  // The argument of the command text just taken, as read when the script was loaded.
+  ExpandForm* form_of(const char* arg) {
+    ExpandForm* form = e_.scripts.command_form();
+    return form && form->source() == arg ? form : nullptr;
+  }
+
+  void store(const char* arg) {
+    if (ExpandForm* form = form_of(arg)) e_.vars.storeUvar(*form);
+    else e_.vars.storeUvar(arg);
+  }
+
   void say(const char* arg) {
     char text[kSaySize + 1];
-    e_.vars.expand(text, kSaySize, arg, 0);
+    if (ExpandForm* form = form_of(arg)) e_.vars.expand(*form, text, kSaySize);
+    else e_.vars.expand(text, kSaySize, arg, 0);
     std::strcat(text, "\n");
     if (current_ != e_.routing.rest_output()) e_.output.append(text);
   }

@@ -194,8 +194,7 @@ TEST(Matcher, ALeadingStarWordIsSearchedForFirst) {
     bool matched = match_line(prepared, line, copy.size(), searched);
     EXPECT_EQ(matched, match_line(element_by_element, line, copy.size(), walked));
     EXPECT_EQ(captures_of(searched), captures_of(walked));
-    if (!may_hold_leading_word(prepared, line, copy.size())) EXPECT_FALSE(matched);
-    if (matched) EXPECT_TRUE(may_hold_leading_word(prepared, line, copy.size()));
+    EXPECT_TRUE(!matched || may_hold_leading_word(prepared, line, copy.size()));
   }
   for (const char* other : {"ab*c", "* x", "*", "'*x'*x", "\\*ab"}) EXPECT_FALSE(prepare_pattern(other).leading_word) << other;
 }

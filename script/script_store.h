@@ -3,7 +3,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <vector>
 
+#include "script/expand_form.h"
 #include "script/matcher.h"
 #include "script/script_encoding.h"
 
@@ -59,6 +61,13 @@ class ScriptStore {
     return &prepared[current_block * kMaxLines + pattern_cursor++];
   }
   const char* next_command();
+  /// The argument of the SAY, NSAY or STORE text that next_command returned last, read when
+  /// the script was loaded; nullptr after any other text.
+  ExpandForm* command_form() {
+    if (current_block < 0 || current_block >= block_count || command_cursor < 1 || command_cursor > kMaxLines) return nullptr;
+    int16_t form = form_of[current_block * kMaxLines + command_cursor - 1];
+    return form < 0 ? nullptr : &forms[static_cast<size_t>(form)];
+  }
 
   /// The first block after `block` (-1: from the start) whose first pattern text can match a
   /// line that begins with the byte `first`, or -1. Every block passed over would fail on its
@@ -104,6 +113,7 @@ class ScriptStore {
 
   void add_candidate(int block);
   void prepare_block(int block);
+  void prepare_commands(int block, int count);
   int next_candidate_after(unsigned char first, int from) const;
 
   int16_t current_block = -1;
@@ -129,6 +139,10 @@ class ScriptStore {
   uint16_t first_pairs[kMaxBlocks] = {};
   /// Per block, whether its first pattern text begins with a star's word, searched for first.
   bool word_first[kMaxBlocks] = {};
+  /// The arguments of the script's SAY, NSAY and STORE texts, and kMaxLines places per block:
+  /// where in `forms` the argument of each command text is, -1 for none.
+  std::vector<ExpandForm> forms;
+  int16_t form_of[kMaxBlocks * kMaxLines] = {};
   ScriptReport* report_ = nullptr;
   ScriptEncoding encoding_ = ScriptEncoding::kDetect;
 };

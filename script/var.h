@@ -26,6 +26,8 @@ struct VariableRef {
   std::uint64_t table = 0;  // the name table that `slot` belongs to; 0: none yet
 };
 
+class ExpandForm;
+
 class VAR {
  public:
   VAR();
@@ -60,6 +62,10 @@ class VAR {
   const char* lookup(VariableRef& ref);
   /// Stores under a variable: `text` is value,$NAME; the value is expanded first.
   void storeUvar(const char* text);
+  /// The same for a text read once (script/expand_form.h): expand the whole of a SAY's
+  /// argument into `out` of `size` bytes, or store as its STORE text says.
+  void expand(ExpandForm& form, char* out, int size);
+  void storeUvar(ExpandForm& form);
 
   const char* capture(int index) const;  // the empty text at or above capture_count()
   int capture_count() const { return capture_count_; }
@@ -79,6 +85,7 @@ class VAR {
     bool has_value = false;
   };
 
+  int slot_of(VariableRef& ref);
   int find_or_add(const char*& cursor);
   int find_or_add(const char* name, std::size_t length);
   void read_name(char* out, int size, const char*& cursor);
