@@ -336,6 +336,14 @@ bool match_line(const PreparedPattern& pattern, const char* line, std::size_t le
   return true;
 }
 
+LineHead line_head(const PreparedPattern& pattern) {
+  LineHead head;
+  std::size_t known = pattern.exact < sizeof head.bytes ? pattern.exact : sizeof head.bytes;
+  std::memcpy(&head.bytes, pattern.text, known);
+  std::memset(&head.mask, 0xFF, known);
+  return head;
+}
+
 bool may_hold_leading_word(const PreparedPattern& pattern, const char* line, std::size_t length) {
   if (!line) return false;
   const PreparedPattern::StarWord& star = pattern.star_words[0];

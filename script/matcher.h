@@ -45,6 +45,15 @@ bool match_line(const char* pattern, const char* line, VAR& vars);
 /// The same for a line of `length` bytes, none of them zero, followed by a zero byte.
 bool match_line(const char* pattern, const char* line, std::size_t length, VAR& vars);
 bool match_line(const PreparedPattern& pattern, const char* line, std::size_t length, VAR& vars);
+/// The first bytes, at most eight, that every line `match_line(pattern, ...)` accepts begins
+/// with as they stand (the pattern's exact run): a line's first eight bytes (fewer, and the
+/// zero byte after them, for a shorter line) loaded as one number are `bytes` under `mask`.
+/// A mask of 0 tells nothing.
+struct LineHead {
+  std::uint64_t bytes = 0;
+  std::uint64_t mask = 0;
+};
+LineHead line_head(const PreparedPattern& pattern);
 /// For a pattern that begins with a star's word (`leading_word`): false when the line of
 /// `length` bytes (nullptr: none) cannot match it, not holding the word past its first byte.
 /// The search alone, nothing handed to VAR: how a block that looks for a word in every line

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -303,6 +305,7 @@ TEST(Matcher, FirstBytesHoldTheFirstByteOfEveryMatchingLine) {
   for (const char* pattern : patterns) {
     ByteSet set = first_bytes(pattern);
     unsigned pair = first_pair(pattern);
+    LineHead head = line_head(prepare_pattern(pattern));
     for (int b = 1; b < 256; ++b) {
       for (const char* tail : tails) {
         std::string line = std::string(1, static_cast<char>(b)) + tail + "\n";
@@ -311,6 +314,9 @@ TEST(Matcher, FirstBytesHoldTheFirstByteOfEveryMatchingLine) {
           EXPECT_TRUE(set.test(static_cast<size_t>(b))) << "pattern [" << pattern << "] line [" << line << "]";
           unsigned begins = static_cast<unsigned char>(line[0]) << 8 | static_cast<unsigned char>(line[1]);
           EXPECT_TRUE(pair == 0 || pair == begins) << "pattern [" << pattern << "] line [" << line << "]";
+          std::uint64_t first_eight = 0;
+          std::memcpy(&first_eight, line.c_str(), std::min<size_t>(8, line.size() + 1));
+          EXPECT_EQ(first_eight & head.mask, head.bytes) << "pattern [" << pattern << "] line [" << line << "]";
         }
       }
     }

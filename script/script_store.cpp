@@ -91,7 +91,7 @@ void ScriptStore::prepare_commands(int block, int count) {
 
 void ScriptStore::add_candidate(int block) {
   prepare_block(block);
-  first_pairs[block] = static_cast<uint16_t>(first_pair(pattern_area + first_pattern[block]));
+  heads[block] = lines[block] > 0 ? line_head(prepared[block * kMaxLines]) : LineHead{};
   word_first[block] = lines[block] > 0 && prepared[block * kMaxLines].leading_word;
   ByteSet bytes = first_bytes(pattern_area + first_pattern[block]);
   for (int c = 0; c < 256; ++c)

@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "script/expand_form.h"
@@ -85,15 +86,21 @@ class ScriptStore {
     }
     return block_count > 64 ? next_candidate_after(first, 64) : -1;
   }
-  /// False when the first pattern text of `block` begins with a double-byte character that
-  /// `line` (of `length` bytes) does not begin with, or with a star's word that the line does
-  /// not hold past its first byte: the block would fail on it. A candidate (see next_candidate)
-  /// for which it is true may match.
+  /// False when `line` (of `length` bytes, before the zero byte after it) does not begin with
+  /// the bytes that the first pattern text of `block` begins with as they stand, or does not
+  /// hold past its first byte the star's word that the text begins with: the block would fail
+  /// on it. A candidate (see next_candidate) for which it is true may match.
   bool may_match_start(int block, const char* line, int length) const {
-    unsigned pair = first_pairs[block];
-    if (pair != 0)
-      return line && static_cast<unsigned char>(line[0]) == pair >> 8 &&
-             static_cast<unsigned char>(line[1]) == (pair & 0xFF);
+    const LineHead& head = heads[block];
+    if (head.mask != 0) {
+      if (!line) return false;
+      std::uint64_t begins = 0;
+      if (length >= 8)
+        std::memcpy(&begins, line, 8);  // one load
+      else
+        std::memcpy(&begins, line, static_cast<size_t>(length) + 1);
+      return (begins & head.mask) == head.bytes;
+    }
     if (!word_first[block]) return true;
     return may_hold_leading_word(prepared[block * kMaxLines], line, static_cast<size_t>(length));
   }
@@ -135,8 +142,8 @@ class ScriptStore {
   int16_t block_count = 0;
   /// Per first byte of a line, one bit per block that can match it (see next_candidate).
   uint64_t candidates[256][kBlockWords] = {};
-  /// Per block, the double-byte character that its first pattern text begins with, or 0.
-  uint16_t first_pairs[kMaxBlocks] = {};
+  /// Per block, the bytes that its first pattern text begins with as they stand.
+  LineHead heads[kMaxBlocks] = {};
   /// Per block, whether its first pattern text begins with a star's word, searched for first.
   bool word_first[kMaxBlocks] = {};
   /// The arguments of the script's SAY, NSAY and STORE texts, and kMaxLines places per block:
