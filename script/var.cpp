@@ -96,14 +96,6 @@ void VAR::keep_line(const char* line) {
 
 void VAR::add_capture(const char* text) { add_capture(text, strnlen(text, kCaptureSize - 1)); }
 
-void VAR::add_capture(const char* text, std::size_t length) {
-  if (capture_count_ >= kCaptureSlots) return;
-  if (length > kCaptureSize - 1) length = kCaptureSize - 1;
-  char* slot = captures_[capture_count_++];
-  std::memcpy(slot, text, length);
-  slot[length] = 0;
-}
-
 char VAR::expand(char* out, int size, const char*& cursor, char stop) {
   Output output(out, size);
   while (*cursor && *cursor != stop) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 constexpr int kCaptureSlots = 10;
@@ -47,7 +48,13 @@ class VAR {
   /// Puts the next capture into the next free slot; the eleventh and later are dropped.
   /// At most 255 bytes are kept.
   void add_capture(const char* text);
-  void add_capture(const char* text, std::size_t length);
+  void add_capture(const char* text, std::size_t length) {  // in line: the matcher's every capture
+    if (capture_count_ >= kCaptureSlots) return;
+    if (length > kCaptureSize - 1) length = kCaptureSize - 1;
+    char* slot = captures_[capture_count_++];
+    std::memcpy(slot, text, length);
+    slot[length] = 0;
+  }
 
   /// Expands the text at `cursor` up to `stop` (0: to the end) into `out` of `size` bytes:
   /// `*` the current line without its newline, `$` a capture or variable, a backslash quotes
