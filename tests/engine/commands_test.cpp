@@ -16,14 +16,27 @@ namespace {
 
 using testing_support::SplitFixture;
 
-class Commands : public SplitFixture {};
-
 struct CommandCase {
   const char* what;
   const char* script;
   const char* log;
   const char* output;  // C:\OUT\A.TXT afterwards ("<none>" when it must not exist)
   const char* rest;    // the log afterwards (disposition 2: the rest)
+};
+
+class Commands : public SplitFixture {
+ protected:
+  // Splits the case's log with its script into a fresh C:\OUT\A.TXT.
+  void expect_split(const CommandCase& c) {
+    SCOPED_TRACE(c.what);
+    prefix.write(prefix.host("OUT/A.TXT"), "");
+    std::remove(prefix.host("OUT/A.TXT").c_str());
+    script(c.script);
+    log("A.LOG", c.log);
+    ASSERT_EQ(split("A.LOG"), 1);
+    EXPECT_EQ(out("A.TXT"), c.output);
+    EXPECT_EQ(logs("A.LOG"), c.rest);
+  }
 };
 
 TEST_F(Commands, EachCommandRoutesLinesAsWritten) {
@@ -59,14 +72,7 @@ TEST_F(Commands, EachCommandRoutesLinesAsWritten) {
       {"the last line gets its newline", "S\t//OPEN A.TXT\n", "S\nend", "S\nend\n", ""},
   };
   for (const CommandCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    prefix.write(prefix.host("OUT/A.TXT"), "");
-    std::remove(prefix.host("OUT/A.TXT").c_str());
-    script(c.script);
-    log("A.LOG", c.log);
-    ASSERT_EQ(split("A.LOG"), 1);
-    EXPECT_EQ(out("A.TXT"), c.output);
-    EXPECT_EQ(logs("A.LOG"), c.rest);
+    expect_split(c);
     std::remove(prefix.host("OUT/B.TXT").c_str());
   }
 }
@@ -237,15 +243,7 @@ TEST_F(Commands, SayAndStoreWriteWhatTheirTextsGive) {
       {"a value that does not fit is left out, bytes go in as far as they fit", cut_script.c_str(), "L\na\nb\n",
        cut_output.c_str(), ""},
   };
-  for (const CommandCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::remove(prefix.host("OUT/A.TXT").c_str());
-    script(c.script);
-    log("A.LOG", c.log);
-    ASSERT_EQ(split("A.LOG"), 1);
-    EXPECT_EQ(out("A.TXT"), c.output);
-    EXPECT_EQ(logs("A.LOG"), c.rest);
-  }
+  for (const CommandCase& c : cases) expect_split(c);
 }
 
 // Each log starts with no variables: a STORE's variable is found again in the new table.
