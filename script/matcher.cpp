@@ -1,7 +1,12 @@
 // match_line: two cursors that only move forward, one small function per kind of element.
 #include "script/matcher.h"
 
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "script/var.h"
 #include "support/text.h"
@@ -98,13 +103,36 @@ WordSearch word_search_of(const PreparedPattern& prepared, const char* star) {
   return word_search(star + 1);
 }
 
+// The first `wanted` among the `span` bytes at `from`, or nullptr. A word searched for in every
+// line makes this the most frequent search of a split, over some 50 bytes: 16 bytes at a time
+// where the machine has it, the last 16 taken again, overlapping bytes already seen not to be
+// `wanted`, rather than a byte at a time (every load stays within the span); the library's
+// memchr costs more in setting out than such a span takes.
+const char* find_byte(const char* from, std::size_t span, char wanted) {
+#if defined(__SSE2__)
+  if (span >= 16) {
+    const __m128i bytes_wanted = _mm_set1_epi8(wanted);
+    auto found_in = [&](std::size_t at) -> const char* {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+      auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, bytes_wanted)));
+      return found ? from + at + std::countr_zero(found) : nullptr;
+    };
+    std::size_t i = 0;
+    for (; i + 16 <= span; i += 16)
+      if (const char* found = found_in(i)) return found;
+    return i == span ? nullptr : found_in(span - 16);
+  }
+#endif
+  return static_cast<const char*>(std::memchr(from, wanted, span));
+}
+
 // The first place in [from, end) where `word` begins: its rare byte is looked for, and the
 // word checked around each place that byte is found, in order.
 const char* find_word(const char* from, const char* end, const char* word, WordSearch search) {
   if (static_cast<std::size_t>(end - from) < search.length) return nullptr;
   const char* last = end - search.length + search.rare;  // the rare byte where the word fits last
   for (const char* p = from + search.rare; p <= last; ++p) {
-    p = static_cast<const char*>(std::memchr(p, word[search.rare], static_cast<std::size_t>(last - p) + 1));
+    p = find_byte(p, static_cast<std::size_t>(last - p) + 1, word[search.rare]);
     if (!p) return nullptr;
     if (std::memcmp(p - search.rare, word, search.length) == 0) return p - search.rare;
   }

@@ -201,6 +201,26 @@ TEST(Matcher, ALeadingStarWordIsSearchedForFirst) {
   for (const char* other : {"ab*c", "* x", "*", "'*x'*x", "\\*ab"}) EXPECT_FALSE(prepare_pattern(other).leading_word) << other;
 }
 
+// The search finds the first occurrence wherever it stands in lines of every length, among
+// lone bytes of the word (its '!' is the byte looked for first) at every distance from it.
+TEST(Matcher, AStarsWordIsFoundWhereverItStands) {
+  unsigned seed = 7;
+  auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+  const char alphabet[] = {'x', 'q', '!', '\x82'};
+  for (int i = 0; i < 3000; ++i) {
+    std::string line;
+    for (std::size_t n = next() % 90; line.size() < n;) line += alphabet[next() % 4];
+    line += "\n";
+    std::size_t at = line.find("q!");
+    bool matches = at != std::string::npos && at > 0;
+    SCOPED_TRACE(line);
+    VAR vars;
+    ASSERT_EQ(match_line("*q!", line.c_str(), vars), matches);
+    if (matches) EXPECT_EQ(std::string(vars.capture(0)), line.substr(0, at));
+    ASSERT_EQ(may_hold_leading_word(prepare_pattern("*q!"), line.c_str(), line.size()), matches);
+  }
+}
+
 // The search alone hands nothing to VAR: the captures of a line it refuses stay as they were.
 TEST(Matcher, ALineWithoutTheLeadingWordLeavesTheCapturesAlone) {
   VAR vars;
