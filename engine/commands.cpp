@@ -7,6 +7,7 @@
 #include "engine/output_name.h"
 #include "platform/cache/folder_index.h"
 #include "platform/dialogs/progress.h"
+#include "script/expand_form.h"
 #include "script/matcher.h"
 #include "script/var.h"
 #include "support/fatal_error.h"
@@ -94,7 +95,7 @@ class BlockCommands {
       if (*arg == '+') pass_lines(e_, current_, read_number(arg));
       closing_ = true;
     } else if (is("STORE ")) {
-      e_.vars.storeUvar(arg);
+      store(arg);
     } else if (is("SKIP ")) {
       skip(arg);
     } else if (is("SAY ")) {
@@ -150,9 +151,21 @@ class BlockCommands {
     to_output_ = 0;
   }
 
+  // The argument of the command text just taken, as read when the script was loaded.
+  ExpandForm* form_of(const char* arg) {
+    ExpandForm* form = e_.scripts.command_form();
+    return form && form->source() == arg ? form : nullptr;
+  }
+
+  void store(const char* arg) {
+    if (ExpandForm* form = form_of(arg)) e_.vars.storeUvar(*form);
+    else e_.vars.storeUvar(arg);
+  }
+
   void say(const char* arg) {
     char text[kSaySize + 1];
-    e_.vars.expand(text, kSaySize, arg, 0);
+    if (ExpandForm* form = form_of(arg)) e_.vars.expand(*form, text, kSaySize);
+    else e_.vars.expand(text, kSaySize, arg, 0);
     std::strcat(text, "\n");
     if (current_ != e_.routing.rest_output()) e_.output.append(text);
   }
@@ -177,14 +190,24 @@ class BlockCommands {
   bool closing_ = false;
 };
 
-bool block_matches(SplitEngine& e) {
+// The block's pattern texts against the current line, `line` of `length` bytes, and the lines
+// after it. Reading ahead may move the current line out of the log's read block, so after a
+// look ahead `line` is taken again.
+bool block_matches(SplitEngine& e, const char*& line, int& length) {
   e.vars.clear_captures();
-  for (int i = 0; const PreparedPattern* pattern = e.scripts.next_prepared(); ++i) {
-    int length = 0;
-    const char* line = e.log.line_text(i, length);
-    if (!match_line(*pattern, line, static_cast<size_t>(length), e.vars)) return false;
+  const PreparedPattern* pattern = e.scripts.next_prepared();
+  if (!pattern) return true;
+  if (!match_line(*pattern, line, static_cast<size_t>(length), e.vars)) return false;
+  bool matched = true;
+  bool looked_ahead = false;
+  for (int i = 1; matched && (pattern = e.scripts.next_prepared()); ++i) {
+    int ahead = 0;
+    const char* text = e.log.line_text(i, ahead);
+    looked_ahead = true;
+    matched = match_line(*pattern, text, static_cast<size_t>(ahead), e.vars);
   }
-  return true;
+  if (looked_ahead) line = e.log.line_text(0, length);
+  return matched;
 }
 
 // Before the block's commands run: a LOADSCR among them replaces the script it came from.
@@ -198,25 +221,22 @@ void tell_choice(SplitEngine& e, int block) {
 
 // Only the blocks whose first pattern text can take the line's first byte are tried; the
 // others would fail on it, and a failed block leaves nothing behind that a later one sees
-// but its captures. The line is asked for again after each block tried: reading ahead may
-// have moved it out of the log's read block. VAR is given the line once, before the first
-// block that gets past those checks: matching never reads VAR's copy, but handing it over
-// empties the capture slots, so it cannot wait until a block has matched.
+// but its captures. Matching reads the log's lines, never VAR's copy of the current line, so
+// VAR gets that copy only once a block has matched, for the commands' `*`.
 File* run_blocks(SplitEngine& e, File* current_output, int& to_output, AbortMode mode) {
   to_output = 1;
   e.scripts.rewind();
-  const char* line = e.log.line(0);
+  int length = 0;
+  const char* line = e.log.line_text(0, length);
   unsigned char first = line ? static_cast<unsigned char>(line[0]) : 0;
   bool matched = false;
   int b = e.scripts.next_candidate(first, -1);
-  bool line_set = false;
   for (; b >= 0; b = e.scripts.next_candidate(first, b)) {
-    if (!e.scripts.may_match_start(b, e.log.line(0))) continue;
-    if (!line_set) e.vars.set_line(e.log.line(0));  // the commands' `*`
-    line_set = true;
+    if (!e.scripts.may_match_start(b, line, length)) continue;
     e.scripts.select_block(b);
-    if ((matched = block_matches(e))) break;
+    if ((matched = block_matches(e, line, length))) break;
   }
+  if (matched) e.vars.keep_line(line);
   if (e.observer && e.observer->follows_lines()) tell_choice(e, matched ? b : -1);
   if (!matched) return current_output;
   dos::NoticeBatch notices;  // the block's OPENs read what changed once

@@ -51,21 +51,55 @@ void LineRouting::note_path(const char* path) {
   else copy_text(output_path_, sizeof output_path_, path);
 }
 
-void LineRouting::start_rest(const std::string& path) { rest.create(path); }
+void LineRouting::start_rest(const std::string& path) {
+  rest_waiting_ = 0;
+  rest.create(path);
+}
 
-void LineRouting::start_rest(OpenFile file, const std::string& path) { rest.take(std::move(file), path); }
+void LineRouting::start_rest(OpenFile file, const std::string& path) {
+  rest_waiting_ = 0;
+  rest.take(std::move(file), path);
+}
 
-// The rest is written as it comes, so a full disk is noticed at the next block written, not
-// only when the log has been read to its end. A piece of the log ends at its first LF, if it
-// has one, which is what append_piece takes.
+// A piece of the log ends at its first LF, if it has one, which is what append_piece takes.
 void LineRouting::send(File* destination, const char* text, int length) {
   if (destination != rest_output()) {
     output_.append_piece(text, static_cast<size_t>(length));
     return;
   }
-  destination->write(text, static_cast<size_t>(length));
-  if (destination->write_failed())
-    fatal_error(format_text(kWriteFailed, log_.full_path(log_.temp_name)).c_str());
+  send_to_rest(text, length);
+}
+
+// The rest is written as it comes, a block at a time, so a full disk is noticed at the next
+// block written, not only when the log has been read to its end. Its LF, if it has one, ends a
+// piece; a text with another one goes through the file's own conversion.
+void LineRouting::send_to_rest(const char* text, int length) {
+  auto size = static_cast<size_t>(length);
+  if (rest_waiting_ + size + 1 > kRestBatch) flush_rest();
+  const void* lf = std::memchr(text, '\n', size);
+  if (size + 1 > kRestBatch || (lf && lf != text + size - 1)) {
+    flush_rest();
+    rest_output()->write(text, size);
+    if (rest_output()->write_failed()) fatal_error(format_text(kWriteFailed, log_.full_path(log_.temp_name)).c_str());
+    return;
+  }
+  char* at = rest_batch_.get() + rest_waiting_;
+  if (!lf) {
+    std::memcpy(at, text, size);
+    rest_waiting_ += size;
+    return;
+  }
+  std::memcpy(at, text, size - 1);
+  at[size - 1] = '\r';
+  at[size] = '\n';
+  rest_waiting_ += size + 1;
+}
+
+void LineRouting::flush_rest() {
+  if (rest_waiting_ == 0 || !rest_output()) return;
+  rest_output()->write_converted(rest_batch_.get(), rest_waiting_);
+  rest_waiting_ = 0;
+  if (rest_output()->write_failed()) fatal_error(format_text(kWriteFailed, log_.full_path(log_.temp_name)).c_str());
 }
 
 void LineRouting::write_line(File* destination) {

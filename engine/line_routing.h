@@ -1,7 +1,9 @@
 // Where the lines of a log go: the open output file or the rest of the log.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/log_files.h"
@@ -42,6 +44,9 @@ class LineRouting {
   /// `destination` (none: nowhere, the pieces still go with their line). Every line sent ends
   /// with a newline. A write to the rest file that fails is fatal.
   void write_line(File* destination);
+  /// Writes out the lines that wait for the rest file (see write_line); before it is closed.
+  /// A write that fails is fatal.
+  void flush_rest();
   /// Writes the buffered lines and the SPACE blank lines of the open output file `file`, closes
   /// it and runs a pending UPDATE on it. Given the rest output or none, only SPACE is reset. A
   /// write or close that fails is fatal.
@@ -64,12 +69,18 @@ class LineRouting {
 
  private:
   void send(File* destination, const char* text, int length);
+  void send_to_rest(const char* text, int length);
   void tell_closing(const char* path);
   void note_path(const char* path);
 
   LOG& log_;
   LineBuffer& output_;
   char output_path_[kPathSize] = {};  // of the open output, as it was opened
+  // The rest's lines as the file will hold them, each LF already CR LF: a call of the file's
+  // write for every line cost more than copying the line.
+  static constexpr size_t kRestBatch = 16384;
+  std::unique_ptr<char[]> rest_batch_{new char[kRestBatch]};
+  size_t rest_waiting_ = 0;
   const Settings& settings_;
   RunObserver* const& observer_;
 };

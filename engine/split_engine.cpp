@@ -48,7 +48,10 @@ void SplitEngine::finish_log(bool completed) {
   routing.current_output = nullptr;
   close_cached_outputs();
   bool had_rest = routing.rest_output() != nullptr;
-  if (had_rest) close_rest(routing.rest, stamp);
+  if (had_rest) {
+    routing.flush_rest();
+    close_rest(routing.rest, stamp);
+  }
   if (completed) {
     if (!read_whole) fatal_error(format_text(kReadError, log_path(log).c_str()).c_str());
     check_reading_ended(*this, end);

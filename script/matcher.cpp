@@ -1,7 +1,12 @@
 // match_line: two cursors that only move forward, one small function per kind of element.
 #include "script/matcher.h"
 
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "script/var.h"
 #include "support/text.h"
@@ -98,13 +103,36 @@ WordSearch word_search_of(const PreparedPattern& prepared, const char* star) {
   return word_search(star + 1);
 }
 
+// The first `wanted` among the `span` bytes at `from`, or nullptr. A word searched for in every
+// line makes this the most frequent search of a split, over some 50 bytes: 16 bytes at a time
+// where the machine has it, the last 16 taken again, overlapping bytes already seen not to be
+// `wanted`, rather than a byte at a time (every load stays within the span); the library's
+// memchr costs more in setting out than such a span takes.
+const char* find_byte(const char* from, std::size_t span, char wanted) {
+#if defined(__SSE2__)
+  if (span >= 16) {
+    const __m128i bytes_wanted = _mm_set1_epi8(wanted);
+    auto found_in = [&](std::size_t at) -> const char* {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+      auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, bytes_wanted)));
+      return found ? from + at + std::countr_zero(found) : nullptr;
+    };
+    std::size_t i = 0;
+    for (; i + 16 <= span; i += 16)
+      if (const char* found = found_in(i)) return found;
+    return i == span ? nullptr : found_in(span - 16);
+  }
+#endif
+  return static_cast<const char*>(std::memchr(from, wanted, span));
+}
+
 // The first place in [from, end) where `word` begins: its rare byte is looked for, and the
 // word checked around each place that byte is found, in order.
 const char* find_word(const char* from, const char* end, const char* word, WordSearch search) {
   if (static_cast<std::size_t>(end - from) < search.length) return nullptr;
   const char* last = end - search.length + search.rare;  // the rare byte where the word fits last
   for (const char* p = from + search.rare; p <= last; ++p) {
-    p = static_cast<const char*>(std::memchr(p, word[search.rare], static_cast<std::size_t>(last - p) + 1));
+    p = find_byte(p, static_cast<std::size_t>(last - p) + 1, word[search.rare]);
     if (!p) return nullptr;
     if (std::memcmp(p - search.rare, word, search.length) == 0) return p - search.rare;
   }
@@ -242,6 +270,27 @@ bool is_exact_byte(char c) {
   }
 }
 
+// How many of the first `length` bytes of a star's word the elements that match the word
+// again after its search would take exactly as they stand, capturing nothing: single bytes
+// without a meaning of their own, capitals other than Z (the search found them as they are),
+// and double-byte characters whose second byte is in the word. A lead byte that ends the
+// pattern stands alone as a literal.
+std::size_t bytes_as_is(const char* word, std::size_t length) {
+  std::size_t i = 0;
+  while (i < length) {
+    char c = word[i];
+    if (is_lead_byte(c) && word[i + 1]) {
+      if (i + 1 >= length) break;  // its second byte would be the blank after the word
+      i += 2;
+    } else if (is_exact_byte(c) || (is_capital(c) && c != 'Z')) {
+      ++i;
+    } else {
+      break;
+    }
+  }
+  return i;
+}
+
 // Every star that a word follows, whether or not matching will meet it as an element (one
 // inside quotes is not): a star word too many is never looked at.
 void prepare_star_words(PreparedPattern& prepared) {
@@ -253,6 +302,24 @@ void prepare_star_words(PreparedPattern& prepared) {
     prepared.star_words[prepared.star_word_count++] = {static_cast<std::uint16_t>(at), static_cast<std::uint16_t>(search.length),
                                                        static_cast<std::uint16_t>(search.rare)};
   }
+  if (prepared.star_word_count > 0 && prepared.star_words[0].at == 0) {
+    prepared.leading_word = true;
+    prepared.word_as_is = static_cast<std::uint16_t>(bytes_as_is(prepared.text + 1, prepared.star_words[0].length));
+  }
+}
+
+// A pattern that begins with a star's word: the search comes first and alone, as
+// match_star_search makes it, and the cursors then stand after the bytes of the word that need
+// no second compare.
+bool pass_leading_word(Cursors& at) {
+  const PreparedPattern::StarWord& star = at.prepared.star_words[0];
+  const char* word = at.pattern + 1;
+  const char* found = find_word(at.line, at.line_end, word, {star.length, star.rare});
+  if (!found || found == at.line) return false;
+  at.vars.add_capture(at.line, static_cast<std::size_t>(found - at.line));
+  at.pattern = word + at.prepared.word_as_is;
+  at.line = found + at.prepared.word_as_is;
+  return true;
 }
 
 }  // namespace
@@ -284,11 +351,32 @@ bool match_line(const char* pattern, const char* line, std::size_t length, VAR& 
 // pattern byte is.
 bool match_line(const PreparedPattern& pattern, const char* line, std::size_t length, VAR& vars) {
   if (!line || length == 0 || line[length - 1] != '\n') return false;
-  if (length < pattern.exact || std::memcmp(line, pattern.text, pattern.exact) != 0) return false;
-  Cursors at{pattern, pattern.text + pattern.exact, line + pattern.exact, line + length, vars};
+  Cursors at{pattern, pattern.text, line, line + length, vars};
+  if (pattern.leading_word) {
+    if (!pass_leading_word(at)) return false;
+  } else {
+    if (length < pattern.exact || std::memcmp(line, pattern.text, pattern.exact) != 0) return false;
+    at.pattern += pattern.exact;
+    at.line += pattern.exact;
+  }
   while (*at.pattern)
     if (!match_element(at)) return false;
   return true;
+}
+
+LineHead line_head(const PreparedPattern& pattern) {
+  LineHead head;
+  std::size_t known = pattern.exact < sizeof head.bytes ? pattern.exact : sizeof head.bytes;
+  std::memcpy(&head.bytes, pattern.text, known);
+  std::memset(&head.mask, 0xFF, known);
+  return head;
+}
+
+bool may_hold_leading_word(const PreparedPattern& pattern, const char* line, std::size_t length) {
+  if (!line) return false;
+  const PreparedPattern::StarWord& star = pattern.star_words[0];
+  const char* found = find_word(line, line + length, pattern.text + 1, {star.length, star.rare});
+  return found && found != line;
 }
 
 unsigned first_pair(const char* pattern) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -134,6 +137,100 @@ TEST(Matcher, StarFieldsAndSearches) {
   for (const auto& c : cases) check(c);
 }
 
+// A pattern that begins with a star's word is prepared to search for the word before anything
+// else: each case gives what the element by element matching gives (the same pattern with the
+// search not put first), and a line the search alone refuses matches nothing.
+TEST(Matcher, ALeadingStarWordIsSearchedForFirst) {
+  struct Case {
+    MatchCase match;
+    std::uint16_t as_is;  // bytes of the word not compared again once it is found
+  };
+  // 至急 and 緊急連絡 as bytes, so that every build sees code page 932 text.
+  const std::string urgent = "\x8E\x8A\x8B\x7D";
+  const std::string notice = "\x8B\xD9\x8B\x7D\x98\x41\x97\x8D";
+  const std::string p_urgent = "*" + urgent, p_notice_star = "*" + notice + "*";
+  const std::string at_start = urgent + "abc\n", in_middle = "ab" + urgent + "cd\n", at_end = "ab" + urgent + "\n";
+  const std::string twice = "x" + urgent + "y" + urgent + "\n";
+  // 0x88 0x8E is one character; the word's first byte 0x8E is its second byte, and a search of
+  // bytes finds the word there all the same.
+  const std::string across = "\x88\x8E\x8A\x8B\x7D\n";
+  const std::string notice_star = "a" + notice + "*b c\n", notice_alone = "a" + notice + " b\n";
+  const std::string p_then = "*" + urgent + " #";
+  const std::string then_number = "q" + urgent + " 12\n", then_text = "q" + urgent + " xy\n";
+  const Case cases[] = {
+      {{p_urgent.c_str(), at_start.c_str(), false, {}}, 4},  // at the line's start: the star is empty
+      {{p_urgent.c_str(), in_middle.c_str(), true, {"ab"}}, 4},
+      {{p_urgent.c_str(), at_end.c_str(), true, {"ab"}}, 4},
+      {{p_urgent.c_str(), "abcdef\n", false, {}}, 4},
+      {{p_urgent.c_str(), twice.c_str(), true, {"x"}}, 4},
+      {{p_urgent.c_str(), across.c_str(), true, {"\x88"}}, 4},
+      {{p_urgent.c_str(), "x\x8E\x8A\x8B", false, {}}, 4},  // no newline
+      {{p_urgent.c_str(), nullptr, false, {}}, 4},
+      // The word runs to a blank, the second star with it: the star then takes its field.
+      {{p_notice_star.c_str(), notice_star.c_str(), true, {"a", "*b"}}, 8},
+      {{p_notice_star.c_str(), notice_alone.c_str(), false, {}}, 8},
+      {{p_then.c_str(), then_number.c_str(), true, {"q", "12"}}, 4},
+      {{p_then.c_str(), then_text.c_str(), false, {"q"}}, 4},
+      {{"*ab *", "xab yz\n", true, {"x", "yz"}}, 2},
+      {{"*AB", "xAB\n", true, {"x"}}, 2},  // found as they stand, capitals compare again as themselves
+      {{"*AB", "xab\n", false, {}}, 2},
+      // Elements with a meaning of their own in the word are matched again after the search.
+      {{"*aZ", "xaZ\n", false, {"x"}}, 1},
+      {{"*a9", "xa9\n", true, {"x", "9"}}, 1},
+      {{"*a?", "xa?\n", true, {"x", "?"}}, 1},
+      {{"*a%b", "xa%b\n", false, {"x"}}, 1},
+      {{"*\n", "a b\n", true, {"a b"}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "pattern [" << c.match.pattern << "] line ["
+                                      << (c.match.line ? c.match.line : "<none>") << "]");
+    PreparedPattern prepared = prepare_pattern(c.match.pattern);
+    ASSERT_TRUE(prepared.leading_word);
+    EXPECT_EQ(prepared.word_as_is, c.as_is);
+    check(c.match);
+    std::string copy = c.match.line ? c.match.line : "";
+    const char* line = c.match.line ? copy.c_str() : nullptr;
+    PreparedPattern element_by_element = prepared;
+    element_by_element.leading_word = false;
+    VAR searched, walked;
+    bool matched = match_line(prepared, line, copy.size(), searched);
+    EXPECT_EQ(matched, match_line(element_by_element, line, copy.size(), walked));
+    EXPECT_EQ(captures_of(searched), captures_of(walked));
+    EXPECT_TRUE(!matched || may_hold_leading_word(prepared, line, copy.size()));
+  }
+  for (const char* other : {"ab*c", "* x", "*", "'*x'*x", "\\*ab"}) EXPECT_FALSE(prepare_pattern(other).leading_word) << other;
+}
+
+// The search finds the first occurrence wherever it stands in lines of every length, among
+// lone bytes of the word (its '!' is the byte looked for first) at every distance from it.
+TEST(Matcher, AStarsWordIsFoundWhereverItStands) {
+  unsigned seed = 7;
+  auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+  const char alphabet[] = {'x', 'q', '!', '\x82'};
+  for (int i = 0; i < 3000; ++i) {
+    std::string line;
+    for (std::size_t n = next() % 90; line.size() < n;) line += alphabet[next() % 4];
+    line += "\n";
+    std::size_t at = line.find("q!");
+    bool matches = at != std::string::npos && at > 0;
+    SCOPED_TRACE(line);
+    VAR vars;
+    ASSERT_EQ(match_line("*q!", line.c_str(), vars), matches);
+    if (matches) EXPECT_EQ(std::string(vars.capture(0)), line.substr(0, at));
+    ASSERT_EQ(may_hold_leading_word(prepare_pattern("*q!"), line.c_str(), line.size()), matches);
+  }
+}
+
+// The search alone hands nothing to VAR: the captures of a line it refuses stay as they were.
+TEST(Matcher, ALineWithoutTheLeadingWordLeavesTheCapturesAlone) {
+  VAR vars;
+  vars.set_line("No.7 x\n");
+  ASSERT_TRUE(match_line("No.# *", "No.7 x\n", vars));
+  EXPECT_FALSE(match_line("*word", "no such thing\n", vars));
+  EXPECT_FALSE(match_line("*word", "words first\n", vars));
+  EXPECT_EQ(captures_of(vars), (std::vector<std::string>{"7", "x"}));
+}
+
 // A pattern with more star words than are prepared searches the later ones all the same.
 TEST(Matcher, StarWordsBeyondThosePrepared) {
   check({"*a *b *c *d *e *f", "1a 2b 3c 4d 5e 6f\n", true, {"1", "2", "3", "4", "5", "6"}});
@@ -228,6 +325,7 @@ TEST(Matcher, FirstBytesHoldTheFirstByteOfEveryMatchingLine) {
   for (const char* pattern : patterns) {
     ByteSet set = first_bytes(pattern);
     unsigned pair = first_pair(pattern);
+    LineHead head = line_head(prepare_pattern(pattern));
     for (int b = 1; b < 256; ++b) {
       for (const char* tail : tails) {
         std::string line = std::string(1, static_cast<char>(b)) + tail + "\n";
@@ -236,6 +334,9 @@ TEST(Matcher, FirstBytesHoldTheFirstByteOfEveryMatchingLine) {
           EXPECT_TRUE(set.test(static_cast<size_t>(b))) << "pattern [" << pattern << "] line [" << line << "]";
           unsigned begins = static_cast<unsigned char>(line[0]) << 8 | static_cast<unsigned char>(line[1]);
           EXPECT_TRUE(pair == 0 || pair == begins) << "pattern [" << pattern << "] line [" << line << "]";
+          std::uint64_t first_eight = 0;
+          std::memcpy(&first_eight, line.c_str(), std::min<size_t>(8, line.size() + 1));
+          EXPECT_EQ(first_eight & head.mask, head.bytes) << "pattern [" << pattern << "] line [" << line << "]";
         }
       }
     }

@@ -345,6 +345,7 @@ int ScriptStore::load(char* path) {
   pattern_used = 0;
   command_used = 0;
   std::memset(candidates, 0, sizeof candidates);
+  forms.clear();
   Loader loader(*this, path, false);
   // A FIFO or a device would never end, or never open: a script is a regular file.
   loader.file = open_regular_file(path);
@@ -370,6 +371,7 @@ int ScriptStore::check(const char* dos_path) {
   pattern_used = 0;
   command_used = 0;
   std::memset(candidates, 0, sizeof candidates);
+  forms.clear();
   Loader loader(*this, path, true);
   loader.file = OpenFile(File::open_regular(path));
   if (!loader.file) {

@@ -8,6 +8,7 @@
 
 #include "script/matcher.h"
 #include "support/fatal_error.h"
+#include "support/text.h"
 
 ScriptStore::ScriptStore() {
   pattern_area = new (std::nothrow) char[kAreaSize];
@@ -68,11 +69,30 @@ void ScriptStore::prepare_block(int block) {
   const char* text = pattern_area + first_pattern[block];
   int count = lines[block] < kMaxLines ? lines[block] : kMaxLines;
   for (int i = 0; i < count; ++i, text += std::strlen(text) + 1) prepared[block * kMaxLines + i] = prepare_pattern(text);
+  prepare_commands(block, count);
+}
+
+// The words as the interpreter tells them: a capital matches either case, the space itself.
+void ScriptStore::prepare_commands(int block, int count) {
+  const char* text = command_area + first_command[block];
+  for (int i = 0; i < count; ++i, text += std::strlen(text) + 1) {
+    int16_t& form = form_of[block * kMaxLines + i];
+    form = static_cast<int16_t>(forms.size());
+    if (match_prefix("SAY ", text))
+      forms.push_back(ExpandForm::say(text + 4));
+    else if (match_prefix("NSAY ", text))
+      forms.push_back(ExpandForm::say(text + 5));
+    else if (match_prefix("STORE ", text))
+      forms.push_back(ExpandForm::store(text + 6));
+    else
+      form = -1;
+  }
 }
 
 void ScriptStore::add_candidate(int block) {
   prepare_block(block);
-  first_pairs[block] = static_cast<uint16_t>(first_pair(pattern_area + first_pattern[block]));
+  heads[block] = lines[block] > 0 ? line_head(prepared[block * kMaxLines]) : LineHead{};
+  word_first[block] = lines[block] > 0 && prepared[block * kMaxLines].leading_word;
   ByteSet bytes = first_bytes(pattern_area + first_pattern[block]);
   for (int c = 0; c < 256; ++c)
     if (bytes.test(static_cast<size_t>(c))) candidates[c][block / 64] |= uint64_t{1} << (block % 64);

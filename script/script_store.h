@@ -3,7 +3,10 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
+#include "script/expand_form.h"
 #include "script/matcher.h"
 #include "script/script_encoding.h"
 
@@ -59,6 +62,13 @@ class ScriptStore {
     return &prepared[current_block * kMaxLines + pattern_cursor++];
   }
   const char* next_command();
+  /// The argument of the SAY, NSAY or STORE text that next_command returned last, read when
+  /// the script was loaded; nullptr after any other text.
+  ExpandForm* command_form() {
+    if (current_block < 0 || current_block >= block_count || command_cursor < 1 || command_cursor > kMaxLines) return nullptr;
+    int16_t form = form_of[current_block * kMaxLines + command_cursor - 1];
+    return form < 0 ? nullptr : &forms[static_cast<size_t>(form)];
+  }
 
   /// The first block after `block` (-1: from the start) whose first pattern text can match a
   /// line that begins with the byte `first`, or -1. Every block passed over would fail on its
@@ -76,14 +86,23 @@ class ScriptStore {
     }
     return block_count > 64 ? next_candidate_after(first, 64) : -1;
   }
-  /// False when the first pattern text of `block` begins with a double-byte character that
-  /// `line` does not begin with: the block would fail on it. A candidate (see next_candidate)
-  /// for which it is true may match.
-  bool may_match_start(int block, const char* line) const {
-    unsigned pair = first_pairs[block];
-    if (pair == 0) return true;
-    return line && static_cast<unsigned char>(line[0]) == pair >> 8 &&
-           static_cast<unsigned char>(line[1]) == (pair & 0xFF);
+  /// False when `line` (of `length` bytes, before the zero byte after it) does not begin with
+  /// the bytes that the first pattern text of `block` begins with as they stand, or does not
+  /// hold past its first byte the star's word that the text begins with: the block would fail
+  /// on it. A candidate (see next_candidate) for which it is true may match.
+  bool may_match_start(int block, const char* line, int length) const {
+    const LineHead& head = heads[block];
+    if (head.mask != 0) {
+      if (!line) return false;
+      std::uint64_t begins = 0;
+      if (length >= 8)
+        std::memcpy(&begins, line, 8);  // one load
+      else
+        std::memcpy(&begins, line, static_cast<size_t>(length) + 1);
+      return (begins & head.mask) == head.bytes;
+    }
+    if (!word_first[block]) return true;
+    return may_hold_leading_word(prepared[block * kMaxLines], line, static_cast<size_t>(length));
   }
   /// Makes `block` the current block, as next_block does on reaching it.
   void select_block(int block);
@@ -101,6 +120,7 @@ class ScriptStore {
 
   void add_candidate(int block);
   void prepare_block(int block);
+  void prepare_commands(int block, int count);
   int next_candidate_after(unsigned char first, int from) const;
 
   int16_t current_block = -1;
@@ -122,8 +142,14 @@ class ScriptStore {
   int16_t block_count = 0;
   /// Per first byte of a line, one bit per block that can match it (see next_candidate).
   uint64_t candidates[256][kBlockWords] = {};
-  /// Per block, the double-byte character that its first pattern text begins with, or 0.
-  uint16_t first_pairs[kMaxBlocks] = {};
+  /// Per block, the bytes that its first pattern text begins with as they stand.
+  LineHead heads[kMaxBlocks] = {};
+  /// Per block, whether its first pattern text begins with a star's word, searched for first.
+  bool word_first[kMaxBlocks] = {};
+  /// The arguments of the script's SAY, NSAY and STORE texts, and kMaxLines places per block:
+  /// where in `forms` the argument of each command text is, -1 for none.
+  std::vector<ExpandForm> forms;
+  int16_t form_of[kMaxBlocks * kMaxLines] = {};
   ScriptReport* report_ = nullptr;
   ScriptEncoding encoding_ = ScriptEncoding::kDetect;
 };

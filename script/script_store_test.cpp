@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,30 @@ TEST_F(ScriptStoreTest, CandidatesForAFirstByteFollowTheFirstPatternTexts) {
   EXPECT_EQ(load_text("A\n\n" + twenty_one), ScriptStore::kBlockTooLong);
   EXPECT_EQ(candidates('A'), std::vector<int>{0});
   EXPECT_EQ(candidates('L'), std::vector<int>{});
+}
+
+// A block offered for every line because its first pattern text begins with a star's word is
+// passed over for a line without the word, before it is tried; one whose first pattern text
+// begins with bytes that compare as they stand (a double-byte character among them), for a
+// line that does not begin with them, however short.
+TEST_F(ScriptStoreTest, ACandidateIsPassedOverWithoutItsWordOrItsFirstCharacter) {
+  ASSERT_EQ(load_text("*urgent\t//SKIP\n\n\x8C\x8F*\n\nplain\n\n--- lib #\n\nNo.\n"), 0);
+  struct Case {
+    int block;
+    const char* line;
+    bool may_match;
+  };
+  const Case cases[] = {
+      {0, "an urgent line\n", true},  {0, "urgent first\n", false}, {0, "nothing\n", false},
+      {0, nullptr, false},              {1, "\x8C\x8Fx\n", true},  {1, "\x8C\x90x\n", false},
+      {2, "anything\n", false},         {2, "plainly\n", true},       {2, "plai\n", false},
+      {2, "pla", false},                 {3, "--- lib 3\n", true}, {3, "----------\n", false},
+      {4, "no.\n", true},  // a capital matches either case: nothing is known of it
+  };
+  for (const Case& c : cases) {
+    int length = c.line ? static_cast<int>(std::strlen(c.line)) : 0;
+    EXPECT_EQ(store.may_match_start(c.block, c.line, length), c.may_match) << c.block << " " << (c.line ? c.line : "<none>");
+  }
 }
 
 TEST_F(ScriptStoreTest, SamePathIsReadOnceUntilInvalidated) {

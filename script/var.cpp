@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "script/expand_form.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
 #include "support/text.h"
@@ -82,6 +83,10 @@ void VAR::clear() {
 
 void VAR::set_line(const char* line) {
   capture_count_ = 0;
+  keep_line(line);
+}
+
+void VAR::keep_line(const char* line) {
   has_line_ = line != nullptr;
   if (!line) return;
   std::size_t length = strnlen(line, kVarLineSize - 1);
@@ -90,14 +95,6 @@ void VAR::set_line(const char* line) {
 }
 
 void VAR::add_capture(const char* text) { add_capture(text, strnlen(text, kCaptureSize - 1)); }
-
-void VAR::add_capture(const char* text, std::size_t length) {
-  if (capture_count_ >= kCaptureSlots) return;
-  if (length > kCaptureSize - 1) length = kCaptureSize - 1;
-  char* slot = captures_[capture_count_++];
-  std::memcpy(slot, text, length);
-  slot[length] = 0;
-}
 
 char VAR::expand(char* out, int size, const char*& cursor, char stop) {
   Output output(out, size);
@@ -135,12 +132,16 @@ const char* VAR::lookup(const char*& cursor) {
   return variable.has_value ? variable.value : kEmpty;
 }
 
-const char* VAR::lookup(VariableRef& ref) {
+int VAR::slot_of(VariableRef& ref) {
   if (ref.table != table_) {
     ref.slot = find_or_add(ref.name.c_str(), ref.name.size());
     ref.table = table_;
   }
-  const UserVariable& variable = variables_[ref.slot];
+  return ref.slot;
+}
+
+const char* VAR::lookup(VariableRef& ref) {
+  const UserVariable& variable = variables_[slot_of(ref)];
   return variable.has_value ? variable.value : kEmpty;
 }
 
@@ -151,6 +152,61 @@ void VAR::storeUvar(const char* text) {
   if (*cursor != '$') fatal_error(kStoreUvarFailed);
   ++cursor;
   UserVariable& variable = variables_[find_or_add(cursor)];
+  std::memcpy(variable.value, value, std::strlen(value) + 1);
+  variable.has_value = true;
+}
+
+// Each piece as expand would meet it in the text: every reference looked up in order (a new
+// name joins the table where the text would add it), every value in whole or not at all, and
+// a run of bytes that does not fit whole given unit by unit as far as it goes.
+void VAR::expand(ExpandForm& form, char* out, int size) {
+  const char* text = form.text().c_str();
+  if (form.from_text()) {
+    expand(out, size, text, 0);
+    return;
+  }
+  Output output(out, size);
+  for (ExpandForm::Piece& piece : form.pieces_) {
+    switch (piece.kind) {
+      case ExpandForm::Kind::kBytes:
+        if (output.fits(piece.bytes.size())) {
+          output.append(piece.bytes.data(), piece.bytes.size());
+          break;
+        }
+        for (const char* cursor = text + piece.begin; cursor < text + piece.end;) {
+          char c = *cursor++;
+          if (c != '\\' && !is_lead_byte(c)) {
+            output.put(c);
+          } else if (cursor < text + piece.end) {
+            const char pair[2] = {c, *cursor++};
+            if (c == '\\') output.put(pair[1]);
+            else output.append(pair, 2);
+          }
+        }
+        break;
+      case ExpandForm::Kind::kLine:
+        append_line(output, current_line());
+        break;
+      case ExpandForm::Kind::kCapture: {
+        const char* value = piece.capture < static_cast<uint64_t>(capture_count_) ? captures_[piece.capture] : kEmpty;
+        output.append(value, std::strlen(value));
+        break;
+      }
+      case ExpandForm::Kind::kVariable: {
+        const char* value = lookup(piece.variable);
+        output.append(value, std::strlen(value));
+        break;
+      }
+    }
+  }
+  output.finish();
+}
+
+void VAR::storeUvar(ExpandForm& form) {
+  if (form.from_text()) return storeUvar(form.text().c_str());
+  char value[kExpandSize];
+  expand(form, value, sizeof value);
+  UserVariable& variable = variables_[slot_of(form.target_)];
   std::memcpy(variable.value, value, std::strlen(value) + 1);
   variable.has_value = true;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 constexpr int kCaptureSlots = 10;
@@ -26,6 +27,8 @@ struct VariableRef {
   std::uint64_t table = 0;  // the name table that `slot` belongs to; 0: none yet
 };
 
+class ExpandForm;
+
 class VAR {
  public:
   VAR();
@@ -38,10 +41,20 @@ class VAR {
   void set_line(const char* line);
   /// Empties the capture slots; the current line stays.
   void clear_captures() { capture_count_ = 0; }
+  /// Makes a copy of `line` the current line as set_line does, but keeps the captures: those
+  /// of the block just matched on it. Trying a block needs nothing of VAR but the slots, so the
+  /// line is handed over only to the block chosen.
+  void keep_line(const char* line);
   /// Puts the next capture into the next free slot; the eleventh and later are dropped.
   /// At most 255 bytes are kept.
   void add_capture(const char* text);
-  void add_capture(const char* text, std::size_t length);
+  void add_capture(const char* text, std::size_t length) {  // in line: the matcher's every capture
+    if (capture_count_ >= kCaptureSlots) return;
+    if (length > kCaptureSize - 1) length = kCaptureSize - 1;
+    char* slot = captures_[capture_count_++];
+    std::memcpy(slot, text, length);
+    slot[length] = 0;
+  }
 
   /// Expands the text at `cursor` up to `stop` (0: to the end) into `out` of `size` bytes:
   /// `*` the current line without its newline, `$` a capture or variable, a backslash quotes
@@ -56,6 +69,10 @@ class VAR {
   const char* lookup(VariableRef& ref);
   /// Stores under a variable: `text` is value,$NAME; the value is expanded first.
   void storeUvar(const char* text);
+  /// The same for a text read once (script/expand_form.h): expand the whole of a SAY's
+  /// argument into `out` of `size` bytes, or store as its STORE text says.
+  void expand(ExpandForm& form, char* out, int size);
+  void storeUvar(ExpandForm& form);
 
   const char* capture(int index) const;  // the empty text at or above capture_count()
   int capture_count() const { return capture_count_; }
@@ -75,6 +92,7 @@ class VAR {
     bool has_value = false;
   };
 
+  int slot_of(VariableRef& ref);
   int find_or_add(const char*& cursor);
   int find_or_add(const char* name, std::size_t length);
   void read_name(char* out, int size, const char*& cursor);

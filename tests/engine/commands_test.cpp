@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "engine/commands.h"
 #include "engine/run_driver.h"
+#include "script/var.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
 #include "tests/engine/split_fixture.h"
@@ -13,14 +16,27 @@ namespace {
 
 using testing_support::SplitFixture;
 
-class Commands : public SplitFixture {};
-
 struct CommandCase {
   const char* what;
   const char* script;
   const char* log;
   const char* output;  // C:\OUT\A.TXT afterwards ("<none>" when it must not exist)
   const char* rest;    // the log afterwards (disposition 2: the rest)
+};
+
+class Commands : public SplitFixture {
+ protected:
+  // Splits the case's log with its script into a fresh C:\OUT\A.TXT.
+  void expect_split(const CommandCase& c) {
+    SCOPED_TRACE(c.what);
+    prefix.write(prefix.host("OUT/A.TXT"), "");
+    std::remove(prefix.host("OUT/A.TXT").c_str());
+    script(c.script);
+    log("A.LOG", c.log);
+    ASSERT_EQ(split("A.LOG"), 1);
+    EXPECT_EQ(out("A.TXT"), c.output);
+    EXPECT_EQ(logs("A.LOG"), c.rest);
+  }
 };
 
 TEST_F(Commands, EachCommandRoutesLinesAsWritten) {
@@ -56,14 +72,7 @@ TEST_F(Commands, EachCommandRoutesLinesAsWritten) {
       {"the last line gets its newline", "S\t//OPEN A.TXT\n", "S\nend", "S\nend\n", ""},
   };
   for (const CommandCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    prefix.write(prefix.host("OUT/A.TXT"), "");
-    std::remove(prefix.host("OUT/A.TXT").c_str());
-    script(c.script);
-    log("A.LOG", c.log);
-    ASSERT_EQ(split("A.LOG"), 1);
-    EXPECT_EQ(out("A.TXT"), c.output);
-    EXPECT_EQ(logs("A.LOG"), c.rest);
+    expect_split(c);
     std::remove(prefix.host("OUT/B.TXT").c_str());
   }
 }
@@ -202,6 +211,58 @@ TEST_F(Commands, UpdateWithoutOutputWaitsForTheNextCloseInALaterLog) {
   split("B.LOG");
   EXPECT_EQ(out("L.IDX"), "L\n105 a\n");
   EXPECT_EQ(e.routing.pending_update[0], 0);
+}
+
+// SAY, NSAY and STORE read their arguments once, when the script is loaded; what they write
+// and store is what the texts give, whenever the variables come and go.
+TEST_F(Commands, SayAndStoreWriteWhatTheirTextsGive) {
+  const std::string value(200, 'v');
+  const std::string fitting = "[" + value + "]" + std::string(50, '-') + "\x82\xa0";  // 254 bytes
+  const std::string cut_script = "L\t//STORE " + value + ",$V\n\t//OPEN A.TXT\n\t//SAY [$V]$V" + std::string(50, '-') +
+                                 "\x82\xa0\x82\xa0yy\n";
+  const std::string cut_output = fitting + "\nL\na\nb\n";
+  // Each command line of a block also matches a log line, so a log line follows for each.
+  const CommandCase cases[] = {
+      {"a STORE between two SAYs of one block", "S *\t//OPEN A.TXT\n\t//SAY [$K]\n\t//STORE $0,$K\n\t//SAY [$K]\n",
+       "S a\nx\ny\nz\nS b\n1\n2\n3\n", "[]\n[a]\nS a\nx\ny\nz\n[a]\n[b]\nS b\n1\n2\n3\n", ""},
+      {"a variable first stored after the SAY that names it",
+       "S\t//OPEN A.TXT\n\t//SAY <$LATER>\n\nT *\t//STORE $0,$LATER\n", "S\nT x\nS\nend\n", "<>\nS\nT x\n<x>\nS\nend\n", ""},
+      {"names never stored, and the empty name", "S\t//OPEN A.TXT\n\t//SAY a$NOSUCH!b$ c\n", "S\nb\n", "a!b c\nS\nb\n", ""},
+      {"captures by number", "S * *\t//OPEN A.TXT\n\t//SAY $1-$0-$00-$2-$10\n", "S p q\nb\n", "q-p-p--\nS p q\nb\n", ""},
+      {"the line as it was tried, after a SKIP moved on",
+       "S *\t//OPEN A.TXT\n\t//SKIP +1\n\t//SAY <*>\n\t//STORE *,$L\n\nN\t//SAY $L\n", "S q\nnext\na\nb\nc\nN\nd\n",
+       "S q\n<S q>\na\nb\nc\nS q\nN\nd\n", "next\n"},
+      {"quoted bytes, a trail byte 0x5C and a comma in a value",
+       "S\t//STORE a\\,b\\$c,$K extra\n\t//OPEN A.TXT\n\t//SAY \\$K=$K \\\\ \x95\x5c$K\n", "S\nb\nc\n",
+       "$K=a,b$c \\ \x95\x5c" "a,b$c\nS\nb\nc\n", ""},
+      {"an index suffix names its variable at each use",
+       "S *\t//OPEN A.TXT\n\t//STORE <$0>,$A[$0]\n\t//SAY $A[1]$A[ 2]$A[x]\n", "S 1\na\nb\nS 2\nc\nd\n",
+       "<1>\nS 1\na\nb\n<1><2>\nS 2\nc\nd\n", ""},
+      {"NSAY with variables", "S *\t//STORE $0,$N\n\t//OPEN A.TXT\n\t//NSAY == $N ==\n", "S new\na\nb\n",
+       "== new ==\nS new\na\nb\n", ""},
+      {"a value that does not fit is left out, bytes go in as far as they fit", cut_script.c_str(), "L\na\nb\n",
+       cut_output.c_str(), ""},
+  };
+  for (const CommandCase& c : cases) expect_split(c);
+}
+
+// Each log starts with no variables: a STORE's variable is found again in the new table.
+TEST_F(Commands, StoredVariablesAreGoneInTheNextLog) {
+  script("K *\t//STORE $0,$K\n\nS\t//OPEN A.TXT\n\t//SAY [$K]\n");
+  log("A.LOG", "K one\nS\nx\n");
+  split("A.LOG");
+  log("B.LOG", "S\nK two\nS\ny\n");
+  split("B.LOG");
+  EXPECT_EQ(out("A.TXT"), "[one]\nS\nx\n[]\nS\nK two\n[two]\nS\ny\n");
+}
+
+TEST_F(Commands, AStoreWithoutItsVariableIsFatalWhenItRuns) {
+  script("S\t//OPEN A.TXT\n\nT\t//STORE abc, $X\n");
+  log("A.LOG", "S\nT\n");
+  prefix.boxes().clear();
+  EXPECT_THROW(split("A.LOG"), support::FatalError);
+  ASSERT_FALSE(prefix.boxes().boxes().empty());
+  EXPECT_EQ(prefix.boxes().boxes().back().text, kStoreUvarFailed);
 }
 
 TEST_F(Commands, InvalidCommandLeftByAFailedLoadscrIsFatal) {
