@@ -15,6 +15,9 @@
 
 #include <X11/keysym.h>
 
+#include <filesystem>
+
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "tests/desktop/window_report.h"
 #include "tests/desktop/x_session.h"
 #include "tests/testing/temp_prefix.h"
+#include "tests/testing/tree_listing.h"
 
 namespace {
 
@@ -52,6 +56,43 @@ long long now_ms() {
   return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
+// Sessions of a made-up service: each opens one of 30 outputs, which the open outputs' cache
+// keeps between them, and writes a few lines to it.
+std::string sessions(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += "FILE F" + std::to_string(i % 30) + ".TXT\r\n";
+    for (int j = 0; j < 8; ++j) text += "message " + std::to_string(i) + " line " + std::to_string(j) + "\r\n";
+  }
+  return text;
+}
+constexpr char kSessionsScript[] = "FILE *\t//OPEN $0\r\n";
+
+// The line number that the progress dialog shows, 0 before it shows one.
+long long progress_line(const Report& r) {
+  const Window* w = r.window("Snipex実行状況");
+  if (!w) return 0;
+  for (const Control& c : w->controls)
+    if (c.id == 311) return std::atoll(c.text.c_str());
+  return 0;
+}
+
+// The exit status of `pid` once it has ended; -1, with the reason, when it had not by the
+// deadline (it is killed then).
+int exit_status_by_deadline(pid_t pid, const std::string& what) {
+  long long deadline = now_ms() + kPatienceMs;
+  int status = -1;
+  while ((status = desktop_testing::exit_status_if_ended(pid)) < 0 && now_ms() < deadline) {
+    timespec t{0, kPollMs * 1000000L};
+    nanosleep(&t, nullptr);
+  }
+  if (status >= 0) return status;
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  ADD_FAILURE() << "waited " << kPatienceMs / 1000 << " s for " << what << ", then killed it";
+  return -1;
+}
+
 std::string lines(int count) {
   std::string text;
   for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\r\n";
@@ -60,6 +101,8 @@ std::string lines(int count) {
 
 class PointerTest : public testing::Test {
  protected:
+  explicit PointerTest(const std::string& screen = "1280x1024") : x_(screen) {}
+
   void SetUp() override {
     ASSERT_EQ(x_.error(), "");
     for (const char* dir : {"LOGS", "OUT", "SCR"}) prefix_.make_dir(prefix_.host(dir));
@@ -79,20 +122,29 @@ class PointerTest : public testing::Test {
   void log(const std::string& name, const std::string& text) { prefix_.write(prefix_.host("LOGS/" + name), text); }
   std::string logs(const std::string& name) { return prefix_.read(prefix_.host("LOGS/" + name)); }
 
-  [[nodiscard]] bool start(int interval, int unit) {
+  // The settings file of the tests, with `out_dir` for OutDir.
+  void write_settings(int interval, int unit, const std::string& out_dir = "C:\\OUT\\") {
     prefix_.write(prefix_.root() + "/drive_c/windows/snipex.ini",
-                  "[Snipex]\r\nLogDisp=1\r\nOutDir=C:\\OUT\\\r\nScript=C:\\SCR\\T.SCR\r\nEditor=Z:\\bin\\true\r\n"
+                  "[Snipex]\r\nLogDisp=1\r\nOutDir=" + out_dir + "\r\nScript=C:\\SCR\\T.SCR\r\nEditor=Z:\\bin\\true\r\n"
                   "Browser=Z:\\bin\\true\r\nInterval=" + std::to_string(interval) + "\r\nUnit=" + std::to_string(unit) +
                   "\r\nLogPath=c:\\logs\\*.log\r\nSort=1\r\n");
-    program_ = desktop_testing::spawn({SNIPEX_PROGRAM},
-                                      {"DISPLAY=" + x_.display_name(), "SNIPEX_PREFIX=" + prefix_.root(),
-                                       "SNIPEX_WINDOW_REPORT=" + report_path_, "QT_QPA_PLATFORM=xcb",
-                                       "XDG_RUNTIME_DIR=" + prefix_.root(),
-                                       "LSAN_OPTIONS=suppressions=" SNIPEX_LEAK_SUPPRESSIONS});
-    if (program_ <= 0) {
-      ADD_FAILURE() << "cannot start " << SNIPEX_PROGRAM;
-      return false;
-    }
+  }
+  [[nodiscard]] bool start(int interval, int unit) {
+    write_settings(interval, unit);
+    return start_program() && wait_for_main_window();
+  }
+  // The program on the settings file as it is, with `environment` added to the tests' own.
+  [[nodiscard]] bool start_program(const std::vector<std::string>& environment = {}) {
+    std::vector<std::string> env = {"DISPLAY=" + x_.display_name(), "SNIPEX_PREFIX=" + prefix_.root(),
+                                    "SNIPEX_WINDOW_REPORT=" + report_path_, "QT_QPA_PLATFORM=xcb",
+                                    "XDG_RUNTIME_DIR=" + prefix_.root(),
+                                    "LSAN_OPTIONS=suppressions=" SNIPEX_LEAK_SUPPRESSIONS};
+    env.insert(env.end(), environment.begin(), environment.end());
+    program_ = desktop_testing::spawn({SNIPEX_PROGRAM}, env);
+    if (program_ <= 0) ADD_FAILURE() << "cannot start " << SNIPEX_PROGRAM;
+    return program_ > 0;
+  }
+  [[nodiscard]] bool wait_for_main_window() {
     return wait_for("the main window listing the logs", [](const Report& r) {
       const Window* main = r.window(kMain);
       return main && main->active && main->control(kFileList) && !main->control(kFileList)->entries.empty();
@@ -208,18 +260,9 @@ class PointerTest : public testing::Test {
   // Escape in the main window ends the program.
   [[nodiscard]] bool end_program() {
     if (!click_edits(kMain, {kPattern}) || !key_in(kMain, XK_Escape)) return false;
-    long long deadline = now_ms() + kPatienceMs;
-    int status = -1;
-    while ((status = desktop_testing::exit_status_if_ended(program_)) < 0 && now_ms() < deadline) {
-      timespec t{0, kPollMs * 1000000L};
-      nanosleep(&t, nullptr);
-    }
-    if (status < 0) {
-      kill_program();
-      ADD_FAILURE() << "waited " << kPatienceMs / 1000 << " s for Escape to end the program, then killed it";
-      return false;
-    }
+    int status = exit_status_by_deadline(program_, "Escape to end the program");
     program_ = -1;
+    if (status < 0) return false;
     EXPECT_EQ(status, 0) << "the program ended with status " << status << " at Escape";
     return status == 0;
   }
@@ -355,5 +398,62 @@ TEST_F(PointerTest, TheAbortButtonIsPressedWhileTheBackupQuestionIsOpen) {
   EXPECT_EQ(logs("B.BAK"), "old");
   ASSERT_TRUE(end_program());
 }
+
+}  // namespace
+
+namespace {
+
+// The way a session ends under the program: a signal, or the X server gone.
+struct SessionEnd {
+  const char* name;
+  int signal_number;  // 0: the X server is killed
+  int status;         // the program's exit status then
+};
+
+class SessionEndTest : public PointerTest, public testing::WithParamInterface<SessionEnd> {};
+
+// Stopped in the middle of a batch, the program stops as 終了 直ちに does: the log as it was,
+// no rest beside it, every output whole, and a journal that --undo takes the run back by.
+TEST_P(SessionEndTest, TheBatchStopsAsAnAbortAndTheRunIsUndone) {
+  prefix_.write(prefix_.host("SCR/T.SCR"), kSessionsScript);
+  log("A.LOG", sessions(20000));
+  ASSERT_TRUE(start(20, 100));
+  testing_support::TreeListing before = testing_support::list_tree(prefix_.drive_c());
+  ASSERT_TRUE(click(kMain, kFileList, 0));
+  ASSERT_TRUE(wait_for("A.LOG selected", [](const Report& r) { return state_is(r, kMain, kFileList, 1); }));
+  ASSERT_TRUE(click(kMain, kOk));
+  ASSERT_TRUE(wait_for("the batch past line 3000", [](const Report& r) { return progress_line(r) > 3000; }));
+  if (GetParam().signal_number)
+    kill(program_, GetParam().signal_number);
+  else
+    x_.kill_server();
+  int status = exit_status_by_deadline(program_, std::string("the program to end after ") + GetParam().name);
+  program_ = -1;
+  ASSERT_GE(status, 0);
+  EXPECT_EQ(status, GetParam().status);
+
+  testing_support::TreeListing after = testing_support::list_tree(prefix_.drive_c());
+  bool outputs = false;
+  for (const auto& [path, entry] : after) {
+    EXPECT_EQ(path.find("temp$"), std::string::npos) << path << " left behind";
+    if (path.rfind("OUT/F", 0) == 0) {
+      outputs = true;
+      EXPECT_GT(std::filesystem::file_size(prefix_.drive_c() + "/" + path), 0u) << path << " is empty";
+    }
+  }
+  EXPECT_TRUE(outputs) << "no output was written before the end";
+  EXPECT_EQ(testing_support::tree_changes(before, after, {"OUT", "windows"}), "");
+  // Every output holds whole sessions: the journal's undo takes them back to the tree before.
+  pid_t undo = desktop_testing::spawn({SNIPEX_SPLIT, "--undo", "--no-wait"}, {"SNIPEX_PREFIX=" + prefix_.root()});
+  ASSERT_GT(undo, 0);
+  EXPECT_EQ(exit_status_by_deadline(undo, "snipex-split --undo"), 0);
+  EXPECT_EQ(testing_support::tree_changes(before, testing_support::list_tree(prefix_.drive_c()), {"windows"}), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EndsOfASession, SessionEndTest,
+                         testing::Values(SessionEnd{"SIGTERM", SIGTERM, 128 + SIGTERM},
+                                         SessionEnd{"SIGHUP", SIGHUP, 128 + SIGHUP},
+                                         SessionEnd{"XServerKilled", 0, 1}),
+                         [](const testing::TestParamInfo<SessionEnd>& info) { return std::string(info.param.name); });
 
 }  // namespace

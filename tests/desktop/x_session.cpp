@@ -70,8 +70,8 @@ int exit_status_if_ended(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-XSession::XSession() {
-  if (!start_server()) return;
+XSession::XSession(const std::string& screen) {
+  if (!start_server(screen)) return;
   display_ = XOpenDisplay(name_.c_str());
   if (!display_) {
     error_ = "cannot open the display " + name_;
@@ -91,7 +91,7 @@ XSession::~XSession() {
   stop(server_);
 }
 
-bool XSession::start_server() {
+bool XSession::start_server(const std::string& screen) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) {
     error_ = "no pipe";
@@ -99,7 +99,7 @@ bool XSession::start_server() {
   }
   // The write end goes to Xvfb under its own number; the test keeps only the read end.
   fcntl(pipe_fds[0], F_SETFD, FD_CLOEXEC);
-  server_ = spawn({"Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-screen", "0", "1280x1024x24", "-nolisten",
+  server_ = spawn({"Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-screen", "0", screen + "x24", "-nolisten",
                    "tcp"},
                   {});
   close(pipe_fds[1]);
@@ -142,6 +142,14 @@ bool XSession::start_window_manager() {
   }
   error_ = "openbox did not start (is the package openbox installed?)";
   return false;
+}
+
+void XSession::kill_server() {
+  // The connection is dead now: closing it would end this process in Xlib's error handler.
+  display_ = nullptr;
+  if (server_ > 0) kill(server_, SIGKILL);
+  stop(server_);
+  stop(window_manager_);
 }
 
 void XSession::stop(pid_t& pid) {

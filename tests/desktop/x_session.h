@@ -25,7 +25,8 @@ struct Rect {
 
 class XSession {
  public:
-  XSession();
+  /// `screen` is the size of the X server's screen, as Xvfb takes it ("800x600").
+  explicit XSession(const std::string& screen = "1280x1024");
   ~XSession();
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
@@ -45,12 +46,14 @@ class XSession {
   unsigned long frame_of(unsigned long xid) const;
   /// Where the frame of client window `xid` is on the screen, its caption and borders included.
   Rect frame_rect(unsigned long xid) const;
+  /// Kills the X server at once, as a logout can; the session is unusable afterwards.
+  void kill_server();
   /// The client window that the window manager made the active one (_NET_ACTIVE_WINDOW of the
   /// root window); 0 when none is.
   unsigned long active_window() const;
 
  private:
-  bool start_server();
+  bool start_server(const std::string& screen);
   bool start_window_manager();
   bool window_manager_running() const;
   unsigned long root_window_property(const char* name) const;
