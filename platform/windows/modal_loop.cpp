@@ -41,14 +41,24 @@ void stay_above(QDialog* dialog, QWidget* companion) {
   if (QWindow* window = dialog->windowHandle()) window->setTransientParent(companion->windowHandle());
 }
 
-// Input meant for the windows that wait while a dialog holds them: eaten, and the focus sent
-// back to the dialog.
+// The windows that wait while a dialog holds them: the window manager is told that they take
+// no focus (a click on one leaves the focus with the dialog), their input is eaten, and should
+// a window manager give one the focus all the same, it goes back to the dialog.
 class HeldWindows : public QObject {
  public:
   HeldWindows(QDialog* dialog, std::vector<QWidget*> held) : dialog_(dialog), held_(std::move(held)) {
+    take_focus(false);
     qApp->installEventFilter(this);
   }
-  ~HeldWindows() override { qApp->removeEventFilter(this); }
+  ~HeldWindows() override {
+    qApp->removeEventFilter(this);
+    take_focus(true);
+  }
+
+  void take_focus(bool takes) {
+    for (QWidget* w : held_)
+      if (QWindow* window = w->windowHandle()) window->setFlag(Qt::WindowDoesNotAcceptFocus, !takes);
+  }
 
  protected:
   bool eventFilter(QObject* target, QEvent* event) override {

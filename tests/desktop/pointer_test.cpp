@@ -364,6 +364,36 @@ TEST_F(PointerTest, ABatchIsStoppedWithTheMouseThroughTheAbortDialog) {
   ASSERT_TRUE(end_program());
 }
 
+// While the abort dialog asks, 中 断 does nothing and the progress dialog takes no key: the
+// question keeps the focus, Escape answers it, and the batch can still be stopped.
+TEST_F(PointerTest, TheAbortDialogKeepsTheFocusWhile中断IsClickedAgain) {
+  log("C.LOG", lines(3000));
+  ASSERT_TRUE(start(200, 1));
+  const std::string before = logs("C.LOG");
+  ASSERT_TRUE(click(kMain, kFileList, 0));
+  ASSERT_TRUE(wait_for("C.LOG selected", [](const Report& r) { return state_is(r, kMain, kFileList, 1); }));
+  ASSERT_TRUE(click(kMain, kOk));
+  ASSERT_TRUE(wait_for("the progress dialog", [](const Report& r) { return settled(r, kProgress); }));
+  ASSERT_TRUE(click(kProgress, kAbortButton));
+  ASSERT_TRUE(wait_for("the abort dialog", [](const Report& r) { return settled(r, kAbort); }));
+  ASSERT_TRUE(click(kProgress, kAbortButton));
+  ASSERT_TRUE(x_.window_manager_caught_up());
+  ASSERT_EQ(x_.frame_of(x_.focus_window()), x_.frame_of(window(kAbort).xid)) << "the click took the focus away";
+  // Escape goes to the abort dialog: 処理継続.
+  ASSERT_TRUE(key_in(kAbort, XK_Escape));
+  ASSERT_TRUE(wait_for("the batch going on after Escape", [](const Report& r) {
+    return !shown(r, kAbort) && shown(r, kProgress);
+  }));
+  ASSERT_TRUE(click(kProgress, kAbortButton));
+  ASSERT_TRUE(wait_for("the abort dialog again", [](const Report& r) { return settled(r, kAbort); }));
+  ASSERT_TRUE(click(kAbort, kOk));
+  ASSERT_TRUE(wait_for("the end of the batch", [](const Report& r) {
+    return !shown(r, kProgress) && !shown(r, kAbort) && r.window(kMain)->enabled;
+  }));
+  EXPECT_EQ(logs("C.LOG"), before);
+  ASSERT_TRUE(end_program());
+}
+
 TEST_F(PointerTest, TheAbortButtonIsPressedWhileTheBackupQuestionIsOpen) {
   log("A.LOG", lines(3));
   log("B.LOG", lines(300));

@@ -144,6 +144,39 @@ bool XSession::start_window_manager() {
   return false;
 }
 
+unsigned long XSession::focus_window() const {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display_, &focus, &revert);
+  return focus == PointerRoot ? 0 : focus;
+}
+
+bool XSession::window_manager_caught_up() const {
+  Window probe = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+  Atom request = XInternAtom(display_, "_NET_REQUEST_FRAME_EXTENTS", False);
+  Atom extents = XInternAtom(display_, "_NET_FRAME_EXTENTS", False);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = probe;
+  event.xclient.message_type = request;
+  event.xclient.format = 32;
+  XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(display_, False);
+  bool answered = false;
+  for (long long deadline = now_ms() + kManagerStartMs; !answered && now_ms() < deadline; pause_ms(kPollMs)) {
+    Atom type;
+    int format;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    answered = XGetWindowProperty(display_, probe, extents, 0, 4, False, AnyPropertyType, &type, &format, &items,
+                                  &after, &data) == Success && items == 4;
+    if (data) XFree(data);
+  }
+  XDestroyWindow(display_, probe);
+  XSync(display_, False);
+  return answered;
+}
+
 void XSession::kill_server() {
   // The connection is dead now: closing it would end this process in Xlib's error handler.
   display_ = nullptr;

@@ -46,6 +46,11 @@ class XSession {
   unsigned long frame_of(unsigned long xid) const;
   /// Where the frame of client window `xid` is on the screen, its caption and borders included.
   Rect frame_rect(unsigned long xid) const;
+  /// The window that has the X server's input focus; 0 for none.
+  unsigned long focus_window() const;
+  /// Returns once the window manager has dealt with every event sent to it so far (it answers
+  /// a request for a new window's frame extents), false when it did not answer in time.
+  bool window_manager_caught_up() const;
   /// Kills the X server at once, as a logout can; the session is unusable afterwards.
   void kill_server();
   /// The client window that the window manager made the active one (_NET_ACTIVE_WINDOW of the
