@@ -89,6 +89,7 @@ void TMainDialog::run_selected(win::TMessage&) {
     return;
   }
   if (selected_count <= 0) return;
+  if (!runs_with_settings()) return;
   char dir[kPathSize];
   copy_list_dir(dir);
   engine_.log.set_dir(dir);  // the list's directory always fits

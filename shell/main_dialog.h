@@ -64,8 +64,16 @@ class TMainDialog : public win::TDialog {
 
   // The settings and the programs started from here.
   /// 1 when `path` is a full path of an existing entry of `kind`; else 0 after a box.
-  int leaves_room_for_names(const char* out_dir);
   int validate_path(const char* path, PathKind kind, const char* caption);
+  /// 1 when an 8.3 name fits after the folder `out_dir`, or after the folder of `script`,
+  /// within the program's paths; else 0 after a box that names the limit.
+  int out_dir_leaves_room(const char* out_dir);
+  int script_dir_leaves_room(const char* script);
+  /// Tells in a box each setting read from the settings file that the dialog would refuse.
+  void check_settings_read();
+  /// 1 when the output folder and the script's folder leave room for the run's names; else
+  /// 0 after the box.
+  int runs_with_settings();
   /// Starts `program` with the full path of the first selected log in name order, if any.
   void launch(const char* program, const char* caption);
   void report_launch(unsigned result, const char* caption);
@@ -112,7 +120,7 @@ class TMainDialog : public win::TDialog {
   void copy_list_dir(char* dest) const;
   void refresh_from_edit();
   void list_fallback();
-  void leave_long_directory();
+  bool leave_long_directory();
   void ask_abort();
   bool start_next_log(const char* name);
   void show_line_number();
