@@ -42,7 +42,8 @@ constexpr int kPollMs = 20;
 enum : int {
   kOk = 1, kCancel = 2, kAbortButton = 300, kAfterLog = 301, kImmediately = 302, kSelectAll = 303,
   kDeselectAll = 305, kDirectoryList = 307, kFileList = 309, kStatusText = 327, kPattern = 319,
-  kByDate = 322, kByName = 323, kKeepLog = 313, kBackupLog = 314, kReplaceLog = 315,
+  kByDate = 322, kByName = 323, kKeepLog = 313, kBackupLog = 314, kReplaceLog = 315, kAccountText = 328,
+  kDirText = 320,
 };
 const std::string kMain = "Snipex";
 const std::string kProgress = "Snipex実行状況";
@@ -216,6 +217,42 @@ class PointerTest : public testing::Test {
     const Control* c = w ? w->control(id) : nullptr;
     return c && c->focused;
   }
+  // The text of the box `caption` (its static text), empty when no such box is shown.
+  static std::string box_text(const Report& r, const std::string& caption) {
+    const Window* w = r.window(caption, "box");
+    if (w)
+      for (const Control& c : w->controls)
+        if (c.kind == "static") return c.text;
+    return "";
+  }
+  // Types `text` (ASCII letters, digits, "\\", ":" and ".") with the keyboard into `title`.
+  [[nodiscard]] bool type_in(const std::string& title, const std::string& text) {
+    for (char c : text) {
+      unsigned long keysym = c == '\\' ? XK_backslash : c == ':' ? XK_colon : c == '.' ? XK_period : static_cast<unsigned long>(c);
+      std::vector<unsigned long> modifiers;
+      if (c == ':' || (c >= 'A' && c <= 'Z')) modifiers.push_back(XK_Shift_L);
+      if (c >= 'A' && c <= 'Z') keysym = static_cast<unsigned long>(c - 'A' + 'a');
+      if (!key_in(title, keysym, modifiers)) return false;
+    }
+    return true;
+  }
+  // Replaces the text of edit `id` of `title` by typing: a click, Ctrl+A, the text.
+  [[nodiscard]] bool retype(const std::string& title, int id, const std::string& text) {
+    return click_edits(title, {id}) && key_in(title, XK_a, {XK_Control_L}) && type_in(title, text) &&
+           wait_for(title + ": edit " + std::to_string(id) + " holds " + text, [&](const Report& r) {
+             const Window* w = r.window(title);
+             return w && w->control(id) && w->control(id)->text == text;
+           });
+  }
+  // OK in the box `caption`, once it is settled.
+  [[nodiscard]] bool answer_ok(const std::string& caption) {
+    if (!wait_for("the box " + caption, [&](const Report& r) { return settled(r, caption, "box"); })) return false;
+    const Control* ok = window(caption, "box").button("OK");
+    if (!ok) return false;
+    x_.click(ok->place.centre());
+    return wait_for("the box " + caption + " closed", [&](const Report& r) { return !shown(r, caption, "box"); });
+  }
+
   static bool shown(const Report& r, const std::string& title, const std::string& kind = "dialog") {
     return r.window(title, kind) != nullptr;
   }
@@ -485,5 +522,141 @@ INSTANTIATE_TEST_SUITE_P(EndsOfASession, SessionEndTest,
                                          SessionEnd{"SIGHUP", SIGHUP, 128 + SIGHUP},
                                          SessionEnd{"XServerKilled", 0, 1}),
                          [](const testing::TestParamInfo<SessionEnd>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A folder of 67 bytes in DOS form, under C:\\OUT: one byte more than leaves room for an
+// 8.3 name within the 79 bytes of a path.
+const std::string kDeepParts = "OUT\\DEEP0001\\DEEP0002\\DEEP0003\\DEEP0004\\DEEP0005\\DEEP0006\\DEEP07";
+const std::string kDeepFolder = "C:\\" + kDeepParts;
+
+class DeepFolderTest : public PointerTest {
+ protected:
+  void SetUp() override {
+    PointerTest::SetUp();
+    ASSERT_EQ(kDeepFolder.size(), 67u);
+    std::string host = prefix_.host(kDeepParts);
+    for (size_t at = host.find("/DEEP"); at != std::string::npos; at = host.find("/DEEP", at + 1))
+      prefix_.make_dir(host.substr(0, at));
+    prefix_.make_dir(host);
+    prefix_.write(host + "/T.SCR", "\r\n");
+  }
+};
+
+// The settings dialog refuses an output folder, and a script in a folder, that leave no room
+// for an 8.3 name, each in a box under its field's caption that names the limit.
+TEST_F(DeepFolderTest, TheSettingsDialogRefusesFoldersThatLeaveNoRoomForNames) {
+  log("A.LOG", lines(3));
+  ASSERT_TRUE(start(200, 1));
+  ASSERT_TRUE(pick_menu(XK_o, "設定(&S)..."));
+  ASSERT_TRUE(wait_for("the settings dialog", [](const Report& r) { return settled(r, kSettings); }));
+  ASSERT_TRUE(retype(kSettings, 317, kDeepFolder));
+  ASSERT_TRUE(click(kSettings, kOk));
+  ASSERT_TRUE(wait_for("the output folder refused", [](const Report& r) { return settled(r, "設定（出力先ディレクトリ）", "box"); }));
+  EXPECT_NE(box_text(report_, "設定（出力先ディレクトリ）").find("66バイト"), std::string::npos);
+  ASSERT_TRUE(answer_ok("設定（出力先ディレクトリ）"));
+  ASSERT_TRUE(wait_for("the settings dialog again", [](const Report& r) { return settled(r, kSettings); }));
+  ASSERT_TRUE(retype(kSettings, 317, "C:\\OUT"));
+  ASSERT_TRUE(retype(kSettings, 324, kDeepFolder + "\\T.SCR"));
+  ASSERT_TRUE(click(kSettings, kOk));
+  ASSERT_TRUE(wait_for("the script refused", [](const Report& r) { return settled(r, "設定（スクリプト）", "box"); }));
+  EXPECT_NE(box_text(report_, "設定（スクリプト）").find("66バイト"), std::string::npos);
+  ASSERT_TRUE(answer_ok("設定（スクリプト）"));
+  ASSERT_TRUE(wait_for("the settings dialog again", [](const Report& r) { return settled(r, kSettings); }));
+  ASSERT_TRUE(click(kSettings, kCancel));
+  ASSERT_TRUE(wait_for("取消 closes the settings", [](const Report& r) { return !shown(r, kSettings); }));
+  ASSERT_TRUE(end_program());
+}
+
+// The same folder read from the settings file is told at the start, and 実行 then says so
+// again instead of ending the program with a fatal error.
+TEST_F(DeepFolderTest, AnOutputFolderFromTheSettingsFileThatCannotWorkIsToldAtTheStart) {
+  log("A.LOG", lines(3));
+  write_settings(200, 1, kDeepFolder + "\\");
+  ASSERT_TRUE(start_program());
+  ASSERT_TRUE(wait_for("the box at the start", [](const Report& r) { return settled(r, "設定（出力先ディレクトリ）", "box"); }));
+  EXPECT_NE(box_text(report_, "設定（出力先ディレクトリ）").find("66バイト"), std::string::npos);
+  ASSERT_TRUE(answer_ok("設定（出力先ディレクトリ）"));
+  ASSERT_TRUE(wait_for_main_window());
+  ASSERT_TRUE(click(kMain, kFileList, 0));
+  ASSERT_TRUE(wait_for("A.LOG selected", [](const Report& r) { return state_is(r, kMain, kFileList, 1); }));
+  ASSERT_TRUE(click(kMain, kOk));
+  ASSERT_TRUE(answer_ok("設定（出力先ディレクトリ）"));
+  ASSERT_TRUE(read_report_now());
+  EXPECT_FALSE(shown(report_, kProgress)) << "a batch ran";
+  ASSERT_TRUE(end_program());
+}
+
+}  // namespace
+
+namespace {
+
+class SmallScreenTest : public PointerTest {
+ protected:
+  SmallScreenTest() : PointerTest("800x600") {}
+};
+
+bool inside(const Rect& inner, const Rect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+
+const Control* any_control(const Window& w, int id) {
+  for (const Control& c : w.controls)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+// At the largest scale that the dialogs are laid out for, the main window stays on an 800x600
+// screen, and 実行 and the two status lines can be brought into it (its controls scroll) and
+// answer there.
+TEST_F(SmallScreenTest, TheMainWindowFitsAnEightHundredBySixHundredScreenAtScaleTwo) {
+  log("A.LOG", lines(3));
+  write_settings(200, 1);
+  ASSERT_TRUE(start_program({"QT_SCALE_FACTOR=2"}));
+  ASSERT_TRUE(wait_for_main_window());
+  const Rect screen{0, 0, 800, 600};
+  Rect frame = x_.frame_rect(window(kMain).xid);
+  ASSERT_TRUE(inside(frame, screen)) << "the main window's frame leaves the screen: " << frame.x << "," << frame.y
+                                     << " " << frame.w << "x" << frame.h;
+  ASSERT_TRUE(click(kMain, kFileList, 0));
+  ASSERT_TRUE(wait_for("A.LOG selected", [](const Report& r) { return state_is(r, kMain, kFileList, 1); }));
+  const Control* path = any_control(window(kMain), kDirText);
+  ASSERT_NE(path, nullptr);
+  // The wheel over a text (not over a list, which would scroll itself), down and to the right.
+  x_.wheel(path->place.centre(), 5, 30);
+  x_.wheel(path->place.centre(), 7, 30);
+  ASSERT_TRUE(wait_for("実行 and the status lines in the window", [&](const Report& r) {
+    for (int id : {kOk, kStatusText, kAccountText}) {
+      const Control* c = any_control(*r.window(kMain), id);
+      Rect shown = c ? c->place : Rect{};
+      // A status line is as wide as the window's controls: most of it must show.
+      if (id != kOk && c) {
+        int left = std::max(shown.x, frame.x), right = std::min(shown.x + shown.w, frame.x + frame.w);
+        if (right - left < frame.w / 2) return false;
+        shown.x = left, shown.w = right - left;
+      }
+      if (!c || !inside(shown, screen) || !inside(shown, frame)) return false;
+    }
+    return true;
+  }));
+  ASSERT_TRUE(click(kMain, kOk));
+  ASSERT_TRUE(wait_for("the batch done", [](const Report& r) {
+    return r.window(kMain)->enabled && !shown(r, kProgress) && state_is(r, kMain, kFileList, 0);
+  }));
+  EXPECT_TRUE(prefix_.exists(prefix_.host("LOGS/A.bak")));
+  // Back up and to the left, the wheel over a status line, for the pattern edit and Escape.
+  ASSERT_TRUE(read_report_now());
+  Point line = any_control(window(kMain), kAccountText)->place.centre();
+  x_.wheel({std::max(line.x, frame.x + frame.w / 4), line.y}, 4, 30);
+  x_.wheel({std::max(line.x, frame.x + frame.w / 4), line.y}, 6, 30);
+  ASSERT_TRUE(wait_for("the pattern edit in the window", [&](const Report& r) {
+    const Control* c = any_control(*r.window(kMain), kPattern);
+    return c && inside(c->place, frame);
+  }));
+  ASSERT_TRUE(end_program());
+}
 
 }  // namespace

@@ -207,6 +207,15 @@ void XSession::click(Point at) {
   XSync(display_, False);
 }
 
+void XSession::wheel(Point at, unsigned button, int clicks) {
+  XTestFakeMotionEvent(display_, -1, at.x, at.y, CurrentTime);
+  for (int i = 0; i < clicks; ++i) {
+    XTestFakeButtonEvent(display_, button, True, CurrentTime);
+    XTestFakeButtonEvent(display_, button, False, CurrentTime);
+  }
+  XSync(display_, False);
+}
+
 void XSession::key(unsigned long keysym, const std::vector<unsigned long>& modifiers) {
   for (unsigned long m : modifiers) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, m), True, CurrentTime);
   KeyCode code = XKeysymToKeycode(display_, keysym);

@@ -38,6 +38,8 @@ class XSession {
 
   /// Moves the pointer to `at` and clicks the left button there.
   void click(Point at);
+  /// Turns the pointer's wheel at `at` by `clicks` notches: button 4 up, 5 down, 6 left, 7 right.
+  void wheel(Point at, unsigned button, int clicks);
   /// Presses and releases the key of `keysym`, with the modifier keys held around it.
   void key(unsigned long keysym, const std::vector<unsigned long>& modifiers = {});
   /// The top-level windows (the window manager's frames) from the bottom to the top.
