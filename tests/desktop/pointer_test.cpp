@@ -124,10 +124,11 @@ class PointerTest : public testing::Test {
   std::string logs(const std::string& name) { return prefix_.read(prefix_.host("LOGS/" + name)); }
 
   // The settings file of the tests, with `out_dir` for OutDir.
-  void write_settings(int interval, int unit, const std::string& out_dir = "C:\\OUT\\") {
+  void write_settings(int interval, int unit, const std::string& out_dir = "C:\\OUT\\",
+                      const std::string& program = "Z:\\bin\\true") {
     prefix_.write(prefix_.root() + "/drive_c/windows/snipex.ini",
-                  "[Snipex]\r\nLogDisp=1\r\nOutDir=" + out_dir + "\r\nScript=C:\\SCR\\T.SCR\r\nEditor=Z:\\bin\\true\r\n"
-                  "Browser=Z:\\bin\\true\r\nInterval=" + std::to_string(interval) + "\r\nUnit=" + std::to_string(unit) +
+                  "[Snipex]\r\nLogDisp=1\r\nOutDir=" + out_dir + "\r\nScript=C:\\SCR\\T.SCR\r\nEditor=" + program + "\r\n"
+                  "Browser=" + program + "\r\nInterval=" + std::to_string(interval) + "\r\nUnit=" + std::to_string(unit) +
                   "\r\nLogPath=c:\\logs\\*.log\r\nSort=1\r\n");
   }
   [[nodiscard]] bool start(int interval, int unit) {
@@ -658,5 +659,110 @@ TEST_F(SmallScreenTest, TheMainWindowFitsAnEightHundredBySixHundredScreenAtScale
   }));
   ASSERT_TRUE(end_program());
 }
+
+}  // namespace
+
+namespace {
+
+using desktop_testing::Image;
+
+// The columns of `label` that differ from the caption's background, which `background` (a
+// column of a label with nothing drawn there) gives row by row: where the text is drawn.
+struct TextColumns {
+  int first = -1, last = -1;
+  int width() const { return first < 0 ? 0 : last - first + 1; }
+};
+
+TextColumns text_columns(const Image& label, const std::vector<unsigned long>& background) {
+  TextColumns found;
+  for (int x = 0; x < label.w; ++x)
+    for (int y = 0; y < label.h && y < static_cast<int>(background.size()); ++y)
+      if (label.at(x, y) != background[static_cast<size_t>(y)]) {
+        if (found.first < 0) found.first = x;
+        found.last = x;
+        break;
+      }
+  return found;
+}
+
+class CaptionTest : public PointerTest, public testing::WithParamInterface<int> {
+ protected:
+  // The caption of the box `caption`, as openbox drew it while the box was active, against
+  // the same caption drawn in a window that has all the room it wants.
+  void expect_whole_caption(const std::string& caption) {
+    ASSERT_TRUE(wait_for("the box " + caption, [&](const Report& r) {
+      const Window* w = r.window(caption, "box");
+      return w && w->active && x_.active_window() == w->xid;
+    }));
+    ASSERT_TRUE(x_.window_manager_caught_up());
+    Image drawn = x_.caption_label(window(caption, "box").xid);
+    unsigned long reference = x_.show_titled_window(caption, 1200);
+    ASSERT_NE(reference, 0u) << "no reference window for " << caption;
+    Image whole = x_.caption_label(reference);
+    x_.destroy_window(reference);
+    ASSERT_GT(whole.w, 8);
+    ASSERT_EQ(drawn.h, whole.h) << caption;
+    std::vector<unsigned long> background;
+    for (int y = 0; y < whole.h; ++y) background.push_back(whole.at(whole.w - 4, y));
+    TextColumns in_box = text_columns(drawn, background), in_full = text_columns(whole, background);
+    ASSERT_GT(in_full.width(), 0) << caption;
+    EXPECT_EQ(in_box.width(), in_full.width())
+        << caption << ": " << in_box.width() << " of " << in_full.width() << " caption columns drawn";
+    // The same glyphs, column by column.
+    if (in_box.width() == in_full.width())
+      for (int x = 0; x < in_full.width(); ++x)
+        for (int y = 0; y < whole.h; ++y)
+          if (drawn.at(in_box.first + x, y) != whole.at(in_full.first + x, y)) {
+            ADD_FAILURE() << caption << ": the caption drawn differs at column " << x;
+            return;
+          }
+  }
+};
+
+// Every box of the program shows its whole caption in the window manager's title bar, with
+// an owner and without one, at the scales the dialogs are laid out for.
+TEST_P(CaptionTest, EveryBoxShowsItsWholeCaption) {
+  log("A.LOG", lines(3));
+  std::vector<std::string> scale = {"QT_SCALE_FACTOR=" + std::to_string(GetParam())};
+  // No settings file: the fatal box, owned by no window.
+  ASSERT_TRUE(start_program(scale));
+  expect_whole_caption("重大エラー発生により異常終了");
+  const Control* ok = window("重大エラー発生により異常終了", "box").button("OK");
+  ASSERT_NE(ok, nullptr);
+  x_.click(ok->place.centre());
+  EXPECT_EQ(exit_status_by_deadline(program_, "the program to end after its fatal box"), 1);
+  program_ = -1;
+
+  write_settings(200, 1, "C:\\OUT\\", "Z:\\none\\editor");
+  ASSERT_TRUE(start_program(scale));
+  ASSERT_TRUE(wait_for_main_window());
+  const std::pair<unsigned long, std::string> commands[] = {
+      {XK_o, "Snipexについて(&A)..."}, {XK_f, "エディター(&E)"}, {XK_f, "ブラウザー(&B)"}, {XK_o, "スクリプトの編集(&E)"}};
+  const std::string captions[] = {"Snipexについて", "エディターの起動", "ブラウザーの起動", "スクリプトの編集"};
+  for (size_t i = 0; i < std::size(commands); ++i) {
+    ASSERT_TRUE(pick_menu(commands[i].first, commands[i].second));
+    expect_whole_caption(captions[i]);
+    ASSERT_TRUE(answer_ok(captions[i]));
+  }
+  ASSERT_TRUE(pick_menu(XK_o, "設定(&S)..."));
+  ASSERT_TRUE(wait_for("the settings dialog", [](const Report& r) { return settled(r, kSettings); }));
+  ASSERT_TRUE(retype(kSettings, 317, "C:\\NONE"));
+  ASSERT_TRUE(click(kSettings, kOk));
+  expect_whole_caption("設定（出力先ディレクトリ）");
+  ASSERT_TRUE(answer_ok("設定（出力先ディレクトリ）"));
+  ASSERT_TRUE(wait_for("the settings dialog again", [](const Report& r) { return settled(r, kSettings); }));
+  ASSERT_TRUE(retype(kSettings, 317, "C:\\OUT"));
+  ASSERT_TRUE(retype(kSettings, 324, "C:\\NONE.SCR"));
+  ASSERT_TRUE(click(kSettings, kOk));
+  expect_whole_caption("設定（スクリプト）");
+  ASSERT_TRUE(answer_ok("設定（スクリプト）"));
+  ASSERT_TRUE(wait_for("the settings dialog again", [](const Report& r) { return settled(r, kSettings); }));
+  ASSERT_TRUE(click(kSettings, kCancel));
+  ASSERT_TRUE(wait_for("取消 closes the settings", [](const Report& r) { return !shown(r, kSettings); }));
+  ASSERT_TRUE(end_program());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, CaptionTest, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& info) { return "Scale" + std::to_string(info.param); });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <cstring>
@@ -175,6 +176,85 @@ bool XSession::window_manager_caught_up() const {
   XDestroyWindow(display_, probe);
   XSync(display_, False);
   return answered;
+}
+
+namespace {
+
+std::vector<Window> children_of(Display* display, Window w) {
+  Window root, parent, *children = nullptr;
+  unsigned int count = 0;
+  std::vector<Window> found;
+  if (!XQueryTree(display, w, &root, &parent, &children, &count)) return found;
+  for (unsigned int i = 0; i < count; ++i) found.push_back(children[i]);
+  if (children) XFree(children);
+  return found;
+}
+
+// The width of a window that shows and is tall enough for text; 0 for the frame's thin
+// border parts and the parts not shown.
+int text_width_of(Display* display, Window w) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(display, w, &a) || a.map_state != IsViewable || a.height < 8) return 0;
+  return a.width;
+}
+
+}  // namespace
+
+Image XSession::caption_label(unsigned long xid) const {
+  Image image;
+  Window frame = frame_of(xid);
+  if (!frame) return image;
+  // The title bar is the frame's child that holds the label, the icon and the buttons; the
+  // label is the widest of them.
+  Window label = 0;
+  for (Window part : children_of(display_, frame)) {
+    std::vector<Window> inside = children_of(display_, part);
+    if (inside.size() < 3) continue;
+    for (Window w : inside)
+      if (text_width_of(display_, w) > (label ? text_width_of(display_, label) : 0)) label = w;
+  }
+  if (!label) return image;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display_, label, &attributes) || attributes.map_state != IsViewable) return image;
+  XImage* drawn = XGetImage(display_, label, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (!drawn) return image;
+  image.w = attributes.width;
+  image.h = attributes.height;
+  for (int y = 0; y < image.h; ++y)
+    for (int x = 0; x < image.w; ++x) image.pixels.push_back(XGetPixel(drawn, x, y));
+  XDestroyImage(drawn);
+  return image;
+}
+
+unsigned long XSession::show_titled_window(const std::string& title, int width) {
+  Window w = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, static_cast<unsigned>(width), 60, 0, 0,
+                                 WhitePixel(display_, DefaultScreen(display_)));
+  Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+  XChangeProperty(display_, w, XInternAtom(display_, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+  XMapWindow(display_, w);
+  XSync(display_, False);
+  long long deadline = now_ms() + kManagerStartMs;
+  while (now_ms() < deadline && frame_of(w) == 0) pause_ms(kPollMs);
+  // Activated as a pager would ask, which the window manager does not refuse.
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = w;
+  event.xclient.message_type = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 2;
+  XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(display_, False);
+  while (now_ms() < deadline && active_window() != w) pause_ms(kPollMs);
+  if (active_window() == w && window_manager_caught_up()) return w;
+  destroy_window(w);
+  return 0;
+}
+
+void XSession::destroy_window(unsigned long xid) {
+  XDestroyWindow(display_, xid);
+  XSync(display_, False);
 }
 
 void XSession::kill_server() {

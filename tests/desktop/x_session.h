@@ -17,6 +17,13 @@ struct Point {
   int y = 0;
 };
 
+/// The pixels of a window, row by row.
+struct Image {
+  int w = 0, h = 0;
+  std::vector<unsigned long> pixels;
+  unsigned long at(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]; }
+};
+
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
   Point centre() const { return {x + w / 2, y + h / 2}; }
@@ -53,6 +60,13 @@ class XSession {
   /// Returns once the window manager has dealt with every event sent to it so far (it answers
   /// a request for a new window's frame extents), false when it did not answer in time.
   bool window_manager_caught_up() const;
+  /// What the window manager drew as the caption of client window `xid`: the pixels of its
+  /// frame's label (the widest window in the frame's title bar); empty when there is none.
+  Image caption_label(unsigned long xid) const;
+  /// A window of the test's own, `width` pixels wide, with the caption `title` (UTF-8), mapped
+  /// and made the active one; 0 when the window manager did not frame and activate it in time.
+  unsigned long show_titled_window(const std::string& title, int width);
+  void destroy_window(unsigned long xid);
   /// Kills the X server at once, as a logout can; the session is unusable afterwards.
   void kill_server();
   /// The client window that the window manager made the active one (_NET_ACTIVE_WINDOW of the
