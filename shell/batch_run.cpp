@@ -187,10 +187,12 @@ void TMainDialog::ask_abort() {
 // The engine writes the line number only when an output file opens; between those the
 // progress dialog still tells how far the log has been read.
 void TMainDialog::show_line_number() {
-  if (!platform::progress_dialog) return;
+  auto* progress = dynamic_cast<TProgressDialog*>(platform::progress_dialog);
+  if (!progress) return;
   const LOG& log = engine_.log;
-  platform::progress_dialog->set_text(platform::kProgressInput,
-                                      format_text(kLineProgress, static_cast<long long>(log.line_count), log.name).c_str());
+  progress->set_text(platform::kProgressInput,
+                     format_text(kLineProgress, static_cast<long long>(log.line_count), log.name).c_str());
+  progress->show_texts();
 }
 
 // The new files (the .bak of the logs) are listed, and the window tells where the outputs went
