@@ -71,8 +71,8 @@ class TMainDialog : public win::TDialog {
   int script_dir_leaves_room(const char* script);
   /// Tells in a box each setting read from the settings file that the dialog would refuse.
   void check_settings_read();
-  /// 1 when the output folder and the script's folder leave room for the run's names; else
-  /// 0 after the box.
+  /// 1 when the output folder is there and it and the script's folder leave room for the
+  /// run's names; else 0 after the box.
   int runs_with_settings();
   /// Starts `program` with the full path of the first selected log in name order, if any.
   void launch(const char* program, const char* caption);

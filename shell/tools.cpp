@@ -116,15 +116,17 @@ int TMainDialog::script_dir_leaves_room(const char* script) {
 }
 
 // The settings file may name what the dialog would have refused: each is told at the start,
-// and a folder that leaves no room stops 実行 (runs_with_settings) instead of ending the run
-// with a fatal error at its first OPEN.
+// and an output folder that is not there, or a folder that leaves no room, stops 実行
+// (runs_with_settings) instead of ending the run with a fatal error at its first OPEN. A
+// missing script is told by the script's loader at 実行, as after a change of the file.
 void TMainDialog::check_settings_read() {
   if (validate_path(settings_.OutDir, PathKind::kDirectory, kOutDirCaption)) out_dir_leaves_room(settings_.OutDir);
   if (validate_path(settings_.Script, PathKind::kRegularFile, kScriptCaption)) script_dir_leaves_room(settings_.Script);
 }
 
 int TMainDialog::runs_with_settings() {
-  return out_dir_leaves_room(settings_.OutDir) && script_dir_leaves_room(settings_.Script);
+  return validate_path(settings_.OutDir, PathKind::kDirectory, kOutDirCaption) && out_dir_leaves_room(settings_.OutDir) &&
+         script_dir_leaves_room(settings_.Script);
 }
 
 int TMainDialog::validate_path(const char* path, PathKind kind, const char* caption) {
