@@ -478,6 +478,8 @@ struct SessionEnd {
   int status;         // the program's exit status then
 };
 
+void PrintTo(const SessionEnd& end, std::ostream* os) { *os << end.name; }
+
 class SessionEndTest : public PointerTest, public testing::WithParamInterface<SessionEnd> {};
 
 // Stopped in the middle of a batch, the program stops as 終了 直ちに does: the log as it was,
@@ -512,6 +514,33 @@ TEST_P(SessionEndTest, TheBatchStopsAsAnAbortAndTheRunIsUndone) {
   EXPECT_TRUE(outputs) << "no output was written before the end";
   EXPECT_EQ(testing_support::tree_changes(before, after, {"OUT", "windows"}), "");
   // Every output holds whole sessions: the journal's undo takes them back to the tree before.
+  pid_t undo = desktop_testing::spawn({SNIPEX_SPLIT, "--undo", "--no-wait"}, {"SNIPEX_PREFIX=" + prefix_.root()});
+  ASSERT_GT(undo, 0);
+  EXPECT_EQ(exit_status_by_deadline(undo, "snipex-split --undo"), 0);
+  EXPECT_EQ(testing_support::tree_changes(before, testing_support::list_tree(prefix_.drive_c()), {"windows"}), "");
+}
+
+// A signal while the batch asks its backup question for the second log: the question takes
+// its No, the batch ends with the first log split, and the program ends by the signal, its
+// journal ended so that --undo takes the first log's split back.
+TEST_F(PointerTest, ASignalWhileTheBatchAsksEndsItAsTheAnswerNoWould) {
+  prefix_.write(prefix_.host("SCR/T.SCR"), kSessionsScript);
+  log("A.LOG", sessions(20));
+  log("B.LOG", sessions(20));
+  prefix_.write(prefix_.host("LOGS/B.BAK"), "old");
+  ASSERT_TRUE(start(100, 1000));
+  testing_support::TreeListing before = testing_support::list_tree(prefix_.drive_c());
+  ASSERT_TRUE(click(kMain, kSelectAll));
+  ASSERT_TRUE(wait_for("both logs selected", [](const Report& r) { return state_is(r, kMain, kFileList, 2); }));
+  ASSERT_TRUE(click(kMain, kOk));
+  ASSERT_TRUE(wait_for("the backup question of B.LOG", [](const Report& r) { return settled(r, kBackupCaption, "box"); }));
+  kill(program_, SIGTERM);
+  EXPECT_EQ(exit_status_by_deadline(program_, "the program to end after SIGTERM"), 128 + SIGTERM);
+  program_ = -1;
+  EXPECT_TRUE(prefix_.exists(prefix_.host("LOGS/A.bak")));
+  EXPECT_EQ(logs("B.BAK"), "old");
+  for (const auto& [path, entry] : testing_support::list_tree(prefix_.drive_c()))
+    EXPECT_EQ(path.find("temp$"), std::string::npos) << path << " left behind";
   pid_t undo = desktop_testing::spawn({SNIPEX_SPLIT, "--undo", "--no-wait"}, {"SNIPEX_PREFIX=" + prefix_.root()});
   ASSERT_GT(undo, 0);
   EXPECT_EQ(exit_status_by_deadline(undo, "snipex-split --undo"), 0);
