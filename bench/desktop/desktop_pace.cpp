@@ -30,16 +30,8 @@ constexpr int kPollMs = 5;
 constexpr int kFileList = 309;
 constexpr int kRunButton = 1;
 
-long long now_ms() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-void pause_ms(int ms) {
-  timespec t{ms / 1000, (ms % 1000) * 1000000L};
-  nanosleep(&t, nullptr);
-}
+using desktop_testing::now_ms;
+using desktop_testing::pause_ms;
 
 long long count_lines(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

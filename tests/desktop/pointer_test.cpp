@@ -51,11 +51,7 @@ const std::string kAbort = "中断";
 const std::string kSettings = "設定";
 const std::string kBackupCaption = "Snipex実行";
 
-long long now_ms() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
+using desktop_testing::now_ms;
 
 // Sessions of a made-up service: each opens one of 30 outputs, which the open outputs' cache
 // keeps between them, and writes a few lines to it.
@@ -295,6 +291,15 @@ class PointerTest : public testing::Test {
     return true;
   }
 
+  // 中 断 again, and 終了 with 直ちに (as the abort dialog opens): the batch ends.
+  [[nodiscard]] bool stop_at_once() {
+    return click(kProgress, kAbortButton) &&
+           wait_for("the abort dialog again", [](const Report& r) { return settled(r, kAbort); }) &&
+           click(kAbort, kOk) && wait_for("the end of the batch", [](const Report& r) {
+             return !shown(r, kProgress) && !shown(r, kAbort) && r.window(kMain)->enabled;
+           });
+  }
+
   // Escape in the main window ends the program.
   [[nodiscard]] bool end_program() {
     if (!click_edits(kMain, {kPattern}) || !key_in(kMain, XK_Escape)) return false;
@@ -387,12 +392,7 @@ TEST_F(PointerTest, ABatchIsStoppedWithTheMouseThroughTheAbortDialog) {
   // 処理継続 goes on; the next 中 断 and 終了 stop at once.
   ASSERT_TRUE(click(kAbort, kCancel));
   ASSERT_TRUE(wait_for("the batch going on", [](const Report& r) { return !shown(r, kAbort) && shown(r, kProgress); }));
-  ASSERT_TRUE(click(kProgress, kAbortButton));
-  ASSERT_TRUE(wait_for("the abort dialog again", [](const Report& r) { return settled(r, kAbort); }));
-  ASSERT_TRUE(click(kAbort, kOk));
-  ASSERT_TRUE(wait_for("the end of the batch", [](const Report& r) {
-    return !shown(r, kProgress) && !shown(r, kAbort) && r.window(kMain)->enabled;
-  }));
+  ASSERT_TRUE(stop_at_once());
   EXPECT_EQ(logs("C.LOG"), before);
   EXPECT_FALSE(prefix_.exists(prefix_.host("LOGS/C.bak")));
   std::string status;
@@ -422,12 +422,7 @@ TEST_F(PointerTest, TheAbortDialogKeepsTheFocusWhile中断IsClickedAgain) {
   ASSERT_TRUE(wait_for("the batch going on after Escape", [](const Report& r) {
     return !shown(r, kAbort) && shown(r, kProgress);
   }));
-  ASSERT_TRUE(click(kProgress, kAbortButton));
-  ASSERT_TRUE(wait_for("the abort dialog again", [](const Report& r) { return settled(r, kAbort); }));
-  ASSERT_TRUE(click(kAbort, kOk));
-  ASSERT_TRUE(wait_for("the end of the batch", [](const Report& r) {
-    return !shown(r, kProgress) && !shown(r, kAbort) && r.window(kMain)->enabled;
-  }));
+  ASSERT_TRUE(stop_at_once());
   EXPECT_EQ(logs("C.LOG"), before);
   ASSERT_TRUE(end_program());
 }

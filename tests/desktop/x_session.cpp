@@ -24,17 +24,6 @@ constexpr int kManagerStartMs = 90000;
 constexpr int kStopMs = 5000;
 constexpr int kPollMs = 20;
 
-long long now_ms() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-void pause_ms(int ms) {
-  timespec t{ms / 1000, (ms % 1000) * 1000000L};
-  nanosleep(&t, nullptr);
-}
-
 // Reads the display number that Xvfb writes to `fd` once it listens.
 std::string read_display_number(int fd, long long deadline) {
   std::string number;
@@ -51,6 +40,17 @@ std::string read_display_number(int fd, long long deadline) {
 }
 
 }  // namespace
+
+long long now_ms() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+void pause_ms(int ms) {
+  timespec t{ms / 1000, (ms % 1000) * 1000000L};
+  nanosleep(&t, nullptr);
+}
 
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
   std::vector<std::string> env_text(environment);

@@ -87,6 +87,10 @@ class XSession {
   Display* display_ = nullptr;
 };
 
+/// A monotonic clock in milliseconds, and a pause of `ms` of it.
+long long now_ms();
+void pause_ms(int ms);
+
 /// Starts `argv` with `environment` added to this process's; -1 when it cannot be started.
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment);
 /// The exit status of `pid` once it has ended, else -1 (it is not waited for).
