@@ -595,6 +595,18 @@ TEST_F(DeepFolderTest, TheSettingsDialogRefusesFoldersThatLeaveNoRoomForNames) {
   ASSERT_TRUE(end_program());
 }
 
+// The same folder typed into the pattern edit: listing its parent instead is said.
+TEST_F(DeepFolderTest, AFolderTooDeepForTheLogsNamesIsToldWhenTyped) {
+  log("A.LOG", lines(3));
+  ASSERT_TRUE(start(200, 1));
+  ASSERT_TRUE(retype(kMain, kPattern, kDeepFolder + "\\A.LOG"));
+  ASSERT_TRUE(key_in(kMain, XK_Return));
+  ASSERT_TRUE(wait_for("the box of the pattern", [](const Report& r) { return settled(r, "パターン／パス指定", "box"); }));
+  EXPECT_NE(box_text(report_, "パターン／パス指定").find("66バイト"), std::string::npos);
+  ASSERT_TRUE(answer_ok("パターン／パス指定"));
+  ASSERT_TRUE(end_program());
+}
+
 // The same folder read from the settings file is told at the start, and 実行 then says so
 // again instead of ending the program with a fatal error.
 TEST_F(DeepFolderTest, AnOutputFolderFromTheSettingsFileThatCannotWorkIsToldAtTheStart) {
