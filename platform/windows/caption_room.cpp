@@ -1,5 +1,6 @@
-// Openbox names the settings file it runs with on the root window (_OB_CONFIG_FILE); its theme
-// section gives the title font and the buttons beside the label. The frame's own borders and
+// Openbox names on the root window its theme (_OB_THEME) and, when it was given one, its
+// settings file (_OB_CONFIG_FILE; else it reads the first rc.xml of the XDG folders); the
+// theme section of that file gives the title font and the buttons beside the label. The frame's own borders and
 // title height are those of the owner's frame (_NET_FRAME_EXTENTS, which Qt reads into
 // frameGeometry). Another window manager, or none, leaves the estimate from the desktop's
 // font; every part of it errs on the wide side.
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
@@ -89,8 +91,23 @@ void read_theme(QXmlStreamReader& xml, TitleStyle& style) {
   }
 }
 
+// The file openbox was started with, else the first of the places where it looks for one.
+QString openbox_config() {
+  QString named = root_text_property("_OB_CONFIG_FILE");
+  if (!named.isEmpty()) return named;
+  if (root_text_property("_OB_THEME").isEmpty()) return {};  // no openbox runs
+  QStringList places;
+  QString home = qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + "/.config");
+  places << home;
+  for (const QString& dir : qEnvironmentVariable("XDG_CONFIG_DIRS", "/etc/xdg").split(u':', Qt::SkipEmptyParts))
+    places << dir;
+  for (const QString& dir : places)
+    if (QFile::exists(dir + "/openbox/rc.xml")) return dir + "/openbox/rc.xml";
+  return {};
+}
+
 std::optional<TitleStyle> openbox_style() {
-  QString path = root_text_property("_OB_CONFIG_FILE");
+  QString path = openbox_config();
   if (path.isEmpty() || !trusted_config(path)) return std::nullopt;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
