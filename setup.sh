@@ -13,9 +13,9 @@ cd "$(dirname "$0")"
 
 # The command line needs a C++ compiler and CMake, nothing else.
 CLI_PACKAGES=(cmake g++ ninja-build)
-# The desktop program adds Qt 6 and a Japanese font for its texts; bash-completion makes the
-# installed completion of snipex-split work.
-DESKTOP_PACKAGES=("${CLI_PACKAGES[@]}" pkg-config qt6-base-dev fonts-noto-cjk bash-completion)
+# The desktop program adds Qt 6 and a Japanese font for its texts, and Xlib for what it asks
+# the window manager; bash-completion makes the installed completion of snipex-split work.
+DESKTOP_PACKAGES=("${CLI_PACKAGES[@]}" pkg-config qt6-base-dev libx11-dev fonts-noto-cjk bash-completion)
 # The .deb needs dpkg-shlibdeps (dpkg-dev) and file to find the libraries' packages.
 PACKAGE_PACKAGES=("${DESKTOP_PACKAGES[@]}" dpkg-dev file)
 # The tests add GoogleTest, the benchmarks, an X server and window manager for the real windows,

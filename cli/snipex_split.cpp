@@ -41,6 +41,7 @@
 #include "platform/host/file_lock.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/host/scratch_file.h"
+#include "platform/host/signal_death.h"
 #include "platform/cp932/terminal_text.h"
 #include "platform/dos/write_sink.h"
 #include "support/fatal_error.h"
@@ -63,18 +64,7 @@ int status_after(int signal_number) { return 128 + signal_number; }
 
 // The program ends by the signal itself, once it has cleaned up: a shell then tells it from an
 // exit, and a loop over logs stops at the first Ctrl-C instead of going on to the next log.
-[[noreturn]] void die_by(int signal_number) {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal_number, &action, nullptr);
-  sigset_t pending;
-  sigemptyset(&pending);
-  sigaddset(&pending, signal_number);
-  sigprocmask(SIG_UNBLOCK, &pending, nullptr);
-  raise(signal_number);
-  _exit(status_after(signal_number));  // only if the signal could not end the program
-}
+[[noreturn]] void die_by(int signal_number) { dos::die_by_signal(signal_number); }
 
 // The first signal stops at once as the abort dialog does; the second ends the program where
 // it stands, leaving the log as it is and taking away the rest being written beside it (and an

@@ -11,4 +11,7 @@ TAbortDialog::TAbortDialog(win::TWindowsObject* parent, AbortTransfer* transfer)
   new win::TRadioButton(this, kImmediateRadio);
   new win::TRadioButton(this, kAfterLogRadio);
   SetTransferBuffer(transfer);
+  // 中 断 and the progress dialog's Escape mean nothing while the question is open; the answer
+  // keeps the focus.
+  HoldOwnersWindows();
 }

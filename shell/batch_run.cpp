@@ -1,5 +1,7 @@
 // The timed batch run of the main window: the run button, the start of a batch, its ticks,
 // the abort dialog and the end of the batch.
+#include <time.h>
+
 #include "engine/run_driver.h"
 #include "engine/split_engine.h"
 #include "platform/cp932/cp932.h"
@@ -35,6 +37,23 @@ int steps_per_tick(const Settings& settings) {
   return unit > 0 ? unit : 1;
 }
 
+// A tick also ends once it has run this long, whatever Unit says: a click on 中 断 (or on any
+// window of the program) waits for the tick under way, so a tick of bounded time keeps the
+// windows answering within about this and Interval however many lines Unit asks for. The clock
+// is read every few steps, not at each.
+constexpr long long kTickBudgetMs = 50;
+constexpr int kStepsBetweenClockReads = 64;
+
+long long clock_ms() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+bool tick_is_over(int steps, long long started_ms) {
+  return steps > 0 && steps % kStepsBetweenClockReads == 0 && clock_ms() - started_ms >= kTickBudgetMs;
+}
+
 // A negative Interval would wrap into a pause of weeks; it is taken as no pause.
 unsigned tick_interval(const Settings& settings) {
   int16_t interval = settings.Interval;
@@ -42,6 +61,19 @@ unsigned tick_interval(const Settings& settings) {
 }
 
 }  // namespace
+
+// Marks a call into the engine, during which a box of the engine may run a loop that a session's
+// end comes in.
+class EngineCall {
+ public:
+  explicit EngineCall(bool& busy) : busy_(busy) { busy_ = true; }
+  ~EngineCall() { busy_ = false; }
+  EngineCall(const EngineCall&) = delete;
+  EngineCall& operator=(const EngineCall&) = delete;
+
+ private:
+  bool& busy_;
+};
 
 int16_t abort_requested = 0;
 AbortMode abort_mode = AbortMode::kRunNormally;
@@ -57,6 +89,7 @@ void TMainDialog::run_selected(win::TMessage&) {
     return;
   }
   if (selected_count <= 0) return;
+  if (!runs_with_settings()) return;
   char dir[kPathSize];
   copy_list_dir(dir);
   engine_.log.set_dir(dir);  // the list's directory always fits
@@ -65,12 +98,28 @@ void TMainDialog::run_selected(win::TMessage&) {
 
 // A log is started through the batch's records: the journal must hold its rest file before
 // start_log makes it.
-bool TMainDialog::start_next_log(const char* name) { return name && batch_records->start(name); }
+bool TMainDialog::start_next_log(const char* name) {
+  EngineCall call(engine_busy_);
+  log_open_ = name && batch_records->start(name);
+  return log_open_;
+}
+
+StepResult TMainDialog::step() {
+  EngineCall call(engine_busy_);
+  return engine_.step_line(abort_mode);
+}
+
+void TMainDialog::finish(bool completed) {
+  EngineCall call(engine_busy_);
+  log_open_ = false;
+  engine_.finish_log(completed);
+}
 
 void TMainDialog::start_batch() {
   collect_selection();
   batch_records = std::make_unique<BatchRecords>(engine_);
   if (!start_next_log(next_selected())) {
+    if (session_end_ >= 0) return end_for_session();
     batch_records->end();  // nothing was split: the journal goes, the last account stays shown
     batch_records.reset();
     return;
@@ -102,17 +151,20 @@ void TMainDialog::start_timer() {
 void TMainDialog::timer_tick(win::TMessage&) {
   win::KillTimer(HWindow, kBatchTimer);
   bool go = true;
-  for (int steps = 0; steps < steps_per_tick(settings_) && go; ++steps) {
+  long long started = clock_ms();
+  for (int steps = 0; steps < steps_per_tick(settings_) && go && !tick_is_over(steps, started); ++steps) {
+    if (session_end_ >= 0) return end_for_session();
     if (abort_requested == 1) ask_abort();
-    go = !stops_stepping(engine_.step_line(abort_mode), abort_mode);
+    go = !stops_stepping(step(), abort_mode);
   }
+  if (session_end_ >= 0) return end_for_session();
   if (go) {
     show_line_number();
     start_timer();
     return;
   }
   if (abort_mode == AbortMode::kRunNormally) {
-    engine_.finish_log(true);
+    finish(true);
     ++logs_split;
     if (start_next_log(next_selected())) {
       show_line_number();
@@ -135,10 +187,12 @@ void TMainDialog::ask_abort() {
 // The engine writes the line number only when an output file opens; between those the
 // progress dialog still tells how far the log has been read.
 void TMainDialog::show_line_number() {
-  if (!platform::progress_dialog) return;
+  auto* progress = dynamic_cast<TProgressDialog*>(platform::progress_dialog);
+  if (!progress) return;
   const LOG& log = engine_.log;
-  platform::progress_dialog->set_text(platform::kProgressInput,
-                                      format_text(kLineProgress, static_cast<long long>(log.line_count), log.name).c_str());
+  progress->set_text(platform::kProgressInput,
+                     format_text(kLineProgress, static_cast<long long>(log.line_count), log.name).c_str());
+  progress->show_texts();
 }
 
 // The new files (the .bak of the logs) are listed, and the window tells where the outputs went
@@ -155,7 +209,10 @@ void TMainDialog::tell_batch_result() {
 }
 
 void TMainDialog::end_batch() {
-  if (abort_mode != AbortMode::kRunNormally) engine_.finish_log(false);
+  // A session that ended while the batch asked something (the boxes gave their declining
+  // answers) ends the program here.
+  if (session_end_ >= 0) return end_for_session();
+  if (abort_mode != AbortMode::kRunNormally) finish(false);
   win::ListBox_SetSel(item(kFileList), false, -1);
   update_count();
   tell_batch_result();

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dialogs/message_box.h"
 #include "platform/dos/dos_names.h"
 #include "platform/windows/dir_list.h"
 #include "platform/windows/list_box.h"
@@ -25,6 +26,10 @@ constexpr unsigned kDirListing = win::DDL_EXCLUSIVE | win::DDL_DRIVES | win::DDL
 // A run and the tools name a log as its directory, a backslash and its 8.3 name within the
 // program's 79-byte paths, and so do the rest file and the backup beside it.
 constexpr int kMaxListDir = (kPathSize - 1) - 1 - (kNameSize - 1);
+constexpr char kPatternCaption[] = "パターン／パス指定";
+constexpr char kListDirTooLong[] =
+    "ディレクトリのパスが長すぎます。\nログと一時ファイル・.BAK(8.3)の名前が入るよう、%dバイト以内にしてください。\n"
+    "一つ上のディレクトリを表示します。";
 
 // Where `mark` stands in `text`, its first or its last place, stepping over double-byte
 // characters as units; none when it is not there.
@@ -54,12 +59,13 @@ void TMainDialog::SetupWindow() {
                         settings_.Sort == 0 ? kSortByDateRadio : kSortByNameRadio);
   win::SetFocus(item(kPatternEdit));
   refresh(settings_.LogPath);
+  check_settings_read();
 }
 
 void TMainDialog::refresh(const char* path_spec) {
   copy_text(pattern, sizeof pattern, path_spec);
   if (!win::DlgDirList(HWindow, pattern, kDirectoryList, kDirText, kDirListing)) list_fallback();
-  leave_long_directory();
+  bool went_up = leave_long_directory();
   win::GetDlgItemText(HWindow, kDirText, list_dir);
   win::HWND files = item(kFileList);
   win::ListBox_ResetContent(files);
@@ -74,6 +80,9 @@ void TMainDialog::refresh(const char* path_spec) {
   char dir[kPathSize];
   copy_list_dir(dir);
   settings_.set_log_path(dir, pattern);
+  if (went_up)
+    platform::MessageBox(platform::main_window, format_text(kListDirTooLong, kMaxListDir).c_str(), kPatternCaption,
+                         platform::MB_OK);
 }
 
 // The engine and the settings join a name to a directory with a backslash unless the
@@ -99,15 +108,19 @@ void TMainDialog::list_fallback() {
   win::DlgDirList(HWindow, pattern, kDirectoryList, kDirText, kDirListing);
 }
 
-// A directory too deep for the program's paths is not stayed in: its parent is listed.
-void TMainDialog::leave_long_directory() {
+// A directory too deep for the program's paths is not stayed in: its parent is listed, and
+// true tells that it was.
+bool TMainDialog::leave_long_directory() {
+  bool went_up = false;
   while (win::GetWindowTextLength(item(kDirText)) > kMaxListDir) {
     std::string up = std::string(kParentDir) + pattern;
     std::vector<char> spec(up.begin(), up.end());
     spec.push_back('\0');
     if (!win::DlgDirList(HWindow, spec.data(), static_cast<int>(spec.size()), kDirectoryList, kDirText, kDirListing))
-      return;
+      return went_up;
+    went_up = true;
   }
+  return went_up;
 }
 
 void TMainDialog::update_count() {

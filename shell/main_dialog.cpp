@@ -54,6 +54,7 @@ TMainDialog::TMainDialog(win::TWindowsObject* parent, win::ResourceId resource, 
 }
 
 TMainDialog::~TMainDialog() {
+  if (session_watcher == this) session_watcher = nullptr;
   if (platform::main_window == static_cast<win::TWindowsObject*>(this)) platform::main_window = nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/run_driver.h"
 #include "platform/windows/dialog.h"
 #include "shell/abort_dialog.h"
 #include "support/paths.h"
@@ -50,10 +51,29 @@ class TMainDialog : public win::TDialog {
   void start_timer();
   void end_batch();
 
+  // The end of the desktop session (a signal, the X server gone).
+  /// Has the end of the session told to this window from now on.
+  void watch_session();
+  /// A batch that runs is stopped as 終了 直ちに stops it and its journal ended, the settings
+  /// are written, and after a signal the program ends by it. Called when the session ends; in
+  /// the middle of an engine call it waits for the engine's boxes to be answered (a signal) or
+  /// can only take the scratch files away (the desktop gone).
+  void session_ending(int signal_number);
+  /// The window that watch_session made the one told, until it goes.
+  static TMainDialog* session_watcher;
+
   // The settings and the programs started from here.
   /// 1 when `path` is a full path of an existing entry of `kind`; else 0 after a box.
-  int leaves_room_for_names(const char* out_dir);
   int validate_path(const char* path, PathKind kind, const char* caption);
+  /// 1 when an 8.3 name fits after the folder `out_dir`, or after the folder of `script`,
+  /// within the program's paths; else 0 after a box that names the limit.
+  int out_dir_leaves_room(const char* out_dir);
+  int script_dir_leaves_room(const char* script);
+  /// Tells in a box each setting read from the settings file that the dialog would refuse.
+  void check_settings_read();
+  /// 1 when the output folder is there and it and the script's folder leave room for the
+  /// run's names; else 0 after the box.
+  int runs_with_settings();
   /// Starts `program` with the full path of the first selected log in name order, if any.
   void launch(const char* program, const char* caption);
   void report_launch(unsigned result, const char* caption);
@@ -74,6 +94,9 @@ class TMainDialog : public win::TDialog {
  private:
   SplitEngine& engine_;
   Settings& settings_;
+  bool engine_busy_ = false;  // inside start_log (with the batch's questions), step_line or finish_log
+  bool log_open_ = false;     // a log of the batch is started and not finished
+  int session_end_ = -1;      // the signal that ended the session, 0 for the desktop gone
 
   // Handlers of the response table.
   void run_selected(win::TMessage& message);
@@ -97,9 +120,12 @@ class TMainDialog : public win::TDialog {
   void copy_list_dir(char* dest) const;
   void refresh_from_edit();
   void list_fallback();
-  void leave_long_directory();
+  bool leave_long_directory();
   void ask_abort();
   bool start_next_log(const char* name);
   void show_line_number();
+  StepResult step();
+  void finish(bool completed);
+  void end_for_session();
   void tell_batch_result();
 };

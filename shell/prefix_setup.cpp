@@ -172,10 +172,11 @@ std::string default_settings(const std::string& editor, const std::string& brows
       std::string("Script=C:\\SNIPEX\\") + kScripts[0],
       "Editor=" + editor,
       "Browser=" + browser,
-      // A tick of 2000 lines takes a few milliseconds: the window answers at once, and a
-      // log is split at some 200,000 lines a second.
-      "Interval=5",
-      "Unit=2000",
+      // A tick ends after 30000 lines or 50 ms, whichever comes first, and the next follows a
+      // millisecond later: the window answers within a twentieth of a second, and a log is
+      // split at nearly the command line's pace.
+      "Interval=1",
+      "Unit=30000",
       "LogPath=c:\\snipex\\logs\\*.log",
       "Sort=0",
   };

@@ -45,8 +45,8 @@ TEST_F(PrefixSetupTest, ANewPrefixHoldsSettingsThatWorkAsTheyAre) {
   EXPECT_TRUE(dos::is_directory(s.OutDir));
   EXPECT_TRUE(dos::exists(s.Script));
   EXPECT_TRUE(dos::exists("C:\\SNIPEX\\PCV.SCR"));  // loaded by the sample script
-  EXPECT_EQ(s.Interval, 5);
-  EXPECT_EQ(s.Unit, 2000);
+  EXPECT_EQ(s.Interval, 1);
+  EXPECT_EQ(s.Unit, 30000);
   EXPECT_STREQ(s.LogPath, "c:\\snipex\\logs\\*.log");
   EXPECT_EQ(s.Sort, 0);
   EXPECT_NE(s.Editor[0], 0);
@@ -105,7 +105,7 @@ TEST_F(PrefixSetupTest, TheFirstCandidateThatIsAProgramIsFound) {
 TEST_F(PrefixSetupTest, TheSettingsTextHasTheNineKeysWithCrLf) {
   EXPECT_EQ(default_settings("Z:\\usr\\bin\\mousepad", "Z:\\usr\\bin\\xdg-open"),
             "[Snipex]\r\nLogDisp=0\r\nOutDir=C:\\SNIPEX\\OUT\\\r\nScript=C:\\SNIPEX\\SAMPLE.SCR\r\n"
-            "Editor=Z:\\usr\\bin\\mousepad\r\nBrowser=Z:\\usr\\bin\\xdg-open\r\nInterval=5\r\nUnit=2000\r\n"
+            "Editor=Z:\\usr\\bin\\mousepad\r\nBrowser=Z:\\usr\\bin\\xdg-open\r\nInterval=1\r\nUnit=30000\r\n"
             "LogPath=c:\\snipex\\logs\\*.log\r\nSort=0\r\n");
 }
 

@@ -17,7 +17,18 @@ TProgressDialog::~TProgressDialog() {
 }
 
 void TProgressDialog::set_text(int id, const char* text) {
-  if (HWindow) win::SetDlgItemText(HWindow, id, text);
+  Text& kept = texts_[id];
+  if (kept.text == text) return;
+  kept.text = text;
+  kept.changed = true;
+}
+
+void TProgressDialog::show_texts() {
+  for (auto& [id, kept] : texts_) {
+    if (!kept.changed || !HWindow) continue;
+    win::SetDlgItemText(HWindow, id, kept.text.c_str());
+    kept.changed = false;
+  }
 }
 
 // The tick that comes next reads the flag and asks how to stop; nothing else happens here.

@@ -12,6 +12,8 @@ TSnipexApp::TSnipexApp(const char* name, win::HINSTANCE instance, win::HINSTANCE
 }
 
 void TSnipexApp::InitMainWindow() {
-  MainWindow = new TMainDialog(nullptr, kMainDialogName, engine_);
+  auto* main = new TMainDialog(nullptr, kMainDialogName, engine_);
+  main->watch_session();
+  MainWindow = main;
   platform::main_window = MainWindow;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/split_engine.h"
+#include "platform/cp932/cp932_text.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/windows/application.h"
@@ -23,9 +24,11 @@ constexpr char kOutDirCaption[] = "設定（出力先ディレクトリ）";
 constexpr char kScriptCaption[] = "設定（スクリプト）";
 constexpr char kBadPath[] = "存在しないかフルパスでない";
 constexpr char kOutDirTooLong[] = "出力先ディレクトリのパスが長すぎます。\n出力ファイル名(8.3)が入るよう、%dバイト以内にしてください。";
+constexpr char kScriptDirTooLong[] =
+    "スクリプトのディレクトリのパスが長すぎます。\nLOADSCRのファイル名(8.3)が入るよう、%dバイト以内にしてください。";
 // An output's DOS path is the folder, a backslash and an 8.3 name of up to 12 bytes, in the 79
-// bytes a path may have.
-constexpr int kLongestOutDir = kPathSize - 1 - 1 - 12;
+// bytes a path may have; so is the path of a script that LOADSCR names beside the script.
+constexpr int kLongestFolder = kPathSize - 1 - 1 - 12;
 constexpr char kEditorCaption[] = "エディターの起動";
 constexpr char kBrowserCaption[] = "ブラウザーの起動";
 constexpr char kScriptEditCaption[] = "スクリプトの編集";
@@ -80,8 +83,9 @@ void TMainDialog::edit_settings(win::TMessage&) {
     int result = GetApplication()->ExecDialog(new TSettingsDialog(this, &settings_transfer));
     if (result != platform::IDOK) break;
     if (!validate_path(settings_transfer.out_dir_text, PathKind::kDirectory, kOutDirCaption)) continue;
-    if (!leaves_room_for_names(settings_transfer.out_dir_text)) continue;
+    if (!out_dir_leaves_room(settings_transfer.out_dir_text)) continue;
     if (!validate_path(settings_transfer.script_text, PathKind::kRegularFile, kScriptCaption)) continue;
+    if (!script_dir_leaves_room(settings_transfer.script_text)) continue;
     add_backslash(settings_transfer.out_dir_text, sizeof settings_transfer.out_dir_text);
     settings_.store_transfer(settings_transfer);
     break;
@@ -89,14 +93,40 @@ void TMainDialog::edit_settings(win::TMessage&) {
   engine_.scripts.invalidate();
 }
 
-// A folder whose path leaves no room for the names that OPEN makes would end every run with a
-// fatal error: it is refused here, with the limit.
-int TMainDialog::leaves_room_for_names(const char* out_dir) {
-  size_t length = std::strlen(out_dir) - (ends_in_backslash(out_dir) ? 1 : 0);
-  if (length <= static_cast<size_t>(kLongestOutDir)) return 1;
-  platform::MessageBox(platform::main_window, format_text(kOutDirTooLong, kLongestOutDir).c_str(), kOutDirCaption,
-                       platform::MB_OK);
+namespace {
+
+// A folder whose path leaves no room for the names that OPEN makes in it, or that LOADSCR
+// names in it, would end every run that makes or names one with a fatal error: it is refused
+// with the limit. `length` is the folder's, without its last backslash.
+int folder_leaves_room(size_t length, const char* too_long, const char* caption) {
+  if (length <= static_cast<size_t>(kLongestFolder)) return 1;
+  platform::MessageBox(platform::main_window, format_text(too_long, kLongestFolder).c_str(), caption, platform::MB_OK);
   return 0;
+}
+
+}  // namespace
+
+int TMainDialog::out_dir_leaves_room(const char* out_dir) {
+  return folder_leaves_room(std::strlen(out_dir) - (ends_in_backslash(out_dir) ? 1 : 0), kOutDirTooLong, kOutDirCaption);
+}
+
+int TMainDialog::script_dir_leaves_room(const char* script) {
+  size_t folder = cp932::name_start(script, false);
+  return folder_leaves_room(folder > 0 ? folder - 1 : 0, kScriptDirTooLong, kScriptCaption);
+}
+
+// The settings file may name what the dialog would have refused: each is told at the start,
+// and an output folder that is not there, or a folder that leaves no room, stops 実行
+// (runs_with_settings) instead of ending the run with a fatal error at its first OPEN. A
+// missing script is told by the script's loader at 実行, as after a change of the file.
+void TMainDialog::check_settings_read() {
+  if (validate_path(settings_.OutDir, PathKind::kDirectory, kOutDirCaption)) out_dir_leaves_room(settings_.OutDir);
+  if (validate_path(settings_.Script, PathKind::kRegularFile, kScriptCaption)) script_dir_leaves_room(settings_.Script);
+}
+
+int TMainDialog::runs_with_settings() {
+  return validate_path(settings_.OutDir, PathKind::kDirectory, kOutDirCaption) && out_dir_leaves_room(settings_.OutDir) &&
+         script_dir_leaves_room(settings_.Script);
 }
 
 int TMainDialog::validate_path(const char* path, PathKind kind, const char* caption) {

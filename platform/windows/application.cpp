@@ -126,6 +126,8 @@ void TApplication::Run() {
 
 TApplication* GetApplicationObject() { return current(); }
 
+bool message_loop_running() { return current() && current()->running_; }
+
 int start_program(int argc, char** argv, WinMainFunction win_main) {
   QApplication desktop(argc, argv);
   start_window_report();

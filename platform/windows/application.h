@@ -48,11 +48,15 @@ class TApplication {
   void main_window_destroyed();
 
  private:
+  friend bool message_loop_running();
   void report_window_failure(TWindowsObject* window);
 
   std::unique_ptr<QApplication> own_desktop_;
   bool running_ = false;
 };
+
+/// True while an application's Run is in its message loop.
+bool message_loop_running();
 
 /// The application object while one exists, else none.
 TApplication* GetApplicationObject();

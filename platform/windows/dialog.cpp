@@ -91,7 +91,7 @@ int TDialog::Execute() {
   auto* dialog = static_cast<DialogWidget*>(HWindow);
   modal_ = true;
   SetupWindow();
-  int result = run_modal(dialog);
+  int result = run_modal(dialog, holds_owners_windows_);
   modal_ = false;
   return result > 0 ? result : IDCANCEL;
 }

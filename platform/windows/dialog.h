@@ -26,6 +26,9 @@ class TDialog : public TWindowsObject {
   /// the programs that switch it on.
   void EnableKBHandler() {}
   bool IsModal() const { return modal_; }
+  /// Run modally, the dialog holds its owner's other windows too (run_modal): a question
+  /// about those windows' work is answered before they take input again.
+  void HoldOwnersWindows() { holds_owners_windows_ = true; }
 
   /// A window class of the dialog's own, registered with GetWindowClass the first time a
   /// window of it is made; none for the platform's dialog class.
@@ -41,6 +44,7 @@ class TDialog : public TWindowsObject {
 
   ResourceId resource_;
   bool visible_ = false;
+  bool holds_owners_windows_ = false;
 };
 
 }  // namespace win

@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -29,6 +32,9 @@ constexpr int kDefaultTimerCapacity = 16;
 constexpr char kIdProperty[] = "control_id";
 constexpr int kMaxGrowth = 3;       // no text is worth a dialog three times its size
 constexpr int kFrameClearance = 2;  // pixels between a text and a frame's line after it
+// A window manager's frame around a window, before the window is shown and the frame known.
+constexpr int kFrameBorder = 4;
+constexpr int kFrameCaption = 32;
 
 int& timer_count() {
   static int count = 0;
@@ -148,10 +154,44 @@ void DialogWidget::build(const DialogTemplate& templ, const MenuTemplate* menu) 
   units = fitted;
 
   QRect client = units_to_rect(templ.x, templ.y, templ.cx, templ.cy, units);
-  setFixedSize(client.width(), client.height() + top);
-  if (menu_bar_) menu_bar_->setGeometry(0, 0, client.width(), top);
   QPoint origin = parentWidget() ? parentWidget()->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
-  move(origin + client.topLeft());
+  QRect place(origin + client.topLeft(), QSize(client.width(), client.height() + top));
+  QRect desk = screen() ? screen()->availableGeometry() : QRect();
+  // The room for the window inside its frame, which move() places by its outer corner.
+  QSize room = desk.size() - QSize(2 * kFrameBorder, kFrameCaption + kFrameBorder);
+  if (!desk.isEmpty() && (place.width() > room.width() || place.height() > room.height()))
+    place.setSize(scroll_controls(client.size(), top, room - QSize(0, top)) + QSize(0, top));
+  setFixedSize(place.size());
+  if (menu_bar_) menu_bar_->setGeometry(0, 0, place.width(), top);
+  if (!desk.isEmpty()) {
+    // Kept on the screen, so that the caption can be reached.
+    place.moveLeft(std::max(desk.left(), std::min(place.left(), desk.right() + 1 - place.width() - 2 * kFrameBorder)));
+    place.moveTop(std::max(desk.top(), std::min(place.top(), desk.bottom() + 1 - place.height() - kFrameCaption - kFrameBorder)));
+  }
+  move(place.topLeft());
+}
+
+// A dialog larger than the screen (a large scale on a small screen) shows its controls in a
+// scrolling area as large as the screen allows; the size of that area is returned.
+QSize DialogWidget::scroll_controls(QSize content_size, int top, QSize room) {
+  auto* area = new QScrollArea(this);
+  area->setFrameShape(QFrame::NoFrame);
+  auto* content = new QWidget;
+  content->setFixedSize(content_size);
+  for (QWidget* c : made_) {
+    QRect at = c->geometry().translated(0, -top);
+    c->setParent(content);
+    c->setGeometry(at);
+    c->show();
+  }
+  area->setWidget(content);
+  int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  QSize shown = content_size.boundedTo(room);
+  // A scroll bar takes room across the other way; the area gives it that room where it can.
+  if (shown.height() < content_size.height()) shown.setWidth(std::min(content_size.width() + bar, room.width()));
+  if (shown.width() < content_size.width()) shown.setHeight(std::min(content_size.height() + bar, room.height()));
+  area->setGeometry(0, top, shown.width(), shown.height());
+  return shown;
 }
 
 void DialogWidget::place_controls(const DialogTemplate& templ, const BaseUnits& units, int top) {

@@ -52,6 +52,7 @@ class DialogWidget : public QDialog {
   void set_buddies(const DialogTemplate& templ, const std::vector<QWidget*>& made);
   void group_radio_buttons(const DialogTemplate& templ, const std::vector<QWidget*>& made);
   void place_controls(const DialogTemplate& templ, const BaseUnits& units, int top);
+  QSize scroll_controls(QSize content_size, int top, QSize room);
   BaseUnits units_for_texts(const DialogTemplate& templ, BaseUnits units) const;
   void add_menu(const MenuTemplate& menu);
   void open_menu(QAction* popup);

@@ -2,7 +2,8 @@
 #include "platform/windows/qt_message_boxes.h"
 
 #include <QApplication>
-#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
@@ -14,6 +15,7 @@
 #include "platform/dos/dos_names.h"
 #include "platform/dos/paths_in_text.h"
 
+#include "platform/windows/caption_room.h"
 #include "platform/windows/failure.h"
 #include "platform/windows/modal_loop.h"
 #include "platform/windows/text_bridge.h"
@@ -31,8 +33,6 @@ constexpr char8_t kCancel[] = u8"キャンセル";
 constexpr char8_t kRetry[] = u8"再試行(&R)";
 constexpr char8_t kOk[] = u8"OK";
 constexpr char8_t kHostPath[] = u8"ホストのパス: ";
-// A window manager's caption holds the program's icon and three buttons beside the text.
-constexpr int kCaptionRoom = 150;
 
 struct Answer {
   QMessageBox::StandardButton button;
@@ -87,8 +87,9 @@ QMessageBox::Icon icon_of(unsigned style) {
 
 QString utf8(const char8_t* text) { return QString::fromUtf8(reinterpret_cast<const char*>(text)); }
 
-// A box at least as wide as its caption in the window manager's bold title, and placed
-// clear of the owner's windows that stay usable.
+// A box at least as wide as the window manager needs for its whole caption, and placed
+// clear of the owner's windows that stay usable. QMessageBox sizes itself from its layout's
+// least width whenever its layout changes, so the caption's width is a row of that layout.
 class Box : public QMessageBox {
  public:
   Box(Icon icon, const QString& caption, const QString& text, QWidget* parent)
@@ -96,17 +97,17 @@ class Box : public QMessageBox {
 
  protected:
   void showEvent(QShowEvent* event) override {
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()); grid && !caption_row_) {
+      int width = caption_width(windowTitle(), this, parentWidget() ? parentWidget()->window() : nullptr);
+      caption_row_ = new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+      grid->addItem(caption_row_, grid->rowCount(), 0, 1, grid->columnCount());
+    }
     QMessageBox::showEvent(event);
-    if (width() < caption_width()) setFixedWidth(caption_width());
     keep_clear_of_companions(this);
   }
 
  private:
-  int caption_width() const {
-    QFont title = font();
-    title.setBold(true);
-    return QFontMetrics(title).horizontalAdvance(windowTitle()) + kCaptionRoom;
-  }
+  QSpacerItem* caption_row_ = nullptr;
 };
 
 

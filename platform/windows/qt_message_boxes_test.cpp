@@ -223,7 +223,8 @@ TEST(QtMessageBoxes, ABoxIsWiderThanItsCaptionAndGivesTheHostPathOfADosPath) {
   EXPECT_TRUE(shown_text.endsWith(QString::fromStdString(host))) << shown_text.toStdString();
 }
 
-// The busy folder's box: its path runs on into the sentence, which keeps its particle.
+// The busy folder's box and the undo item's refusals: their paths run on into the sentence,
+// which keeps its particle, whether the path names something or not any more.
 TEST(QtMessageBoxes, TheHostPathOfADosPathLeavesTheSentenceItStandsInWhole) {
   testing_support::TempPrefix prefix;
   prefix.make_dir(prefix.host("WINDOWS"));
@@ -236,6 +237,9 @@ TEST(QtMessageBoxes, TheHostPathOfADosPathLeavesTheSentenceItStandsInWhole) {
   } cases[] = {
       {sjis(u8"出力ディレクトリ") + folder + sjis(u8"は、\n他のSnipexが使用中です。"), folder},
       {sjis(u8"ファイル(C:\\WINDOWS\\表示.INI mode=r)をオープンできません."), sjis(u8"C:\\WINDOWS\\表示.INI")},
+      // Files that are gone (the undo item's refusal names one changed since the run).
+      {sjis(u8"C:\\WINDOWS\\A.TXTは実行のあとで変更されているため、取り消せません。"), sjis(u8"C:\\WINDOWS\\A.TXT")},
+      {sjis(u8"C:\\WINDOWS\\日記.TXTの元の内容は残されていないため、取り消せません。"), sjis(u8"C:\\WINDOWS\\日記.TXT")},
   };
   for (const Case& c : cases) {
     QString shown_text;

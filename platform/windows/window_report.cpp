@@ -111,6 +111,7 @@ QString box_report(QMessageBox* box) {
   QString out = window_line(box, "box", box->windowTitle());
   int n = 0;
   for (QAbstractButton* b : box->buttons()) out += control_line(n++, b);
+  if (auto* text = box->findChild<QLabel*>("qt_msgbox_label")) out += control_line(-1, text);
   return out;
 }
 

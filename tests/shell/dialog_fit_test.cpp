@@ -199,7 +199,8 @@ TEST_F(DialogFit, TheCentreOfEveryControlThatTakesInputIsItsOwn) {
         EXPECT_TRUE(control->testAttribute(Qt::WA_TransparentForMouseEvents));
         continue;
       }
-      QWidget* hit = dialog.childAt(control->geometry().center());
+      // Among the controls about it: a dialog larger than the screen holds them in a scrolling area.
+      QWidget* hit = control->parentWidget()->childAt(control->geometry().center());
       EXPECT_TRUE(hit == control || control->isAncestorOf(hit)) << describe(*templ, text_of(control), QApplication::font());
       ++checked;
     }

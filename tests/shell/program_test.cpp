@@ -111,7 +111,8 @@ TEST_F(ProgramTest, TheExitMenuItemEndsTheProgram) {
 TEST_F(ProgramTest, AFatalErrorInATickEndsWithStatus1AndLeavesTheLogAsItWas) {
   script("A\t//OPEN A.TXT\n");
   log("A.LOG", "first\nA\nlast\n");
-  setting("OutDir", "C:\\NOWHERE\\");
+  // The output cannot be made: a folder holds its name.
+  prefix.make_dir(prefix.host("OUT/A.TXT"));
   setting("Interval", "1");
   setting("Unit", "1");
   write_settings_file();
