@@ -102,10 +102,22 @@ void RunJournal::resizing(const std::string& host_path, const std::string& desti
   // While a fatal error unwinds, the files being closed are written for the last time: a
   // record that fails then leaves the undo to refuse the file, as it cannot stop the write.
   if (std::uncaught_exceptions() > 0) {
-    if (write_whole(fd_, "grow " + fields + "\n")) ++records_;
+    held_.append("grow ").append(fields).append("\n");
+    if (write_whole(fd_, held_)) ++records_;
+    held_.clear();
     return;
   }
-  write_record("grow", fields);
+  held_.append("grow ").append(fields).append("\n");
+  ++records_;
+}
+
+// The sizes told of are written only here, just before the first of their writes: a run killed
+// before it has changed none of those files, and the sizes of several files changed together
+// (an index and the file merged beside it) go out in one write.
+void RunJournal::writing() {
+  if (held_.empty()) return;
+  if (!write_whole(fd_, held_)) fail();
+  held_.clear();
 }
 
 void RunJournal::fail() {
@@ -113,12 +125,16 @@ void RunJournal::fail() {
   fatal_error(format_text(kJournalWriteFailed, shown.c_str()).c_str());
 }
 
+// The sizes held go first, in the order they were told.
 void RunJournal::write_record(const std::string& word, const std::string& fields) {
-  if (!write_whole(fd_, word + (fields.empty() ? "" : " ") + fields + "\n")) fail();
+  held_.append(word).append(fields.empty() ? "" : " ").append(fields).append("\n");
+  if (!write_whole(fd_, held_)) fail();
+  held_.clear();
   ++records_;
 }
 
 void RunJournal::sync() {
+  writing();
   if (sys::fdatasync(fd_) != 0) fail();
 }
 
@@ -292,6 +308,7 @@ bool RunJournal::write_afters(bool& changed) {
 // A journal that shows no change is deleted, whatever after records it already holds.
 void RunJournal::end(bool ended_well, int keep) {
   stop_watching();
+  writing();
   bool changed = false;
   if (!write_afters(changed)) fail();
   if (!changed) {

@@ -129,6 +129,12 @@ void rename_file(const char* old_path, const char* new_path) {
   if (!renamed) fatal_error(kRenameFailed);
 }
 
+void replace_file(const char* old_path, const char* new_path) {
+  bool renamed = dos::replace_file(old_path, new_path);
+  report_cached_output_write_failure();
+  if (!renamed) fatal_error(kRenameFailed);
+}
+
 void delete_file(const char* path) {
   bool deleted = dos::remove_file(path);
   report_cached_output_write_failure();
@@ -136,11 +142,12 @@ void delete_file(const char* path) {
 }
 
 // The unlink tells whether the file was there; no look of its own first.
-void delete_file_if_there(const char* path) {
+bool delete_file_if_there(const char* path) {
   bool deleted = dos::remove_file(path);
   int error = errno;
   report_cached_output_write_failure();
   if (!deleted && error != ENOENT) fatal_error(kDeleteFailed);
+  return deleted;
 }
 
 void rename_ext(const char* path, const char* ext) {
