@@ -78,9 +78,9 @@ void IndexFiles::close_written(OpenFile& output) const {
 }
 
 // Still named by `path_`, the file was opened there without following a link: it is the index
-// at its host path.
-// A backup this program made by renaming the index's previous version, whose name nothing has
-// changed since and which was found no file of the log being split, needs neither again.
+// at its host path. A backup that this program made by renaming the index's previous version,
+// whose name nothing has changed since and which was found no file of the log being split,
+// needs neither its lookup nor that check again.
 void IndexFiles::take_in_place(File* output, dos::PinnedNames& names) {
   host_path_ = output->host_path();
   names.pin_as(path_, host_path_);

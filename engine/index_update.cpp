@@ -73,7 +73,6 @@ void IndexUpdate::run() {
   files_.write_back(names, merge_);
 }
 
-
 // The output's own descriptor stands for the index, when it still is the file of that name: no
 // open of it anew, and the merged file takes its place as the cached output for the next open.
 // A merged file that this program wrote and knows is merged again from what it holds and what

@@ -116,8 +116,9 @@ void RunJournal::resizing(const std::string& host_path, const std::string& desti
 // (an index and the file merged beside it) go out in one write.
 void RunJournal::writing() {
   if (held_.empty()) return;
-  if (!write_whole(fd_, held_)) fail();
+  bool written = write_whole(fd_, held_);
   held_.clear();
+  if (!written && std::uncaught_exceptions() == 0) fail();  // unwinding, as in resizing
 }
 
 void RunJournal::fail() {
