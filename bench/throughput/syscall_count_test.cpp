@@ -1,16 +1,21 @@
-// The system calls that snipex-split makes per UPDATE and per OPEN of a cached output, counted
-// with strace (never timed) on a small log of the lists kind split by the benchmark's
-// lists.scr. Each count is the difference between two runs that differ in that one thing,
-// divided by how many times the log makes it:
+// The system calls that snipex-split makes per UPDATE, per UPDATE that changes nothing, per OPEN
+// of a cached output and per new output, counted with strace (never timed) on small logs of
+// the benchmark's kinds split by its scripts. Each count is the difference between two runs that
+// differ in that one thing, divided by how many times the log makes it:
 // - per UPDATE: lists.scr against lists.scr without its UPDATE line (the difference also
 //   holds the open of the index at the next OPEN, which an update makes anew);
 // - per OPEN of a cached output: lists.scr against lists.scr whose message block first opens
 //   SESSION.TXT, an output cached since the session's banner, and closes it unwritten by opening
-//   the board's file as before (the outputs stay byte for byte the same).
+//   the board's file as before (the outputs stay byte for byte the same);
+// - per UPDATE that changes nothing: steady logs of two lengths, each split by steady.scr with
+//   and without its UPDATE line (the board list never changes, so from the third update on the
+//   index and its backup stay as they are);
+// - per new output: the messages kind's logs of two lengths split by messages.scr, over the
+//   files the longer one adds.
 // The counts are printed with the calls they are made of, the allocator's own left out (and,
-// per OPEN, the returns from signals that other programs' changes send). They are compared with the targets
-// (at most 15 per UPDATE, none per OPEN of a cached output) when the build has
-// SNIPEX_SYSCALL_TARGETS=ON.
+// per OPEN, the returns from signals that other programs' changes send). They are compared with
+// the targets (at most 11 per UPDATE, none per UPDATE that changes nothing and per OPEN of a
+// cached output, at most 8.5 per new output) when the build has SNIPEX_SYSCALL_TARGETS=ON.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -37,7 +42,7 @@ using testing_support::tree_changes;
 using testing_support::write_host_file;
 
 constexpr bool kTargetsChecked = SNIPEX_SYSCALL_TARGETS;
-constexpr double kMostPerUpdate = 15;
+constexpr double kMostPerUpdate = 11;
 constexpr double kMostPerCachedOpen = 0.01;  // none: a call or two over the whole run at most
 constexpr double kMostPerUnchangedUpdate = 0.01;  // none
 constexpr double kMostPerNewOutput = 8.5;
