@@ -90,7 +90,6 @@ void IndexFiles::take_in_place(File* output, dos::PinnedNames& names) {
       dos::backup_still_known(output, known.host_path)) {
     backup_ = known.dos_path;
     backup_host_ = known.host_path;
-    backup_known_ = true;
     names.pin_as(backup_, backup_host_);
     return;
   }
@@ -197,12 +196,8 @@ void IndexFiles::put_old_index_aside() {
     delete_file(path_.c_str());
     return;
   }
-  // A backup this program made and knows is its own file: the rename over it deletes it in the
-  // same step. Any other is deleted first, so that one that cannot go says so.
-  if (backup_known_) {
-    replace_file(path_.c_str(), backup_.c_str());
-    return;
-  }
+  // Not renamed over: ext4 then writes the renamed file's data out at once, a disk write per
+  // update.
   old_backup_deleted_ = delete_file_if_there(backup_.c_str());
   rename_file(path_.c_str(), backup_.c_str());
 }

@@ -63,7 +63,6 @@ class IndexFiles {
   const char* backup_ext_;
   std::string backup_;  // where the old file goes, empty for none; made once the link is followed
   std::string backup_host_;
-  bool backup_known_ = false;  // the backup is the file this program last left there, unchanged since
   bool old_backup_deleted_ = false;  // by the rewrite, before the old index took its name
   const LogFiles* log_files_;
   RunObserver* observer_;

@@ -129,12 +129,6 @@ void rename_file(const char* old_path, const char* new_path) {
   if (!renamed) fatal_error(kRenameFailed);
 }
 
-void replace_file(const char* old_path, const char* new_path) {
-  bool renamed = dos::replace_file(old_path, new_path);
-  report_cached_output_write_failure();
-  if (!renamed) fatal_error(kRenameFailed);
-}
-
 void delete_file(const char* path) {
   bool deleted = dos::remove_file(path);
   report_cached_output_write_failure();

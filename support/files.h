@@ -88,8 +88,6 @@ enum class LineRead { kLine, kEnd, kTooLong, kNoNewline, kReadError };
 /// inside a line count).
 LineRead read_line(char* buffer, int size, File* file, int& length);
 void rename_file(const char* old_path, const char* new_path);
-/// rename_file over whatever file has the new name (fatal as rename_file is).
-void replace_file(const char* old_path, const char* new_path);
 void delete_file(const char* path);
 /// delete_file for a file that may not be there: nothing is done then. True when one went.
 bool delete_file_if_there(const char* path);

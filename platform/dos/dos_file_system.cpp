@@ -55,18 +55,6 @@ bool rename_file(const char* old_path, const char* new_path) {
   return sys::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool replace_file(const char* old_path, const char* new_path) {
-  if (WriteSink* sink = write_sink()) {
-    sink->remove(new_path);
-    return sink->rename(old_path, new_path);
-  }
-  std::string from = to_host(old_path);
-  std::string to = to_host(new_path);
-  forget_cached_output(from);
-  forget_cached_output(to);
-  return sys::rename(from.c_str(), to.c_str()) == 0;
-}
-
 bool exists(const char* dos_path) {
   if (WriteSink* sink = write_sink()) return sink->exists(dos_path);
   return exists_on_host(dos_path);

@@ -17,9 +17,6 @@ FileId file_id(const char* dos_path);
 bool remove_file(const char* dos_path);
 /// Renames a file (a relative new path is taken in the current directory).
 bool rename_file(const char* old_path, const char* new_path);
-/// Renames a file over whatever file the new path names: what deleting that file and then
-/// renaming would do, in one step, so that the new name never goes missing in between.
-bool replace_file(const char* old_path, const char* new_path);
 /// True when something exists at the path.
 bool exists(const char* dos_path);
 /// The size of the regular file at the path; false when there is none.

@@ -280,6 +280,39 @@ TEST_F(KilledAtEveryStep, ARunKilledAtAnyStepIsTakenBack) {
   EXPECT_LT(killed, kMostSteps);
 }
 
+// The index merged again from the bytes the run wrote, one update leaving it and its backup as
+// they are, and then a list that changes it: killed at any step, the run is taken back.
+TEST_F(KilledAtEveryStep, ARunThatMergesAnIndexAgainIsTakenBack) {
+  const std::string list = "=== LIST\n103 c\n102 b\nEND LIST\nbye\n";
+  const UndoCase again = {"an index merged four times, the third time without a change",
+                          {{"t.scr", kScript},
+                           {"logs/A.LOG", crlf(list + list + list + "=== LIST\n104 d\nEND LIST\n")},
+                           {"out/LIST.IDX", crlf("=== LIST\n104 d\n103 old c\nEND\n")},
+                           {"out/LIST.BAK", "an old backup\r\n"}},
+                          1,
+                          {"logs/A.LOG"},
+                          0,
+                          nullptr};
+  int killed = 0;
+  for (int n = 1; n <= kMostSteps; ++n) {
+    SCOPED_TRACE(n);
+    reset(again.files);
+    TreeListing before = tree();
+    Outcome r = run(again, kill_at(n));
+    if (r.status == 0) break;
+    ASSERT_EQ(r.status, 128 + SIGKILL) << r.err;
+    ++killed;
+    Outcome u = undo();
+    ASSERT_TRUE(u.status == 0 || (u.status == 3 && u.err.find("no run to undo") != std::string::npos)) << u.err;
+    ASSERT_EQ(tree_changes(before, tree()), "");
+  }
+  EXPECT_GT(killed, 20);
+  EXPECT_LT(killed, kMostSteps);
+  // The last list is complete and begins above the others: it alone stays.
+  EXPECT_EQ(read("out/LIST.IDX"), crlf("=== LIST\n104 d\nEND\n"));
+  EXPECT_EQ(read("out/LIST.BAK"), crlf("=== LIST\n103 c\n102 b\nEND\n=== LIST\n104 d\nEND LIST\n"));
+}
+
 TEST_F(KilledAtEveryStep, AnUndoKilledAtAnyStepIsFinishedByTheNext) {
   int killed = 0, blocked_runs = 0;
   for (int n = 1; n <= kMostSteps; ++n) {
