@@ -147,6 +147,9 @@ void IndexFiles::write_back(dos::PinnedNames& names, const ListingMerge& merge) 
   write_merged(merged.file(), merge);
   if (observer_) count_written(merge);
   if (!merged.close()) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
+  long long size = 0;
+  if (!backup_.empty() && dos::host_file_size(host_path_, size)) dos::tell_renaming(host_path_, size, backup_host_);
+  dos::before_renaming();
   put_old_index_aside();
   merged.persist();
   rename_file(merged.path().c_str(), path_.c_str());
@@ -171,11 +174,13 @@ void IndexFiles::write_back_beside(File* output, dos::PinnedNames& names, const 
   std::string bytes = merged_bytes(merge);
   made->write_converted(bytes.data(), bytes.size());
   if (observer_) count_written(merge);
+  if (!backup_.empty()) output->tell_renaming(backup_host_);
   output->announce_waiting();
   made->announce_waiting();
   if (!output->flush()) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
   if (!made->flush()) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
   std::string key = output->cache_key();
+  dos::before_renaming();
   put_old_index_aside();
   merged.persist();
   rename_file(merged_path.c_str(), path_.c_str());

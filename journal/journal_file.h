@@ -99,6 +99,10 @@ struct JournalFile {
   bool undoing = false;
   std::map<std::string, Growth> grown;       // by the path written: its last write
   std::map<std::string, Growth> grown_into;  // by the name a file written elsewhere was to take
+  // Every size announced for a path over the run, a file written elsewhere that was to take the
+  // name counted with its size: a name the run gives one file after another (an index merged
+  // again and again, its backup) may be left holding any of them.
+  std::map<std::string, std::vector<long long>> announced;
 };
 
 /// From one line of a journal, a record that tells what a file was before the run first

@@ -106,6 +106,18 @@ void DosFile::take_found(const FileId& id, long long end_mark, long long size) {
   size_ = size;
 }
 
+void tell_renaming(const std::string& host_path, long long size, const std::string& destination) {
+  if (size_watch) size_watch->resizing(host_path, destination, size, size);
+}
+
+void before_renaming() {
+  if (size_watch) size_watch->writing();
+}
+
+void DosFile::tell_renaming(const std::string& destination) const {
+  dos::tell_renaming(host_path_, size_ + static_cast<long long>(end_), destination);
+}
+
 void DosFile::tell_resizing(long long to) {
   if (size_watch) size_watch->resizing(host_path_, destination_, size_, to);
 }

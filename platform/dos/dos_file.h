@@ -55,6 +55,13 @@ class SizeWatch {
 
 /// The watch told of every written file's changes of size from now on; nullptr for none.
 void set_size_watch(SizeWatch* watch);
+/// Tells the watch that the file at `host_path`, of `size` bytes, is to take the name
+/// `destination` (an index becoming its backup): a run killed after the rename left a file of
+/// that size there.
+void tell_renaming(const std::string& host_path, long long size, const std::string& destination);
+/// Before a change that no write of a file makes (a rename): what the watch holds of the sizes
+/// told goes where a killed program leaves it (SizeWatch::writing).
+void before_renaming();
 
 class DosFile final : public CachedOutput {
  public:
@@ -145,6 +152,8 @@ class DosFile final : public CachedOutput {
   void will_become(const std::string& host_path) { destination_ = host_path; }
   /// The bytes this program wrote waiting in the buffer, not yet in the file.
   std::string_view waiting() const { return writing_ ? std::string_view(buffer_, end_) : std::string_view(); }
+  /// tell_renaming for this file as it will be once what waits in the buffer is written.
+  void tell_renaming(const std::string& destination) const;
   /// Tells the size watch now of the write of what waits in the buffer, which then goes out
   /// without telling it again: several files' changes told before the first of them is made.
   void announce_waiting();
