@@ -38,12 +38,16 @@ class FileLines : public IndexLines {
 };
 
 // Text mode as reading the file gives it: every CR dropped, the text ended at the first 0x1A.
+// Taken a line at a time, each CR LF's LF starting the next piece.
 std::string text_of(std::string_view bytes) {
   bytes = bytes.substr(0, std::min(bytes.find('\x1a'), bytes.size()));
   std::string text;
   text.reserve(bytes.size());
-  for (char c : bytes)
-    if (c != '\r') text.push_back(c);
+  for (size_t at = 0; at < bytes.size();) {
+    size_t cr = std::min(bytes.find('\r', at), bytes.size());
+    text.append(bytes, at, cr - at);
+    at = cr + 1;
+  }
   return text;
 }
 

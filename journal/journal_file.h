@@ -14,6 +14,7 @@
 //   unkept PATH                        ... could not be linked (no hard links there)
 //   grow PATH FROM TO [DEST]           the run is about to write PATH from FROM to TO bytes (or
 //                                      drop its final 0x1A); DEST: the name it is then to take
+//                                      (FROM and TO the same: only renamed, an index to its backup)
 //   after PATH - | DEV INO SIZE MTIME  the file as the run left it
 //   end                                the run is over; every file has its after line
 //   undoing                            an undo found everything as the run left it and began
