@@ -147,6 +147,7 @@ void IndexFiles::write_back(dos::PinnedNames& names, const ListingMerge& merge) 
   write_merged(merged.file(), merge);
   if (observer_) count_written(merge);
   if (!merged.close()) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
+  // The size the old index takes to its backup; a run killed after the rename left it there.
   long long size = 0;
   if (!backup_.empty() && dos::host_file_size(host_path_, size)) dos::tell_renaming(host_path_, size, backup_host_);
   dos::before_renaming();
@@ -156,10 +157,10 @@ void IndexFiles::write_back(dos::PinnedNames& names, const ListingMerge& merge) 
   if (observer_) observer_->index_rewritten(rewrite);
 }
 
-// As write_back, with the merged file made for appending. The old index leaves the name at
-// its rename or deletion, which closes it.
-// Both files' writes are told to the size watch before either is made, and what waits in the
-// output is written only then: the old index with it is the backup.
+// As write_back, with the merged file made for appending. Both files' writes, and the old
+// index's move to the backup, are told to the size watch before either file is written, and
+// what waits in the output is written only then: the old index with it is the backup. The old
+// index leaves the name at its rename or deletion, which closes it.
 void IndexFiles::write_back_beside(File* output, dos::PinnedNames& names, const ListingMerge& merge,
                                    const std::string* old_bytes) {
   dos::OwnChanges own;  // the rewrite's own notices are read after it, in one read
