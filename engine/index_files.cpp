@@ -150,7 +150,7 @@ void IndexFiles::write_back(dos::PinnedNames& names, const ListingMerge& merge) 
   // The size the old index takes to its backup; a run killed after the rename left it there.
   long long size = 0;
   if (!backup_.empty() && dos::host_file_size(host_path_, size)) dos::tell_renaming(host_path_, size, backup_host_);
-  dos::before_renaming();
+  dos::before_name_change();
   put_old_index_aside();
   merged.persist();
   rename_file(merged.path().c_str(), path_.c_str());
@@ -181,7 +181,7 @@ void IndexFiles::write_back_beside(File* output, dos::PinnedNames& names, const 
   if (!output->flush()) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
   if (!made->flush()) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
   std::string key = output->cache_key();
-  dos::before_renaming();
+  dos::before_name_change();
   put_old_index_aside();
   merged.persist();
   rename_file(merged_path.c_str(), path_.c_str());

@@ -107,13 +107,13 @@ void RunJournal::resizing(const std::string& host_path, const std::string& desti
     held_.clear();
     return;
   }
-  held_.append("grow ").append(fields).append("\n");
-  ++records_;
+  hold_record("grow", fields);
 }
 
-// The sizes told of are written only here, just before the first of their writes: a run killed
-// before it has changed none of those files, and the sizes of several files changed together
-// (an index and the file merged beside it) go out in one write.
+// The records held are written only here, just before the first write or file they tell of
+// (see before_name_change in dos_file.h): a run killed before has changed none of those files,
+// and the records of several files changed together (an index and the file merged beside it, a
+// new output and the cached one it pushes out) go out in one write.
 void RunJournal::writing() {
   if (held_.empty()) return;
   bool written = write_whole(fd_, held_);
@@ -126,7 +126,12 @@ void RunJournal::fail() {
   fatal_error(format_text(kJournalWriteFailed, shown.c_str()).c_str());
 }
 
-// The sizes held go first, in the order they were told.
+void RunJournal::hold_record(const std::string& word, const std::string& fields) {
+  held_.append(word).append(fields.empty() ? "" : " ").append(fields).append("\n");
+  ++records_;
+}
+
+// The records held go first, in the order they were told.
 void RunJournal::write_record(const std::string& word, const std::string& fields) {
   held_.append(word).append(fields.empty() ? "" : " ").append(fields).append("\n");
   if (!write_whole(fd_, held_)) fail();
@@ -155,11 +160,14 @@ RunJournal::KnownPath& RunJournal::known(const char* dos_path, bool* missing_now
 // What was at the path before the run first changed it; later changes add nothing.
 // A file counts as noted once its record is written: a record that cannot be written ends
 // the run, and its journal then tells nothing of the file.
+// A name just found free is held as new until the file is made (see output_opening).
 void RunJournal::note(const std::string& host, bool known_missing) {
   PathFingerprint fingerprint = fingerprint_of(host);
   if (noted_.has(fingerprint, NotedPaths::kNoted)) return;
   FileState state = known_missing ? FileState{} : state_of(host);
-  if (!state.exists)
+  if (known_missing)
+    hold_record("new", escape(host));
+  else if (!state.exists)
     write_record("new", escape(host));
   else if (!state.regular)
     write_record("other", escape(host));
@@ -210,6 +218,7 @@ void RunJournal::rest_taken(const char* path) {
   for (auto& [path, known] : hosts_) known.output_noted = false;  // one of them may lead to it
 }
 
+// The output is made by the open that follows, which has what is held written first.
 void RunJournal::output_opening(const char* path) {
   bool missing_now = false;  // the lookup that found the host path just now saw no file there
   KnownPath& output = known(path, &missing_now);

@@ -15,7 +15,7 @@
 // The counts are printed with the calls they are made of, the allocator's own left out (and,
 // per OPEN, the returns from signals that other programs' changes send). They are compared with
 // the targets (at most 12 per UPDATE, none per UPDATE that changes nothing and per OPEN of a
-// cached output, at most 7.5 per new output) when the build has SNIPEX_SYSCALL_TARGETS=ON.
+// cached output, at most 6.5 per new output) when the build has SNIPEX_SYSCALL_TARGETS=ON.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -45,7 +45,7 @@ constexpr bool kTargetsChecked = SNIPEX_SYSCALL_TARGETS;
 constexpr double kMostPerUpdate = 12;
 constexpr double kMostPerCachedOpen = 0.01;  // none: a call or two over the whole run at most
 constexpr double kMostPerUnchangedUpdate = 0.01;  // none
-constexpr double kMostPerNewOutput = 7.5;
+constexpr double kMostPerNewOutput = 6.5;
 constexpr int kSessions = 20;
 constexpr std::uint64_t kSeed = 9;
 

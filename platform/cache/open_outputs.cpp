@@ -183,8 +183,10 @@ long open_descriptors() {
 // What the descriptor limit leaves for cached outputs once the run has what it holds without them,
 // measured when the first file is cached (`holding` are followed then, the one being cached among
 // them): under a low `ulimit -n` fewer are cached, or none, rather than an open failing.
+long most_measured = -1;
+
 size_t most_cached(const Store& s) {
-  static long most = -1;
+  long& most = most_measured;
   if (most >= 0) return static_cast<size_t>(most);
   struct rlimit limit;
   long in_use = open_descriptors();
@@ -307,6 +309,16 @@ void forget_cached_output(const std::string& host) {
   Store& s = store();
   for (size_t i = s.files.size(); i-- > 0;)
     if (s.files[i].file->host_path() == host) let_go(s, i);
+}
+
+// As make_room at the next close would, once every file open now is cached with the new one
+// open: only once the limit is measured, which the first cached output does.
+void make_room_for_one() {
+  Store& s = store();
+  if (most_measured < 0 || s.files.size() < static_cast<size_t>(most_measured)) return;
+  size_t cached = 0;
+  size_t oldest = oldest_cached(s, &cached);
+  if (cached > 0) close_at(s, oldest);
 }
 
 bool let_go_oldest_cached_output() {

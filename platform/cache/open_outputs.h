@@ -61,6 +61,9 @@ bool cache_output(const std::string& key, CachedOutput* file);
 void unfollow_file(CachedOutput* file);
 /// Writes out and closes the output cached for the host path, if any.
 void forget_cached_output(const std::string& host);
+/// Before a file is opened that will be followed: when caching it at its close would push the
+/// cached output used longest ago out, that one is written out and closed now.
+void make_room_for_one();
 /// Writes out and closes the cached output used longest ago, for a descriptor that an open needs;
 /// false when none is cached.
 bool let_go_oldest_cached_output();

@@ -110,7 +110,7 @@ void tell_renaming(const std::string& host_path, long long size, const std::stri
   if (size_watch) size_watch->resizing(host_path, destination, size, size);
 }
 
-void before_renaming() {
+void before_name_change() {
   if (size_watch) size_watch->writing();
 }
 

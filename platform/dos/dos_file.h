@@ -48,8 +48,9 @@ class SizeWatch {
   /// `destination`, when not empty, is the name the file is to take once it is written.
   virtual void resizing(const std::string& host_path, const std::string& destination, long long from,
                         long long to) = 0;
-  /// Just before a change of size told of reaches the file: a watch that holds what it was told
-  /// in memory must have put it where a killed program leaves it by the time this returns.
+  /// Just before a change of size told of reaches the file, or a file is made: a watch that
+  /// holds what it was told in memory must have put it where a killed program leaves it by the
+  /// time this returns.
   virtual void writing() {}
 };
 
@@ -59,9 +60,9 @@ void set_size_watch(SizeWatch* watch);
 /// `destination` (an index becoming its backup): a run killed after the rename left a file of
 /// that size there.
 void tell_renaming(const std::string& host_path, long long size, const std::string& destination);
-/// Before a change that no write of a file makes (a rename): what the watch holds of the sizes
-/// told goes where a killed program leaves it (SizeWatch::writing).
-void before_renaming();
+/// Before a change that no write of a file makes (a file made, a rename): what the watch holds
+/// goes where a killed program leaves it (SizeWatch::writing).
+void before_name_change();
 
 class DosFile final : public CachedOutput {
  public:

@@ -213,6 +213,10 @@ DosFile* DosFile::open_for_appending(const char* dos_path, bool* existed) {
       if (fd >= 0 || errno != ENOENT) break;
     }
     missing = false;
+    // The cached output that the new one would push out goes first, so that what the journal
+    // holds of both goes out in one write.
+    make_room_for_one();
+    before_name_change();
     unsigned long long mark = notice_mark();
     fd = open_host(host, O_RDWR | O_APPEND | O_CREAT | O_EXCL, 0666);
     if (fd >= 0) recorded = made_here(host, mark);
