@@ -158,9 +158,9 @@ RunJournal::KnownPath& RunJournal::known(const char* dos_path, bool* missing_now
 }
 
 // What was at the path before the run first changed it; later changes add nothing.
-// A file counts as noted once its record is written: a record that cannot be written ends
-// the run, and its journal then tells nothing of the file.
-// A name just found free is held as new until the file is made (see output_opening).
+// A file counts as noted once its record is written, or held to be written before the file is
+// made (a name just found free, see output_opening): a record that cannot be written ends the
+// run, and its journal then tells nothing of the file.
 void RunJournal::note(const std::string& host, bool known_missing) {
   PathFingerprint fingerprint = fingerprint_of(host);
   if (noted_.has(fingerprint, NotedPaths::kNoted)) return;

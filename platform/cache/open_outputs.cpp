@@ -180,11 +180,11 @@ long open_descriptors() {
   return count - 3;  // ".", ".." and the list's own
 }
 
+long most_measured = -1;  // most_cached's figure, once measured
+
 // What the descriptor limit leaves for cached outputs once the run has what it holds without them,
 // measured when the first file is cached (`holding` are followed then, the one being cached among
 // them): under a low `ulimit -n` fewer are cached, or none, rather than an open failing.
-long most_measured = -1;
-
 size_t most_cached(const Store& s) {
   long& most = most_measured;
   if (most >= 0) return static_cast<size_t>(most);
