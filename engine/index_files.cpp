@@ -59,6 +59,14 @@ void write_merged(File* merged, const ListingMerge& merge) {
   }
 }
 
+// The merged text as the file holds it: each line with its newline as CR LF, a line's zero
+// bytes and all (as write_merged writes it).
+std::string merged_bytes(const ListingMerge& merge) {
+  std::string bytes;
+  merge.for_each_line([&bytes](const char* text, size_t length) { bytes.append(text, length).append("\r\n"); });
+  return bytes;
+}
+
 }  // namespace
 
 IndexFiles::IndexFiles(const char* path, const char* backup_ext, const LogFiles* log_files, RunObserver* observer,
@@ -70,12 +78,41 @@ void IndexFiles::close_written(OpenFile& output) const {
 }
 
 // Still named by `path_`, the file was opened there without following a link: it is the index
-// at its host path.
+// at its host path. A backup that this program made by renaming the index's previous version,
+// whose name nothing has changed since and which was found no file of the log being split,
+// needs neither its lookup nor that check again.
 void IndexFiles::take_in_place(File* output, dos::PinnedNames& names) {
   host_path_ = output->host_path();
   names.pin_as(path_, host_path_);
+  const File::KnownBackup& known = output->known_backup();
+  uint64_t mark = log_files_ ? log_files_->mark() : 0;
+  if (backup_ext_ && !known.dos_path.empty() && known.dos_path == backup_dos_path() && known.checked_for == mark &&
+      dos::backup_still_known(output, known.host_path)) {
+    backup_ = known.dos_path;
+    backup_host_ = known.host_path;
+    names.pin_as(backup_, backup_host_);
+    return;
+  }
   backup_ = backup_path(names);
   if (log_files_ && !backup_.empty()) log_files_->refuse(backup_.c_str());
+}
+
+bool IndexFiles::leave_unchanged(File* output, const std::string& old_bytes, const ListingMerge& merge) {
+  const std::string* held = output->known_bytes();
+  if (!held) return false;
+  if (!backup_.empty()) {
+    const File::KnownBackup& known = output->known_backup();
+    if (known.dos_path != backup_ || known.bytes != old_bytes || !dos::backup_still_known(output, backup_host_))
+      return false;
+  }
+  if (merged_bytes(merge) != *held) return false;
+  output->drop_waiting();
+  if (observer_) {
+    count_written(merge);
+    IndexRewrite rewrite{path_.c_str(), backup_.c_str(), "", update_};
+    observer_->index_unchanged(rewrite);
+  }
+  return true;
 }
 
 // An index that is a link inside its folder is updated where the link leads, and the link
@@ -110,15 +147,22 @@ void IndexFiles::write_back(dos::PinnedNames& names, const ListingMerge& merge) 
   write_merged(merged.file(), merge);
   if (observer_) count_written(merge);
   if (!merged.close()) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
+  // The size the old index takes to its backup; a run killed after the rename left it there.
+  long long size = 0;
+  if (!backup_.empty() && dos::host_file_size(host_path_, size)) dos::tell_renaming(host_path_, size, backup_host_);
+  dos::before_name_change();
   put_old_index_aside();
   merged.persist();
   rename_file(merged.path().c_str(), path_.c_str());
   if (observer_) observer_->index_rewritten(rewrite);
 }
 
-// As write_back, with the merged file made for appending. The old index leaves the name at
-// its rename or deletion, which closes it.
-void IndexFiles::write_back_beside(File* output, dos::PinnedNames& names, const ListingMerge& merge) {
+// As write_back, with the merged file made for appending. Both files' writes, and the old
+// index's move to the backup, are told to the size watch before either file is written, and
+// what waits in the output is written only then: the old index with it is the backup. The old
+// index leaves the name at its rename or deletion, which closes it.
+void IndexFiles::write_back_beside(File* output, dos::PinnedNames& names, const ListingMerge& merge,
+                                   const std::string* old_bytes) {
   dos::OwnChanges own;  // the rewrite's own notices are read after it, in one read
   std::string merged_path = temp_path_beside(path_, host_path_, names, true);
   IndexRewrite rewrite{path_.c_str(), backup_.c_str(), merged_path.c_str(), update_};
@@ -128,26 +172,39 @@ void IndexFiles::write_back_beside(File* output, dos::PinnedNames& names, const 
   if (!made) fatal_error(format_text(kOpenFailed, merged_path.c_str(), "w").c_str());
   merged.take(OpenFile(made), merged_path);
   made->will_become(host_path_);
-  write_merged(made, merge);
+  std::string bytes = merged_bytes(merge);
+  made->write_converted(bytes.data(), bytes.size());
   if (observer_) count_written(merge);
+  if (!backup_.empty()) output->tell_renaming(backup_host_);
+  output->announce_waiting();
+  made->announce_waiting();
+  if (!output->flush()) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
   if (!made->flush()) fatal_error(format_text(kWriteFailed, path_.c_str()).c_str());
   std::string key = output->cache_key();
+  dos::before_name_change();
   put_old_index_aside();
   merged.persist();
   rename_file(merged_path.c_str(), path_.c_str());
   OpenFile index = merged.release();
   index->moved_in(key, host_path_);
+  index->know_bytes(std::move(bytes));
+  if (old_bytes && !backup_.empty() && old_bytes->size() <= File::kMostKnownBytes) {
+    index->know_backup({backup_, backup_host_, *old_bytes, log_files_ ? log_files_->mark() : 0});
+    dos::follow_backup(index.get(), backup_host_, old_backup_deleted_);
+  }
   index.close();
   if (observer_) observer_->index_rewritten(rewrite);
 }
 
 // The old index becomes the backup, the old backup going first; without a backup it goes.
-void IndexFiles::put_old_index_aside() const {
+void IndexFiles::put_old_index_aside() {
   if (backup_.empty()) {
     delete_file(path_.c_str());
     return;
   }
-  delete_file_if_there(backup_.c_str());
+  // Not renamed over: ext4 then writes the renamed file's data out at once, a disk write per
+  // update.
+  old_backup_deleted_ = delete_file_if_there(backup_.c_str());
   rename_file(path_.c_str(), backup_.c_str());
 }
 
@@ -159,13 +216,20 @@ void IndexFiles::count_written(const ListingMerge& merge) {
   });
 }
 
-std::string IndexFiles::backup_path(dos::PinnedNames& names) const {
+std::string IndexFiles::backup_dos_path() const {
   if (!backup_ext_) return {};
   std::string backup = path_;
   backup.resize(std::max(backup.size() + 1, static_cast<size_t>(kPathSize)), '\0');
   change_ext(backup.data(), backup_ext_);
   backup.resize(std::strlen(backup.c_str()));
+  return backup;
+}
+
+std::string IndexFiles::backup_path(dos::PinnedNames& names) {
+  std::string backup = backup_dos_path();
+  if (backup.empty()) return {};
+  backup_host_ = names.pin(backup);
   // A backup extension that is the file's own asks for no backup: the file is just replaced.
-  if (names.pin(backup) == host_path_) return {};
+  if (backup_host_ == host_path_) return {};
   return backup;
 }

@@ -2,6 +2,9 @@
 // written back, the index read by its name or through the output that has it open.
 #include "engine/index_update.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/dos/dos_names.h"
 #include "platform/dialogs/message_box.h"
 #include "support/fatal_error.h"
@@ -34,6 +37,20 @@ class FileLines : public IndexLines {
   File& file_;
 };
 
+// Text mode as reading the file gives it: every CR dropped, the text ended at the first 0x1A.
+// Taken a line at a time, each CR LF's LF starting the next piece.
+std::string text_of(std::string_view bytes) {
+  bytes = bytes.substr(0, std::min(bytes.find('\x1a'), bytes.size()));
+  std::string text;
+  text.reserve(bytes.size());
+  for (size_t at = 0; at < bytes.size();) {
+    size_t cr = std::min(bytes.find('\r', at), bytes.size());
+    text.append(bytes, at, cr - at);
+    at = cr + 1;
+  }
+  return text;
+}
+
 }  // namespace
 
 IndexUpdate::IndexUpdate(const char* path, const char* argument, const LogFiles* log_files, RunObserver* observer)
@@ -60,10 +77,13 @@ void IndexUpdate::run() {
   files_.write_back(names, merge_);
 }
 
-// The output's own descriptor reads the index, when it still is the file of that name: no open
-// of it anew, and the merged file takes its place as the cached output for the next open. A file
-// whose name may name another now, or one reached through a link (never followed), is closed
-// and read by its name as ever.
+// The output's own descriptor stands for the index, when it still is the file of that name: no
+// open of it anew, and the merged file takes its place as the cached output for the next open.
+// A merged file that this program wrote and knows is merged again from what it holds and what
+// waits in its buffer, before anything is written: an update that would leave the index and its
+// backup as they are then touches no file. Another is flushed and read through the descriptor.
+// A file whose name may name another now, or one reached through a link (never followed), is
+// closed and read by its name as ever.
 void IndexUpdate::run(OpenFile output) {
   if (!accepted() || !dos::still_names_file(output.get())) {
     files_.close_written(output);
@@ -74,13 +94,21 @@ void IndexUpdate::run(OpenFile output) {
   files_.take_in_place(output.get(), names);
   // The old index is the previous version with this listing, the backup as it has always been.
   const std::string& path = files_.path();
-  if (!output->flush()) fatal_error(format_text(kWriteFailed, path.c_str()).c_str());
+  std::string old_bytes;  // the index's bytes with what waits, when the file knows its own
   std::string text;
-  if (!output->read_all(text)) fatal_error(format_text(kReadError, path.c_str()).c_str());
+  const std::string* held = output->known_bytes();
+  if (held) {
+    old_bytes.reserve(held->size() + output->waiting().size());
+    old_bytes.append(*held).append(output->waiting());
+    text = text_of(old_bytes);
+  } else {
+    if (!output->flush()) fatal_error(format_text(kWriteFailed, path.c_str()).c_str());
+    if (!output->read_all(text)) fatal_error(format_text(kReadError, path.c_str()).c_str());
+  }
   TextLines lines(text);
-  if (!merge_.merge(lines)) {  // an empty file stays as it is, without a backup
-    files_.close_written(output);
+  if (!merge_.merge(lines) || (held && files_.leave_unchanged(output.get(), old_bytes, merge_))) {
+    files_.close_written(output);  // an empty file stays as it is, without a backup
     return;
   }
-  files_.write_back_beside(output.get(), names, merge_);
+  files_.write_back_beside(output.get(), names, merge_, held ? &old_bytes : nullptr);
 }

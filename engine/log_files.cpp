@@ -30,6 +30,7 @@ void LogFiles::take(const std::string& log_path, const std::string& rest_path, c
 }
 
 void LogFiles::clear() {
+  ++mark_;
   files_.clear();
   folder_ = {};
   output_folder_is_theirs_ = false;

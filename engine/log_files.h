@@ -5,6 +5,7 @@
 // lines written into the rest or the backup are lost when the log is disposed of.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ class LogFiles {
   /// Fatal when the DOS path names one of them: the same file where it exists, else a name
   /// equal to one of theirs ignoring case in the same folder. Asks the file system.
   void refuse(const char* dos_path) const;
+  /// Changes whenever the files are taken or cleared: what was refused under one mark need
+  /// not be asked about again under it.
+  uint64_t mark() const { return mark_; }
 
  private:
   struct OwnFile {
@@ -44,4 +48,5 @@ class LogFiles {
   dos::FileId folder_;  // the log's folder, which holds all of them
   bool output_folder_is_theirs_ = false;
   std::string log_path_;
+  uint64_t mark_ = 1;
 };

@@ -36,6 +36,10 @@ void RunObservers::index_rewritten(const IndexRewrite& rewrite) {
   for (RunObserver* o : observers_) o->index_rewritten(rewrite);
 }
 
+void RunObservers::index_unchanged(const IndexRewrite& rewrite) {
+  for (RunObserver* o : observers_) o->index_unchanged(rewrite);
+}
+
 void RunObservers::rest_creating(const char* path) {
   for (RunObserver* o : observers_) o->rest_creating(path);
 }

@@ -61,6 +61,12 @@ class RunObserver {
   virtual void output_closing(const char* /*path*/, long long /*lines*/, long long /*bytes*/) {}
   virtual void index_rewriting(const IndexRewrite& /*rewrite*/) {}
   virtual void index_rewritten(const IndexRewrite& /*rewrite*/) {}
+  /// An update whose merge leaves the index and its backup byte for byte as they are: no file
+  /// is touched (`merged_path` is empty). By default told as a rewrite before and after.
+  virtual void index_unchanged(const IndexRewrite& rewrite) {
+    index_rewriting(rewrite);
+    index_rewritten(rewrite);
+  }
   /// The rest file `path` is about to be made under a name that no file holds; `rest_taken`
   /// when another program made a file of that name first, which is then not the run's.
   virtual void rest_creating(const char* /*path*/) {}
@@ -90,6 +96,7 @@ class RunObservers : public RunObserver {
   void output_closing(const char* path, long long lines, long long bytes) override;
   void index_rewriting(const IndexRewrite& rewrite) override;
   void index_rewritten(const IndexRewrite& rewrite) override;
+  void index_unchanged(const IndexRewrite& rewrite) override;
   void rest_creating(const char* path) override;
   void rest_taken(const char* path) override;
   void log_disposing(const LogDisposal& disposal) override;

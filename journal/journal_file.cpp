@@ -112,7 +112,14 @@ class Gatherer {
     Growth growth;
     if (f.size() < 4 || !to_number(f[2], growth.from) || !to_number(f[3], growth.to)) return false;
     journal_.grown[path] = growth;
-    if (f.size() > 4) journal_.grown_into[unescape(f[4])] = growth;
+    std::vector<long long>& sizes = journal_.announced[path];
+    sizes.push_back(growth.from);
+    sizes.push_back(growth.to);
+    if (f.size() > 4) {
+      std::string into = unescape(f[4]);
+      journal_.grown_into[into] = growth;
+      journal_.announced[into].push_back(growth.to);
+    }
     return true;
   }
 

@@ -14,6 +14,7 @@
 //   unkept PATH                        ... could not be linked (no hard links there)
 //   grow PATH FROM TO [DEST]           the run is about to write PATH from FROM to TO bytes (or
 //                                      drop its final 0x1A); DEST: the name it is then to take
+//                                      (FROM and TO the same: only renamed, an index to its backup)
 //   after PATH - | DEV INO SIZE MTIME  the file as the run left it
 //   end                                the run is over; every file has its after line
 //   undoing                            an undo found everything as the run left it and began
@@ -99,6 +100,10 @@ struct JournalFile {
   bool undoing = false;
   std::map<std::string, Growth> grown;       // by the path written: its last write
   std::map<std::string, Growth> grown_into;  // by the name a file written elsewhere was to take
+  // Every size announced for a path over the run, a file written elsewhere that was to take the
+  // name counted with its size: a name the run gives one file after another (an index merged
+  // again and again, its backup) may be left holding any of them.
+  std::map<std::string, std::vector<long long>> announced;
 };
 
 /// From one line of a journal, a record that tells what a file was before the run first

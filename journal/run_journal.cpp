@@ -102,10 +102,23 @@ void RunJournal::resizing(const std::string& host_path, const std::string& desti
   // While a fatal error unwinds, the files being closed are written for the last time: a
   // record that fails then leaves the undo to refuse the file, as it cannot stop the write.
   if (std::uncaught_exceptions() > 0) {
-    if (write_whole(fd_, "grow " + fields + "\n")) ++records_;
+    held_.append("grow ").append(fields).append("\n");
+    if (write_whole(fd_, held_)) ++records_;
+    held_.clear();
     return;
   }
-  write_record("grow", fields);
+  hold_record("grow", fields);
+}
+
+// The records held are written only here, just before the first write or file they tell of
+// (see before_name_change in dos_file.h): a run killed before has changed none of those files,
+// and the records of several files changed together (an index and the file merged beside it, a
+// new output and the cached one it pushes out) go out in one write.
+void RunJournal::writing() {
+  if (held_.empty()) return;
+  bool written = write_whole(fd_, held_);
+  held_.clear();
+  if (!written && std::uncaught_exceptions() == 0) fail();  // unwinding, as in resizing
 }
 
 void RunJournal::fail() {
@@ -113,12 +126,21 @@ void RunJournal::fail() {
   fatal_error(format_text(kJournalWriteFailed, shown.c_str()).c_str());
 }
 
+void RunJournal::hold_record(const std::string& word, const std::string& fields) {
+  held_.append(word).append(fields.empty() ? "" : " ").append(fields).append("\n");
+  ++records_;
+}
+
+// The records held go first, in the order they were told.
 void RunJournal::write_record(const std::string& word, const std::string& fields) {
-  if (!write_whole(fd_, word + (fields.empty() ? "" : " ") + fields + "\n")) fail();
+  held_.append(word).append(fields.empty() ? "" : " ").append(fields).append("\n");
+  if (!write_whole(fd_, held_)) fail();
+  held_.clear();
   ++records_;
 }
 
 void RunJournal::sync() {
+  writing();
   if (sys::fdatasync(fd_) != 0) fail();
 }
 
@@ -136,13 +158,16 @@ RunJournal::KnownPath& RunJournal::known(const char* dos_path, bool* missing_now
 }
 
 // What was at the path before the run first changed it; later changes add nothing.
-// A file counts as noted once its record is written: a record that cannot be written ends
-// the run, and its journal then tells nothing of the file.
+// A file counts as noted once its record is written, or held to be written before the file is
+// made (a name just found free, see output_opening): a record that cannot be written ends the
+// run, and its journal then tells nothing of the file.
 void RunJournal::note(const std::string& host, bool known_missing) {
   PathFingerprint fingerprint = fingerprint_of(host);
   if (noted_.has(fingerprint, NotedPaths::kNoted)) return;
   FileState state = known_missing ? FileState{} : state_of(host);
-  if (!state.exists)
+  if (known_missing)
+    hold_record("new", escape(host));
+  else if (!state.exists)
     write_record("new", escape(host));
   else if (!state.regular)
     write_record("other", escape(host));
@@ -193,6 +218,7 @@ void RunJournal::rest_taken(const char* path) {
   for (auto& [path, known] : hosts_) known.output_noted = false;  // one of them may lead to it
 }
 
+// The output is made by the open that follows, which has what is held written first.
 void RunJournal::output_opening(const char* path) {
   bool missing_now = false;  // the lookup that found the host path just now saw no file there
   KnownPath& output = known(path, &missing_now);
@@ -292,6 +318,7 @@ bool RunJournal::write_afters(bool& changed) {
 // A journal that shows no change is deleted, whatever after records it already holds.
 void RunJournal::end(bool ended_well, int keep) {
   stop_watching();
+  writing();
   bool changed = false;
   if (!write_afters(changed)) fail();
   if (!changed) {

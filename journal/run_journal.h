@@ -5,10 +5,11 @@
 // A file appended to needs only its old size. A file that is replaced or deleted (an index
 // that UPDATE rewrites, its backup, a log and its .bak) is held by a hard link beside it, and
 // the journal is synced before it goes: its old bytes then survive whatever happens next.
-// Every record is written before the change it tells of, so a run killed at any moment can be
-// taken back; the records of outputs created or appended are synced only with the next of
-// those points or at the end, since a sync per output would cost a run of thousands of
-// outputs thousands of syncs (a power failure may lose the last few of them).
+// Every record is written before the change it tells of (a size told, or a new output, is held
+// in memory until just before the write or the file it announces), so a run killed at any
+// moment can be taken back; the records of outputs created or appended are synced only with
+// the next of those points or at the end, since a sync per output would cost a run of
+// thousands of outputs thousands of syncs (a power failure may lose the last few of them).
 #pragma once
 
 #include <functional>
@@ -47,12 +48,15 @@ class RunJournal : public RunObserver, public dos::SizeWatch {
 
   void output_opening(const char* path) override;
   void index_rewriting(const IndexRewrite& rewrite) override;
+  /// An update that changes no file needs nothing from an undo.
+  void index_unchanged(const IndexRewrite& /*rewrite*/) override {}
   void rest_creating(const char* path) override;
   void rest_taken(const char* path) override;
   void log_disposing(const LogDisposal& disposal) override;
   /// Every file the run writes, before each write.
   void resizing(const std::string& host_path, const std::string& destination, long long from,
                 long long to) override;
+  void writing() override;
 
   /// The run is over: how it left every file is written and synced. When it ended well the
   /// journals of earlier runs are removed but for the newest `keep` (this one counted). A
@@ -81,6 +85,7 @@ class RunJournal : public RunObserver, public dos::SizeWatch {
   explicit RunJournal(const char* out_dir);
   bool create();
   void write_record(const std::string& word, const std::string& fields);
+  void hold_record(const std::string& word, const std::string& fields);
   /// `missing_now`, when given, is set when the path was looked up just now and found free.
   KnownPath& known(const char* dos_path, bool* missing_now = nullptr);
   const std::string& host_of(const char* dos_path) { return known(dos_path).host; }
@@ -101,6 +106,7 @@ class RunJournal : public RunObserver, public dos::SizeWatch {
   std::string starting_log_;  // host path, until its rest is made
   bool watching_ = false;  // the files' writes are told to this journal
   int fd_ = -1;            // appended to, and read back for the after records at the end
+  std::string held_;       // records told but not yet written (see writing)
   long long head_size_ = 0;
   long long records_ = 0;  // written so far, the first line not counted
   std::vector<std::string> links_;  // the hard links made

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "journal/undo.h"
+#include "platform/dos/dos_file.h"
 #include "tests/testing/temp_prefix.h"
 
 namespace journal {
@@ -30,6 +31,7 @@ TEST(RunJournal, AnOutputOpenedAgainIsNotedOnce) {
     journal->output_opening("C:\\OUT\\OLD.TXT");
     journal->output_opening("C:\\OUT\\NEW.TXT");
   }
+  dos::before_name_change();  // as the open that would make NEW.TXT does first
   EXPECT_EQ(records_of(journal->path(), prefix.host("\\OUT\\OLD.TXT")), 1);
   EXPECT_EQ(records_of(journal->path(), prefix.host("\\OUT\\NEW.TXT")), 1);
 }

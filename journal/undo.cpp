@@ -44,6 +44,15 @@ bool written_by_run(const JournalFile& journal, const std::string& path, long lo
   return into != journal.grown_into.end() && into->second.to == size;
 }
 
+// A size that the run announced for the path at any time, also for a file that was to take the
+// name: where the run renamed files into a name one after another, the one a killed run left
+// there had one of them.
+bool ever_announced(const JournalFile& journal, const std::string& path, long long size) {
+  auto sizes = journal.announced.find(path);
+  return sizes != journal.announced.end() &&
+         std::find(sizes->second.begin(), sizes->second.end(), size) != sizes->second.end();
+}
+
 // The files that were there before a run, by inode: a killed run's journal is looked up in
 // for every name it made, and may name many thousand.
 class OldFiles {
@@ -63,7 +72,7 @@ class OldFiles {
     for (auto at = first; at != last; ++at) {
       const JournalEntry& e = *at->second;
       if (is_log(journal_, e.path) ? now.size >= e.before.size
-                                   : now.size == e.before.size || written_by_run(journal_, e.path, now.size))
+                                   : now.size == e.before.size || ever_announced(journal_, e.path, now.size))
         return true;
     }
     return false;
@@ -86,7 +95,7 @@ bool as_killed_run_left(const JournalFile& journal, const OldFiles& old_files, c
     return now.same_as(e.before) || written_by_run(journal, e.path, now.size);
   }
   if (!holding_name_holds(e)) return problem.reason = UndoProblem::kOldVersionLost, false;
-  return !now.exists || old_files.named_by(now) || written_by_run(journal, e.path, now.size);
+  return !now.exists || old_files.named_by(now) || ever_announced(journal, e.path, now.size);
 }
 
 // After a run that ended, every file must be as it left it.

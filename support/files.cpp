@@ -136,11 +136,12 @@ void delete_file(const char* path) {
 }
 
 // The unlink tells whether the file was there; no look of its own first.
-void delete_file_if_there(const char* path) {
+bool delete_file_if_there(const char* path) {
   bool deleted = dos::remove_file(path);
   int error = errno;
   report_cached_output_write_failure();
   if (!deleted && error != ENOENT) fatal_error(kDeleteFailed);
+  return deleted;
 }
 
 void rename_ext(const char* path, const char* ext) {

@@ -89,8 +89,8 @@ enum class LineRead { kLine, kEnd, kTooLong, kNoNewline, kReadError };
 LineRead read_line(char* buffer, int size, File* file, int& length);
 void rename_file(const char* old_path, const char* new_path);
 void delete_file(const char* path);
-/// delete_file for a file that may not be there: nothing is done then.
-void delete_file_if_there(const char* path);
+/// delete_file for a file that may not be there: nothing is done then. True when one went.
+bool delete_file_if_there(const char* path);
 /// Renames `path` to the same path with the extension `ext`; `path` is not changed.
 void rename_ext(const char* path, const char* ext);
 int file_exists(const char* path);

@@ -1,16 +1,21 @@
-// The system calls that snipex-split makes per UPDATE and per OPEN of a cached output, counted
-// with strace (never timed) on a small log of the lists kind split by the benchmark's
-// lists.scr. Each count is the difference between two runs that differ in that one thing,
-// divided by how many times the log makes it:
+// The system calls that snipex-split makes per UPDATE, per UPDATE that changes nothing, per OPEN
+// of a cached output and per new output, counted with strace (never timed) on small logs of
+// the benchmark's kinds split by its scripts. Each count is the difference between two runs that
+// differ in that one thing, divided by how many times the log makes it:
 // - per UPDATE: lists.scr against lists.scr without its UPDATE line (the difference also
 //   holds the open of the index at the next OPEN, which an update makes anew);
 // - per OPEN of a cached output: lists.scr against lists.scr whose message block first opens
 //   SESSION.TXT, an output cached since the session's banner, and closes it unwritten by opening
-//   the board's file as before (the outputs stay byte for byte the same).
+//   the board's file as before (the outputs stay byte for byte the same);
+// - per UPDATE that changes nothing: steady logs of two lengths, each split by steady.scr with
+//   and without its UPDATE line (the board list never changes, so from the third update on the
+//   index and its backup stay as they are);
+// - per new output: the messages kind's logs of two lengths split by messages.scr, over the
+//   files the longer one adds.
 // The counts are printed with the calls they are made of, the allocator's own left out (and,
-// per OPEN, the returns from signals that other programs' changes send). They are compared with the targets
-// (at most 15 per UPDATE, none per OPEN of a cached output) when the build has
-// SNIPEX_SYSCALL_TARGETS=ON.
+// per OPEN, the returns from signals that other programs' changes send). They are compared with
+// the targets (at most 12 per UPDATE, none per UPDATE that changes nothing and per OPEN of a
+// cached output, at most 6.5 per new output) when the build has SNIPEX_SYSCALL_TARGETS=ON.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -37,8 +42,10 @@ using testing_support::tree_changes;
 using testing_support::write_host_file;
 
 constexpr bool kTargetsChecked = SNIPEX_SYSCALL_TARGETS;
-constexpr double kMostPerUpdate = 15;
+constexpr double kMostPerUpdate = 12;
 constexpr double kMostPerCachedOpen = 0.01;  // none: a call or two over the whole run at most
+constexpr double kMostPerUnchangedUpdate = 0.01;  // none
+constexpr double kMostPerNewOutput = 6.5;
 constexpr int kSessions = 20;
 constexpr std::uint64_t kSeed = 9;
 
@@ -60,6 +67,11 @@ constexpr char kJournal[] = ".snipex-journal.000001";
 constexpr char kMessageHeading[] = "番号: ";
 
 using CallCounts = std::map<std::string, long>;
+
+CallCounts sum(CallCounts a, const CallCounts& b) {
+  for (const auto& [name, calls] : b) a[name] += calls;
+  return a;
+}
 
 long total(const CallCounts& counts) {
   long sum = 0;
@@ -137,30 +149,40 @@ class SyscallCounts : public ::testing::Test {
     ProgramResult probe = testing_support::run_program(SNIPEX_STRACE, {"-f", "-o", "/dev/null", "true"},
                                                        prefix.root(), prefix.root());
     if (probe.status != 0) GTEST_SKIP() << "strace cannot trace here, nothing counted: " << probe.err;
-    generate_log();
-    script = read_host_file(std::string(SNIPEX_BENCH_SCRIPTS) + "/lists.scr");
-    ASSERT_FALSE(script.empty());
+    log = generate_log(loggen::LogKind::lists, kSessions);
+    script = bench_script("lists.scr");
   }
 
-  void generate_log() {
+  static std::string bench_script(const char* name) {
+    std::string text = read_host_file(std::string(SNIPEX_BENCH_SCRIPTS) + "/" + name);
+    EXPECT_FALSE(text.empty()) << name;
+    return text;
+  }
+
+  static std::string generate_log(loggen::LogKind kind, int sessions) {
+    std::string text;
     std::FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
+    EXPECT_NE(file, nullptr);
+    if (!file) return text;
     {
       loggen::TextSink sink(file);
-      loggen::CaptureWriter writer(kSeed, sink, loggen::LogKind::lists);
-      for (int i = 0; i < kSessions; ++i) writer.session();
+      loggen::CaptureWriter writer(kSeed, sink, kind);
+      for (int i = 0; i < sessions; ++i) writer.session();
     }
     std::rewind(file);
     char piece[1 << 16];
-    for (size_t n; (n = std::fread(piece, 1, sizeof piece, file)) > 0;) log.append(piece, n);
+    for (size_t n; (n = std::fread(piece, 1, sizeof piece, file)) > 0;) text.append(piece, n);
     std::fclose(file);
+    return text;
   }
 
-  // Splits the log with `script_text` under strace, in a folder of its own; the calls by name.
-  CallCounts split(const std::string& run, const std::string& script_text) {
+  // Splits `log_text` (the lists log unless given) with `script_text` under strace, in a folder
+  // of its own; the calls by name.
+  CallCounts split(const std::string& run, const std::string& script_text) { return split(run, script_text, log); }
+  CallCounts split(const std::string& run, const std::string& script_text, const std::string& log_text) {
     std::string dir = prefix.root() + "/" + run;
     prefix.make_dir(dir + "/out");
-    write_host_file(dir + "/log/L.LOG", log);
+    write_host_file(dir + "/log/L.LOG", log_text);
     write_host_file(dir + "/L.SCR", script_text);
     ProgramResult r =
         testing_support::run_program(SNIPEX_STRACE,
@@ -168,7 +190,7 @@ class SyscallCounts : public ::testing::Test {
                                       "--script=" + dir + "/L.SCR", "--out-dir=" + dir + "/out", dir + "/log/L.LOG"},
                                      dir, prefix.root());
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(read_host_file(dir + "/log/L.bak"), log);
+    EXPECT_EQ(read_host_file(dir + "/log/L.bak"), log_text);
     CallCounts counts = read_summary(dir + "/calls.txt");
     EXPECT_GT(total(counts), 0) << "no strace summary in " << dir << "/calls.txt";
     return counts;
@@ -225,6 +247,67 @@ TEST_F(SyscallCounts, PerOpenOfACachedOutput) {
   EXPECT_GE(extra, 0);
   if (kTargetsChecked) {
     EXPECT_LE(per_open, kMostPerCachedOpen);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The steady kind's board list never changes: from the third update on, the merged index, the
+// index and its backup are byte for byte what they were. The count is over the updates that a
+// longer log adds to a shorter one, both split with and without the UPDATE line, so that the
+// first updates, which do change the files, and the rest of the run cancel out.
+TEST_F(SyscallCounts, PerUpdateThatChangesNothing) {
+  std::string steady = bench_script("steady.scr");
+  std::string without_update = replaced(steady, kUpdateLine, "");
+  std::string shorter = generate_log(loggen::LogKind::steady, kSessions / 2);
+  std::string longer = generate_log(loggen::LogKind::steady, kSessions);
+  int updates = lines_starting(longer, kListHeading) - lines_starting(shorter, kListHeading);
+  ASSERT_EQ(updates, kSessions - kSessions / 2);
+  CallCounts more = sum(split("long-with", steady, longer), split("short-without", without_update, shorter));
+  CallCounts fewer = sum(split("long-without", without_update, longer), split("short-with", steady, shorter));
+  EXPECT_EQ(tree_changes(list_tree(outputs("long-with")), list_tree(outputs("long-without")),
+                         {"BOARDS.IDX", "BOARDS.BAK", kJournal}),
+            "");
+  // What the merges leave: the list once in the index, twice in the backup (the index as the
+  // last update found it, its listing appended).
+  std::string index = read_host_file(outputs("long-with") + "/BOARDS.IDX");
+  EXPECT_FALSE(index.empty());
+  EXPECT_EQ(read_host_file(outputs("long-with") + "/BOARDS.BAK"), index + index);
+  EXPECT_EQ(read_host_file(outputs("short-with") + "/BOARDS.IDX"), index);
+
+  // As per OPEN of a cached output: the returns from the signals that other programs' changes in
+  // the folders on the way send are shown but not counted.
+  long signal_returns = calls_named(more, "rt_sigreturn") - calls_named(fewer, "rt_sigreturn");
+  double per_update = static_cast<double>(total(more) - total(fewer) - signal_returns) / updates;
+  std::printf("system calls per UPDATE that changes nothing: %.2f over %d updates (target 0%s)\n  %s"
+              " (signal returns not counted: %ld)\n",
+              per_update, updates, kTargetsChecked ? "" : ", not checked: SNIPEX_SYSCALL_TARGETS is OFF",
+              per_event(more, fewer, updates).c_str(), signal_returns);
+  if (kTargetsChecked) {
+    EXPECT_LE(per_update, kMostPerUnchangedUpdate);
+  }
+}
+
+// The messages kind makes a file per message: the count is over the files that a longer log
+// adds to a shorter one, every call of both runs counted.
+TEST_F(SyscallCounts, PerNewOutput) {
+  std::string messages = bench_script("messages.scr");
+  std::string shorter = generate_log(loggen::LogKind::messages, 2);
+  std::string longer = generate_log(loggen::LogKind::messages, 4);
+  CallCounts fewer = split("short", messages, shorter);
+  CallCounts more = split("long", messages, longer);
+  long files = static_cast<long>(list_tree(outputs("long")).size()) - static_cast<long>(list_tree(outputs("short")).size());
+  ASSERT_GT(files, 300);  // some 200 to 400 messages a session
+  double per_output = static_cast<double>(total(more) - total(fewer)) / static_cast<double>(files);
+  std::printf("system calls per new output: %.2f over %ld files (target at most %g%s)\n  %s\n", per_output, files,
+              kMostPerNewOutput, kTargetsChecked ? "" : ", not checked: SNIPEX_SYSCALL_TARGETS is OFF",
+              per_event(more, fewer, static_cast<int>(files)).c_str());
+  // A new file is made, written and closed at the least.
+  EXPECT_GE(per_output, 3.0);
+  if (kTargetsChecked) {
+    EXPECT_LE(per_output, kMostPerNewOutput);
   }
 }
 

@@ -20,7 +20,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <deque>
 
 #include <cerrno>
 #include <cstdint>
@@ -158,6 +160,12 @@ struct Folder {
   bool way_watched = false;
 };
 
+// A name this program has just made in an indexed folder, whose notice is still to come.
+struct OwnMade {
+  int watch;
+  std::string name;
+};
+
 struct Indexes {
   int notices = -1;
   bool started = false;
@@ -169,6 +177,12 @@ struct Indexes {
   int notice_flags = 0;    // the notices' file status flags, signalling included
   int batches = 0;         // NoticeBatch objects alive
   bool notices_due = true;  // within a batch: whether the notices are to be read again
+  bool quiet = false;       // an OwnChanges lives: the kernel sends no signal
+  // With a counted signal (see count_notices): the signals that the notices read so far, or
+  // the own creations still to come in own_made, account for.
+  bool counting = false;
+  unsigned long long accounted = 0;
+  std::deque<OwnMade> own_made;
 };
 
 // Set by the kernel's SIGIO each time it queues a notice, cleared just before each read; set
@@ -176,6 +190,32 @@ struct Indexes {
 volatile sig_atomic_t notice_signalled = 1;
 
 void on_notice_signal(int) { notice_signalled = 1; }
+
+// Asked to (F_SETSIG), the kernel sends a real-time signal per notice instead, which is queued,
+// not merged: each notice sends exactly one, and the signals are counted here. Where one cannot
+// be queued the kernel sends SIGIO, which has every notice read.
+std::atomic<unsigned long long> notice_signals{0};
+static_assert(std::atomic<unsigned long long>::is_always_lock_free);
+
+void on_counted_signal(int, siginfo_t*, void*) { notice_signals.fetch_add(1, std::memory_order_relaxed); }
+
+// The notice of a name this program makes is one signal, which comes back before the call that
+// made it returns: counted, the program knows that no other program's notice waits while the
+// signals are as many as the notices read and its own creations still to come, and reads only
+// when one is more. The own creations' notices are read, and dropped, later, with another's or
+// once kMostOwnMade wait.
+constexpr size_t kMostOwnMade = 1024;
+
+bool count_notices(int notices) {
+  int signal = SIGRTMIN + 3;
+  struct sigaction old {};
+  if (signal > SIGRTMAX || sigaction(signal, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) return false;
+  struct sigaction action {};
+  action.sa_sigaction = on_counted_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART | SA_SIGINFO;
+  return sigaction(signal, &action, nullptr) == 0 && fcntl(notices, F_SETSIG, signal) == 0;
+}
 
 // Most answers find that nothing changed; a read to learn that costs a system call at every
 // OPEN. Asked to, the kernel sends SIGIO each time it queues a notice (a notice merged into
@@ -283,14 +323,25 @@ NameChange change_of(uint32_t mask) {
   return (mask & IN_MOVED_TO) ? NameChange::kMovedIn : NameChange::kGone;
 }
 
+// Notices come in the order of the changes: the next own creation's, when it is next.
+bool is_own_creation(Indexes& s, const inotify_event& e) {
+  if (s.own_made.empty() || !(e.mask & IN_CREATE) || e.len == 0) return false;
+  const OwnMade& next = s.own_made.front();
+  if (next.watch != e.wd || next.name != e.name) return false;
+  s.own_made.pop_front();
+  return true;
+}
+
 void apply(Indexes& s, const inotify_event& e) {
   if (e.mask & IN_Q_OVERFLOW) {
     drop_all(s);
     return;
   }
   if (e.mask & IN_IGNORED) forget_watch(s, e.wd);
+  bool own = is_own_creation(s, e);
   for (size_t i = s.folders.size(); i-- > 0;)
     if (changes_way(s.folders[i], e)) drop_folder(s, i);
+  if (own) return;  // recorded when it was made
   for (size_t i = 0; i < s.folders.size(); ++i) {
     Folder& f = s.folders[i];
     if (f.watch != e.wd) continue;
@@ -306,17 +357,28 @@ void apply(Indexes& s, const inotify_event& e) {
   }
 }
 
+// A signal that neither the notices read nor the own creations still to come account for is
+// another program's notice; so many own creations waiting are read too.
+bool others_signalled(const Indexes& s) {
+  if (!s.counting) return false;
+  unsigned long long signals = notice_signals.load(std::memory_order_relaxed);
+  return signals - s.accounted > s.own_made.size() || s.own_made.size() >= kMostOwnMade;
+}
+
 void apply_notices(Indexes& s) {
   alignas(inotify_event) static char buffer[kNoticeBufferSize];
   if (s.batches > 0 && !s.notices_due) return;
   s.notices_due = false;
-  if (s.announced && !notice_signalled) return;
+  if (s.announced && !notice_signalled && !others_signalled(s)) return;
   notice_signalled = 0;  // a notice queued from here on signals again
+  // Every notice whose signal has come by now is read below; those that signal later are
+  // read at the next question.
+  unsigned long long signalled = notice_signals.load(std::memory_order_relaxed);
   for (;;) {
     ssize_t n = platform::sys::read(s.notices, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) drop_all(s);  // notices lost: no index can be trusted
-    if (n <= 0) return;
+    if (n <= 0) break;
     for (ssize_t at = 0; at < n;) {
       const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
       apply(s, *e);
@@ -324,8 +386,10 @@ void apply_notices(Indexes& s) {
     }
     // What comes after this read comes after the question too: no second read to learn that
     // nothing is left.
-    if (static_cast<size_t>(n) + kLargestNotice <= sizeof buffer) return;
+    if (static_cast<size_t>(n) + kLargestNotice <= sizeof buffer) break;
   }
+  s.accounted = signalled;
+  s.own_made.clear();  // all read: one not found was lost with the others (an overflow)
 }
 
 // The watch comes first, so that whatever changes while the folder is read is also noticed.
@@ -438,8 +502,13 @@ bool started(Indexes& s) {
     s.started = true;
     s.notices = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     s.announced = s.notices >= 0 && announce_notices(s.notices, s.notice_flags);
+    s.counting = s.announced && count_notices(s.notices);
     // A child made by fork shares the notices, but their signals still go to the parent.
-    if (s.announced) pthread_atfork(nullptr, nullptr, [] { indexes().announced = false; });
+    if (s.announced)
+      pthread_atfork(nullptr, nullptr, [] {
+        indexes().announced = false;
+        indexes().counting = false;
+      });
   }
   return s.notices >= 0;
 }
@@ -495,16 +564,38 @@ NoticeBatch::~NoticeBatch() { --indexes().batches; }
 
 void names_changed_here() { indexes().notices_due = true; }
 
+unsigned long long notice_mark() { return notice_signals.load(std::memory_order_relaxed); }
+
+// Only a name made in an indexed folder whose way is watched, and only when a signal came
+// back from the call that made it: a folder that the path no longer led to sent none.
+bool made_here(const std::string& host_path, unsigned long long mark) {
+  Indexes& s = indexes();
+  if (!s.counting || s.quiet || notice_mark() == mark) return false;
+  size_t slash = host_path.find_last_of('/');
+  if (slash == std::string::npos || slash + 1 == host_path.size()) return false;
+  std::string_view dir = std::string_view(host_path).substr(0, slash == 0 ? 1 : slash);
+  for (Folder& f : s.folders) {
+    if (!f.way_watched || f.path != dir) continue;
+    std::string name = host_path.substr(slash + 1);
+    f.names.add(host_name_hash(name.c_str()));
+    s.own_made.push_back({f.watch, std::move(name)});
+    return true;
+  }
+  return false;
+}
+
 // One call before and one after cost less than the signals that several changes in a row
 // would send, each taken with a call of its own to return from it.
 OwnChanges::OwnChanges() {
   Indexes& s = indexes();
   quiet_ = s.announced && fcntl(s.notices, F_SETFL, s.notice_flags & ~O_ASYNC) == 0;
+  s.quiet = quiet_;
 }
 
 OwnChanges::~OwnChanges() {
   if (!quiet_) return;
   Indexes& s = indexes();
+  s.quiet = false;
   notice_signalled = 1;  // whatever came while quiet is read at the next question
   // Failing to signal again, every question reads the notices, as without signals.
   if (fcntl(s.notices, F_SETFL, s.notice_flags) != 0) s.announced = false;

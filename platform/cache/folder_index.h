@@ -70,4 +70,12 @@ class OwnChanges {
 /// before the next answer.
 void names_changed_here();
 
+/// This program's own creations are recorded as it makes them, and their notices dropped
+/// unread (see folder_index.cpp): taken just before a call that may create a file...
+unsigned long long notice_mark();
+/// ...and, once it has made the file `host_path`, told with that mark: true when the folder's
+/// index has recorded the name, whose notice then reaches no one (nor set_name_notice's
+/// listener); false when it is read and told as any other.
+bool made_here(const std::string& host_path, unsigned long long mark);
+
 }  // namespace dos

@@ -97,6 +97,41 @@ TEST(FolderIndex, ChangesMadeWhileQuietAreReadAtTheNextAnswer) {
   EXPECT_EQ(dos::find_ignoring_case(dir, "B.TXT"), Presence::kPossible);
 }
 
+// The names this program makes are recorded as it makes them and their notices dropped unread,
+// more of them than wait unread at once too; another program's changes before, between and
+// after them are still seen, and an own name is counted once: deleted by another, it is gone.
+TEST(FolderIndex, OwnCreationsAreRecordedAndOthersChangesStillSeen) {
+  TempPrefix prefix;
+  std::string dir = prefix.host("OUT");
+  prefix.make_dir(dir);
+  ASSERT_TRUE(dos::watch_folder(dir));  // only a folder whose way is watched records them
+  EXPECT_EQ(dos::find_ignoring_case(dir, "A.TXT"), Presence::kAbsent);
+  auto make_own = [&dir](const std::string& name) {
+    unsigned long long mark = dos::notice_mark();
+    int fd = platform::sys::open((dir + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    EXPECT_GE(fd, 0) << name;
+    platform::sys::close(fd);
+    return dos::made_here(dir + "/" + name, mark);
+  };
+  EXPECT_TRUE(make_own("A.TXT"));
+  EXPECT_EQ(dos::find_ignoring_case(dir, "a.txt"), Presence::kPossible);
+  prefix.write(dir + "/b.txt", "x");  // another program's
+  EXPECT_EQ(dos::find_ignoring_case(dir, "B.TXT"), Presence::kPossible);
+  for (int i = 0; i < 1500; ++i) {
+    std::string name = "N" + std::to_string(i) + ".TXT";
+    EXPECT_TRUE(make_own(name)) << name;
+    if (i == 700) {
+      ASSERT_EQ(unlink((dir + "/b.txt").c_str()), 0);
+    }
+  }
+  EXPECT_EQ(dos::find_ignoring_case(dir, "B.TXT"), Presence::kAbsent);
+  EXPECT_EQ(dos::find_ignoring_case(dir, "N1499.TXT"), Presence::kPossible);
+  for (const char* name : {"A.TXT", "N0.TXT", "N1499.TXT"}) {
+    ASSERT_EQ(unlink((dir + "/" + name).c_str()), 0);
+    EXPECT_EQ(dos::find_ignoring_case(dir, name), Presence::kAbsent) << name;
+  }
+}
+
 TEST(FolderIndex, AFolderReplacedUnderItsPathIsReadAgain) {
   TempPrefix prefix;
   std::string dir = prefix.host("OUT");

@@ -36,6 +36,11 @@ struct Followed {
   bool creation_due;
   bool departure_due;
   bool move_in_due;
+  // The backup of the file that this program made by renaming the file's previous version,
+  // while nothing else has changed that name: empty when none is known.
+  std::string backup;
+  bool backup_departure_due = false;
+  bool backup_move_in_due = false;
 };
 
 struct Store {
@@ -98,6 +103,21 @@ bool own_notice(Followed& f, const char* host_name, NameChange change) {
   return true;
 }
 
+// The own notices of a backup, in their order: the old backup's deletion, when it was deleted
+// first, and the move of the previous version to its name.
+void check_backup(Followed& f, const std::string& dir, const char* host_name, NameChange change) {
+  if (f.backup.empty() || f.dir != dir) return;
+  if (*host_name && !cp932::equal_ignoring_ascii_case(f.backup, host_name)) return;
+  bool* due = nullptr;
+  if (f.backup == host_name && change == NameChange::kGone) due = &f.backup_departure_due;
+  if (f.backup == host_name && change == NameChange::kMovedIn && !f.backup_departure_due) due = &f.backup_move_in_due;
+  if (due && *due) {
+    *due = false;
+    return;
+  }
+  f.backup.clear();
+}
+
 void on_notice(const std::string& dir, const char* host_name, NameChange change) {
   Store& s = store();
   bool folder_dropped = !*host_name;
@@ -105,6 +125,7 @@ void on_notice(const std::string& dir, const char* host_name, NameChange change)
   uint64_t name_fingerprint = fingerprint_of(host_name);
   for (size_t i = s.files.size(); i-- > 0;) {
     Followed& f = s.files[i];
+    check_backup(f, dir, host_name, change);
     // A name of another fingerprint is another name, whatever the case of its letters: the
     // folder's long path need not be compared for it.
     if (!folder_dropped && f.name_fingerprint != name_fingerprint) continue;
@@ -159,11 +180,13 @@ long open_descriptors() {
   return count - 3;  // ".", ".." and the list's own
 }
 
+long most_measured = -1;  // most_cached's figure, once measured
+
 // What the descriptor limit leaves for cached outputs once the run has what it holds without them,
 // measured when the first file is cached (`holding` are followed then, the one being cached among
 // them): under a low `ulimit -n` fewer are cached, or none, rather than an open failing.
 size_t most_cached(const Store& s) {
-  static long most = -1;
+  long& most = most_measured;
   if (most >= 0) return static_cast<size_t>(most);
   struct rlimit limit;
   long in_use = open_descriptors();
@@ -211,7 +234,7 @@ void follow(const std::string& key, CachedOutput* file, bool created, bool moved
   if (!watching(s, dir)) return;
   s.files.push_back(
       {key, fingerprint_of(key), dir, host.substr(slash + 1), fingerprint_of(std::string_view(host).substr(slash + 1)),
-       file, ++s.clock, true, false, created, moved_in, moved_in});
+       file, ++s.clock, true, false, created, moved_in, moved_in, {}, false, false});
 }
 
 }  // namespace
@@ -219,6 +242,27 @@ void follow(const std::string& key, CachedOutput* file, bool created, bool moved
 void follow_file(const std::string& key, CachedOutput* file, bool created) { follow(key, file, created, false); }
 
 void follow_file_moved_in(const std::string& key, CachedOutput* file) { follow(key, file, false, true); }
+
+void follow_backup(CachedOutput* file, const std::string& backup_host, bool deleted_first) {
+  Followed* f = followed(store(), file);
+  if (!f) return;
+  size_t slash = backup_host.find_last_of('/');
+  std::string_view dir = std::string_view(backup_host).substr(0, slash == 0 ? 1 : slash);
+  bool here = slash != std::string::npos && dir == f->dir;
+  f->backup = here ? backup_host.substr(slash + 1) : std::string();
+  f->backup_departure_due = here && deleted_first;
+  f->backup_move_in_due = here;
+}
+
+bool backup_still_known(CachedOutput* file, const std::string& backup_host) {
+  Store& s = store();
+  apply_pending_notices();
+  Followed* f = followed(s, file);
+  if (!f || f->backup.empty() || f->stale) return false;
+  size_t slash = backup_host.find_last_of('/');
+  return slash != std::string::npos && backup_host.compare(slash + 1, std::string::npos, f->backup) == 0 &&
+         std::string_view(backup_host).substr(0, slash == 0 ? 1 : slash) == f->dir;
+}
 
 bool still_names_file(CachedOutput* file) {
   Store& s = store();
@@ -265,6 +309,16 @@ void forget_cached_output(const std::string& host) {
   Store& s = store();
   for (size_t i = s.files.size(); i-- > 0;)
     if (s.files[i].file->host_path() == host) let_go(s, i);
+}
+
+// As make_room at the next close would, once every file open now is cached with the new one
+// open: only once the limit is measured, which the first cached output does.
+void make_room_for_one() {
+  Store& s = store();
+  if (most_measured < 0 || s.files.size() < static_cast<size_t>(most_measured)) return;
+  size_t cached = 0;
+  size_t oldest = oldest_cached(s, &cached);
+  if (cached > 0) close_at(s, oldest);
 }
 
 bool let_go_oldest_cached_output() {

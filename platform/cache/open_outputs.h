@@ -42,6 +42,15 @@ void follow_file(const std::string& key, CachedOutput* file, bool created);
 /// path is already that name's), over a file that it renamed or deleted away from the name
 /// just before: the notices of those two, still to come, say nothing new.
 void follow_file_moved_in(const std::string& key, CachedOutput* file);
+/// Follows the name `backup_host` too, in the followed file's folder, which this program has
+/// just renamed the file's previous version to (over whatever had the name, or after deleting
+/// it, `deleted_first`): the notices of those, still to come, say nothing new; any other notice
+/// of the name, or of one equal to it ignoring case, means the backup is no longer known.
+/// Nothing is followed for a name elsewhere.
+void follow_backup(CachedOutput* file, const std::string& backup_host, bool deleted_first);
+/// True while the backup that follow_backup named for the file is followed and no notice has
+/// shown another change to its name (the notices that have come are read first).
+bool backup_still_known(CachedOutput* file, const std::string& backup_host);
 /// True while the file, open, is followed and no notice has shown that its name may name
 /// another file now (the notices that have come are read first).
 bool still_names_file(CachedOutput* file);
@@ -52,6 +61,9 @@ bool cache_output(const std::string& key, CachedOutput* file);
 void unfollow_file(CachedOutput* file);
 /// Writes out and closes the output cached for the host path, if any.
 void forget_cached_output(const std::string& host);
+/// Before a file is opened that will be followed: when caching it at its close would push the
+/// cached output used longest ago out, that one is written out and closed now.
+void make_room_for_one();
 /// Writes out and closes the cached output used longest ago, for a descriptor that an open needs;
 /// false when none is cached.
 bool let_go_oldest_cached_output();

@@ -106,6 +106,18 @@ void DosFile::take_found(const FileId& id, long long end_mark, long long size) {
   size_ = size;
 }
 
+void tell_renaming(const std::string& host_path, long long size, const std::string& destination) {
+  if (size_watch) size_watch->resizing(host_path, destination, size, size);
+}
+
+void before_name_change() {
+  if (size_watch) size_watch->writing();
+}
+
+void DosFile::tell_renaming(const std::string& destination) const {
+  dos::tell_renaming(host_path_, size_ + static_cast<long long>(end_), destination);
+}
+
 void DosFile::tell_resizing(long long to) {
   if (size_watch) size_watch->resizing(host_path_, destination_, size_, to);
 }
@@ -120,7 +132,9 @@ void DosFile::drop_end_mark() {
   char last = 0;
   if (sys::fstat(fd_, &st) != 0 || st.st_size != at + 1 || sys::pread(fd_, &last, 1, at) != 1 || last != kEndOfFile) return;
   size_ = at + 1;
+  bytes_known_ = false;
   tell_resizing(at);
+  if (size_watch) size_watch->writing();
   if (sys::ftruncate(fd_, at) == 0) size_ = at;
 }
 
@@ -307,14 +321,40 @@ void DosFile::make_room(size_t bytes) {
 bool DosFile::write_out(size_t length) {
   if (length > 0 && end_mark_ >= 0) drop_end_mark();
   if (length > 0 && !write_failed_) {
-    tell_resizing(size_ + static_cast<long long>(length));
-    if (write_or_take_back(fd_, buffer_, length)) size_ += static_cast<long long>(length);
-    else write_failed_ = true;  // taken back out: the size stays as it was
+    if (announced_to_ != size_ + static_cast<long long>(length)) tell_resizing(size_ + static_cast<long long>(length));
+    announced_to_ = -1;
+    if (size_watch) size_watch->writing();
+    if (write_or_take_back(fd_, buffer_, length)) {
+      size_ += static_cast<long long>(length);
+      if (bytes_known_) add_known(length);
+    } else {
+      write_failed_ = true;  // taken back out: the size stays as it was
+      bytes_known_ = false;
+    }
   }
   size_t left = write_failed_ ? 0 : end_ - length;
   if (left > 0) memmove(buffer_, buffer_ + length, left);
   end_ = left;
   return !write_failed_;
+}
+
+// An end mark still to go changes the size first: the write then tells its own.
+void DosFile::announce_waiting() {
+  if (!writing_ || end_ == 0 || write_failed_ || end_mark_ >= 0) return;
+  announced_to_ = size_ + static_cast<long long>(end_);
+  tell_resizing(announced_to_);
+}
+
+void DosFile::know_bytes(std::string bytes) {
+  bytes_known_ = writing_ && !write_failed_ && end_ == 0 && size_ == static_cast<long long>(bytes.size()) &&
+                 bytes.size() <= kMostKnownBytes;
+  known_bytes_ = bytes_known_ ? std::move(bytes) : std::string();
+}
+
+void DosFile::add_known(size_t length) {
+  bytes_known_ = known_bytes_.size() + length <= kMostKnownBytes;
+  if (bytes_known_) known_bytes_.append(buffer_, length);
+  else known_bytes_ = std::string();
 }
 
 bool DosFile::flush() { return writing_ ? flush_writes() : true; }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/cache/open_outputs.h"
 #include "platform/dos/dos_time.h"
@@ -47,10 +48,21 @@ class SizeWatch {
   /// `destination`, when not empty, is the name the file is to take once it is written.
   virtual void resizing(const std::string& host_path, const std::string& destination, long long from,
                         long long to) = 0;
+  /// Just before a change of size told of reaches the file, or a file is made: a watch that
+  /// holds what it was told in memory must have put it where a killed program leaves it by the
+  /// time this returns.
+  virtual void writing() {}
 };
 
 /// The watch told of every written file's changes of size from now on; nullptr for none.
 void set_size_watch(SizeWatch* watch);
+/// Tells the watch that the file at `host_path`, of `size` bytes, is to take the name
+/// `destination` (an index becoming its backup): a run killed after the rename left a file of
+/// that size there.
+void tell_renaming(const std::string& host_path, long long size, const std::string& destination);
+/// Before a change that no write of a file makes (a file made, a rename): what the watch holds
+/// goes where a killed program leaves it (SizeWatch::writing).
+void before_name_change();
 
 class DosFile final : public CachedOutput {
  public:
@@ -139,6 +151,40 @@ class DosFile final : public CachedOutput {
   /// The file is written to become `host_path` once whole (a merged index, a rest): the size
   /// watch is told so.
   void will_become(const std::string& host_path) { destination_ = host_path; }
+  /// The bytes this program wrote waiting in the buffer, not yet in the file.
+  std::string_view waiting() const { return writing_ ? std::string_view(buffer_, end_) : std::string_view(); }
+  /// tell_renaming for this file as it will be once what waits in the buffer is written.
+  void tell_renaming(const std::string& destination) const;
+  /// Tells the size watch now of the write of what waits in the buffer, which then goes out
+  /// without telling it again: several files' changes told before the first of them is made.
+  void announce_waiting();
+  /// Throws away what waits in the buffer, as though it had never been written: for bytes that
+  /// would leave the file as it is once an index update has run.
+  void drop_waiting() {
+    if (!writing_) return;
+    end_ = 0;
+    announced_to_ = -1;
+  }
+  /// Every byte the file holds, when this program made it and knows it so (see know_bytes):
+  /// only its own writes through this file have changed it since. Nullptr when not known.
+  const std::string* known_bytes() const { return bytes_known_ ? &known_bytes_ : nullptr; }
+  /// The file, just made and written by this program, holds `bytes` and nothing else: what is
+  /// written through it from now on is added to them, up to kMostKnownBytes; anything else
+  /// that changes it (an end mark taken off, a write that failed) forgets them.
+  void know_bytes(std::string bytes);
+  static constexpr size_t kMostKnownBytes = 1 << 20;
+  /// What this program left in the backup of the index that this file is, while it knows it:
+  /// the backup's DOS and host paths and its bytes. Whether another program has changed it since
+  /// is the cache's to say (backup_still_known in open_outputs.h).
+  struct KnownBackup {
+    std::string dos_path;
+    std::string host_path;
+    std::string bytes;
+    uint64_t checked_for = 0;  // the caller's mark of what it checked the backup against
+  };
+  void know_backup(KnownBackup backup) { backup_ = std::move(backup); }
+  const KnownBackup& known_backup() const { return backup_; }
+
   /// The host descriptor, for what this layer does to the file besides reading and writing
   /// (locks, ownership); it stays the file's own.
   int descriptor() const { return fd_; }
@@ -162,6 +208,7 @@ class DosFile final : public CachedOutput {
   bool flush_writes();
   void make_room(size_t bytes);
   bool write_out(size_t length);
+  void add_known(size_t length);
   bool finish_stamp();
 
   int fd_;
@@ -184,6 +231,10 @@ class DosFile final : public CachedOutput {
   size_t end_ = 0;    // reading: bytes in the buffer; writing: bytes waiting
   long long taken_ = 0;         // reading: bytes taken from the host file so far
   long long end_mark_at_ = -1;  // reading: the offset of the first 0x1A, once met
+  long long announced_to_ = -1;  // writing: the size that announce_waiting told of, if any
+  bool bytes_known_ = false;
+  std::string known_bytes_;
+  KnownBackup backup_;
 };
 
 }  // namespace dos

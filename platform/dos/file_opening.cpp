@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/cache/folder_index.h"
 #include "platform/cache/open_outputs.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_file_system.h"
@@ -201,6 +202,7 @@ DosFile* DosFile::open_for_appending(const char* dos_path, bool* existed) {
   }
   int fd = -1;
   bool was_there = false;
+  bool recorded = false;  // the folder's index has the name made, and drops its notice
   // A name that the lookup proved free is made at once; the exclusive create still refuses
   // whatever took the name since, which is then opened as a file that was there.
   while (fd < 0) {
@@ -211,7 +213,13 @@ DosFile* DosFile::open_for_appending(const char* dos_path, bool* existed) {
       if (fd >= 0 || errno != ENOENT) break;
     }
     missing = false;
+    // The cached output that the new one would push out goes first, so that what the journal
+    // holds of both goes out in one write.
+    make_room_for_one();
+    before_name_change();
+    unsigned long long mark = notice_mark();
     fd = open_host(host, O_RDWR | O_APPEND | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0) recorded = made_here(host, mark);
     if (fd < 0 && errno != EEXIST) break;  // EEXIST: made by another program meanwhile
   }
   if (fd < 0) return nullptr;
@@ -221,7 +229,7 @@ DosFile* DosFile::open_for_appending(const char* dos_path, bool* existed) {
   auto* file = new DosFile(fd, std::move(host), true);
   file->take_found(found.id, found.end_mark, found.size);
   file->cache_key_.assign(key);
-  follow_file(file->cache_key_, file, !was_there);
+  follow_file(file->cache_key_, file, !was_there && !recorded);
   return file;
 }
 

@@ -252,24 +252,65 @@ class KilledAtEveryStep : public Undo {
   }
   const UndoCase& kCase = kCases[1];  // an index and its backup, disposition 1, a log kept as .bak
   static constexpr int kMostSteps = 400;
+
+  // Kills the run of `c` before each of its steps in turn, each time undoing it and checking that
+  // the folders are as they were, until a run gets through; how many were killed.
+  int killed_at_every_step(const UndoCase& c) {
+    int killed = 0;
+    for (int n = 1; n <= kMostSteps && !HasFailure(); ++n) {
+      SCOPED_TRACE(n);
+      reset(c.files);
+      TreeListing before = tree();
+      Outcome r = run(c, kill_at(n));
+      if (r.status == 0) break;
+      EXPECT_EQ(r.status, 128 + SIGKILL) << r.err;
+      ++killed;
+      Outcome u = undo();
+      EXPECT_TRUE(u.status == 0 || (u.status == 3 && u.err.find("no run to undo") != std::string::npos)) << u.err;
+      EXPECT_EQ(tree_changes(before, tree()), "");
+    }
+    return killed;
+  }
 };
 
 TEST_F(KilledAtEveryStep, ARunKilledAtAnyStepIsTakenBack) {
-  int killed = 0;
-  for (int n = 1; n <= kMostSteps; ++n) {
-    SCOPED_TRACE(n);
-    reset(kCase.files);
-    TreeListing before = tree();
-    Outcome r = run(kCase, kill_at(n));
-    if (r.status == 0) break;
-    ASSERT_EQ(r.status, 128 + SIGKILL) << r.err;
-    ++killed;
-    Outcome u = undo();
-    ASSERT_TRUE(u.status == 0 || (u.status == 3 && u.err.find("no run to undo") != std::string::npos)) << u.err;
-    ASSERT_EQ(tree_changes(before, tree()), "");
-  }
+  int killed = killed_at_every_step(kCase);
   EXPECT_GT(killed, 20);  // the run was stopped at each of its steps before it got through
   EXPECT_LT(killed, kMostSteps);
+}
+
+// The index merged again from the bytes the run wrote, one update leaving it and its backup as
+// they are, and then a list that changes it: killed at any step, the run is taken back.
+TEST_F(KilledAtEveryStep, ARunThatMergesAnIndexAgainIsTakenBack) {
+  const std::string list = "=== LIST\n103 c\n102 b\nEND LIST\nbye\n";
+  const UndoCase again = {"an index merged four times, the third time without a change",
+                          {{"t.scr", kScript},
+                           {"logs/A.LOG", crlf(list + list + list + "=== LIST\n104 d\nEND LIST\n")},
+                           {"out/LIST.IDX", crlf("=== LIST\n104 d\n103 old c\nEND\n")},
+                           {"out/LIST.BAK", "an old backup\r\n"}},
+                          1,
+                          {"logs/A.LOG"},
+                          0,
+                          nullptr};
+  int killed = killed_at_every_step(again);
+  EXPECT_GT(killed, 20);
+  EXPECT_LT(killed, kMostSteps);
+  // The last list is complete and begins above the others: it alone stays.
+  EXPECT_EQ(read("out/LIST.IDX"), crlf("=== LIST\n104 d\nEND\n"));
+  EXPECT_EQ(read("out/LIST.BAK"), crlf("=== LIST\n103 c\n102 b\nEND\n=== LIST\n104 d\nEND LIST\n"));
+}
+
+// More new outputs than are held open at once: each new one pushes the oldest out, and the
+// journal's records of both go out together before either file changes.
+TEST_F(KilledAtEveryStep, ARunOfMoreNewOutputsThanAreHeldOpenIsTakenBack) {
+  std::string log = "No.1 alpha\nbody\nEND\n";
+  for (int i = 0; i < 40; ++i) log += "No.2 x" + std::to_string(i) + "\nbody " + std::to_string(i) + "\nEND\n";
+  const UndoCase many = {"40 new outputs", {{"t.scr", kScript}, {"logs/A.LOG", crlf(log)}}, 0, {"logs/A.LOG"}, 0,
+                         nullptr};
+  int killed = killed_at_every_step(many);
+  EXPECT_GT(killed, 80);  // a record, a file made and a file written for most outputs
+  EXPECT_LT(killed, kMostSteps);
+  EXPECT_EQ(read("out/x39.TXT"), "== x39 ==\r\nNo.2 x39\r\nbody 39\r\n\r\n");
 }
 
 TEST_F(KilledAtEveryStep, AnUndoKilledAtAnyStepIsFinishedByTheNext) {

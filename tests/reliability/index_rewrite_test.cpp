@@ -148,4 +148,54 @@ TEST_F(IndexRewrite, AnIndexReplacedByAnotherProgramAfterTheUpdateIsOpenedAnew) 
   }
 }
 
+// From the merged file that the run wrote, the next update merges without reading it, and an
+// update that would leave the index and its backup byte for byte as they are makes no change
+// at all: here the third of four listings, the second having made the backup the index with
+// that same listing. A later listing that changes the index is merged as ever, and the undo
+// takes the run back.
+TEST_F(IndexRewrite, AnUpdateThatChangesNothingTouchesNoFile) {
+  const std::string same = "IDX\r\n106 f\r\nMSG\r\nhello\r\n";
+  write("logs/A.LOG", same + same + same + "IDX\r\n107 g\r\n");
+  std::string renames = path("renames.txt");
+  ProgramResult r = split([&](CallFaults& faults) {
+    for (long n = 1; n <= 10; ++n)
+      faults.at({Call::kRename, n, "/index$"}, [renames, this] {
+        prefix.write(renames, prefix.read(renames) + "r");
+        return 0;
+      });
+  });
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read("renames.txt"), "rrr");  // the first, second and fourth updates
+  EXPECT_EQ(read("out/LIST.TXT"), "IDX\r\n107 g\r\n106 f\r\n105 e\r\n103 c\r\n");
+  EXPECT_EQ(read("out/LIST.BAK"), std::string(kMerged) + "IDX\r\n107 g\r\n");
+  EXPECT_EQ(listing("out"), "LIST.BAK LIST.TXT MSG.TXT ");
+
+  ProgramResult undone = run({"--undo", "-o", "out"});
+  EXPECT_EQ(undone.status, 0) << undone.err;
+  EXPECT_EQ(read("out/LIST.TXT"), kOldIndex);
+  EXPECT_EQ(listing("out"), "LIST.TXT ");
+}
+
+// Another program's change to the backup's name after an update is seen: the next update, which
+// would have changed nothing, writes the backup again, as the sequence of an update leaves it.
+TEST_F(IndexRewrite, ABackupReplacedByAnotherProgramIsWrittenAgain) {
+  const std::string same = "IDX\r\n106 f\r\nMSG\r\nhello\r\n";
+  write("logs/A.LOG", same + same + same);
+  std::string other = path("out/OTHER.TXT");
+  std::string backup = path("out/LIST.BAK");
+  ProgramResult r = split([&](CallFaults& faults) {
+    // Within the second update, once the index has become the backup, before the merged file
+    // takes the index's name: the notices of the update's own renames come before this one's.
+    faults.at({Call::kRename, 2, "/index$"}, [other, backup, this] {
+      prefix.write(other, "theirs\r\n");
+      std::rename(other.c_str(), backup.c_str());
+      return 0;
+    });
+  });
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read("out/LIST.TXT"), kMerged);
+  EXPECT_EQ(read("out/LIST.BAK"), std::string(kMerged) + "IDX\r\n106 f\r\n");
+  EXPECT_EQ(listing("out"), "LIST.BAK LIST.TXT MSG.TXT ");
+}
+
 }  // namespace
