@@ -287,10 +287,13 @@ measure_size() {
   key=$kind,$size
   wall[$key,floor]=$(awk -v c="${wall[$key,cp]}" -v f="${wall[$key,files]}" 'BEGIN { print c + f }')
   print_row floor "$bytes" "${wall[$key,floor]}" ""
+  # A file per message is the kernel's work more than the program's: its own target.
+  local over_mawk=10
+  [ "$kind" = messages ] && over_mawk=1.25
   awk -v s="${wall[$key,snipex]}" -v m="${wall[$key,mawk]}" -v r="${wall[$key,router]}" -v c="${wall[$key,cp]}" \
-    -v f="${wall[$key,files]}" -v fl="${wall[$key,floor]}" 'BEGIN {
-    printf "  snipex-split throughput / mawk throughput: %6.2f  (target at least 8)\n", m / s
-    printf "  snipex-split wall time / router wall time:  %6.2f  (target at most 2)\n", s / r
+    -v f="${wall[$key,files]}" -v fl="${wall[$key,floor]}" -v t="$over_mawk" 'BEGIN {
+    printf "  snipex-split throughput / mawk throughput: %6.2f  (target at least %s)\n", m / s, t
+    printf "  snipex-split wall time / router wall time:  %6.2f  (target at most 1.5)\n", s / r
     printf "  snipex-split wall time / floor wall time:   %6.2f\n", s / fl
     printf "  snipex-split wall time / cp wall time:      %6.2f\n", s / c
     printf "  files (its output files alone) / cp:        %6.2f\n", f / c }'
