@@ -70,8 +70,11 @@ class Scope {
       Identity folder;
       if (plain_absolute(log.path) && identity_of(folder_of(log.path), folder))
         log_folders_.push_back({folder, stem(name_part(log.path))});
+      logs_.insert(log.path);
     }
   }
+
+  bool is_log(const std::string& path) const { return logs_.count(path) != 0; }
 
   bool holds(const std::string& path) const {
     if (!plain_absolute(path)) return false;
@@ -88,12 +91,23 @@ class Scope {
     return known->second.found ? &known->second.id : nullptr;
   }
 
+  // Beside a log a run makes its rest (temp$*) and the log's backup or set-aside rest
+  // (NAME.bak, NAME.rst), and changes the log itself; any other file there is no run's.
   bool holds_in(const Identity& folder, const std::string& path) const {
     if (folder == out_) return true;
+    if (is_log(path)) return true;
     std::string name = lower(name_part(path));
     for (const auto& [id, log_stem] : log_folders_)
-      if (id == folder && (stem(name) == log_stem || name.rfind(kRestPrefix, 0) == 0)) return true;
+      if (id == folder && ((stem(name) == log_stem && made_from_log_name(name)) || name.rfind(kRestPrefix, 0) == 0))
+        return true;
     return false;
+  }
+
+  static bool made_from_log_name(const std::string& name) {
+    size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos) return false;
+    std::string ext = name.substr(dot + 1);
+    return ext == "bak" || ext == "rst";
   }
 
   struct KnownFolder {
@@ -103,6 +117,7 @@ class Scope {
 
   Identity out_;
   std::vector<std::pair<Identity, std::string>> log_folders_;
+  std::set<std::string> logs_;
   mutable std::unordered_map<std::string, KnownFolder> folders_;
 };
 
@@ -114,6 +129,8 @@ Verdict outside(const std::string& path) { return {Trust::kOutside, path}; }
 
 Verdict entry_scope(const Scope& scope, const JournalEntry& e) {
   if (!scope.holds(e.path)) return outside(e.path);
+  // A log was there before its run read it: no run made it, and no undo may delete it as new.
+  if (e.kind == JournalEntry::kNew && scope.is_log(e.path)) return outside(e.path);
   if (!e.link.empty() && (!beside(e.link, e.path) || name_part(e.link).rfind(kLinkPrefix, 0) != 0))
     return outside(e.link);
   if (!e.moved.empty() && (!beside(e.moved, e.path) || !scope.holds(e.moved))) return outside(e.moved);

@@ -205,6 +205,12 @@ const JournalEdit kEdits[] = {
     {"a path that climbs out of the output folder",
      [](JournalTrust& t) { return "new " + t.path("out") + "/../../victims/precious.txt\n"; },
      "which no run into this folder changes"},
+    {"a file outside named as a log and as made by the run",
+     [](JournalTrust& t) { return "log " + t.victim() + " -\nnew " + t.victim() + "\n"; },
+     "which no run into this folder changes"},
+    {"a log named in another folder, and a file there of its name but no backup's or rest's",
+     [](JournalTrust& t) { return "log " + t.victims() + "/precious.log -\nnew " + t.victim() + "\n"; },
+     "which no run into this folder changes"},
 };
 
 TEST_F(JournalTrust, AnUndoRefusesAJournalThatNamesAFileNoRunIntoTheFolderChanges) {
