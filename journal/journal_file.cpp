@@ -163,12 +163,19 @@ bool read_head(const std::string& line, JournalFile& journal) {
   return true;
 }
 
+bool needs_escape(unsigned char c) { return c <= 0x20 || c == 0x7F || c == '%'; }
+
 }  // namespace
 
+// A journal of a file per message escapes and reads back a path per output: most paths need
+// no escape, and are copied whole.
 std::string escape(const std::string& field) {
+  if (std::none_of(field.begin(), field.end(), [](char c) { return needs_escape(static_cast<unsigned char>(c)); }))
+    return field;
   std::string out;
+  out.reserve(field.size() + 8);
   for (unsigned char c : field) {
-    if (c > 0x20 && c != 0x7F && c != '%') {
+    if (!needs_escape(c)) {
       out += static_cast<char>(c);
       continue;
     }
@@ -180,6 +187,7 @@ std::string escape(const std::string& field) {
 }
 
 std::string unescape(const std::string& field) {
+  if (field.find('%') == std::string::npos) return field;
   std::string out;
   for (size_t i = 0; i < field.size(); ++i) {
     int high = field[i] == '%' && i + 2 < field.size() ? hex_value(field[i + 1]) : -1;
