@@ -62,7 +62,7 @@ std::string shown_name(const LogAccount& log) {
 }
 
 std::string shown_backup_name(const LogAccount& log) {
-  if (!log.long_name.empty()) return platform::escape_controls(dos::with_host_extension(log.long_name, "bak"));
+  if (!log.long_name.empty()) return platform::escape_controls(dos::with_host_extension(log.long_name, dos::kLogBackupExt));
   size_t dot = log.name.find_last_of('.');
   return platform::cp932_to_utf8((dot == std::string::npos ? log.name : log.name.substr(0, dot)) + ".bak");
 }

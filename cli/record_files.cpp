@@ -5,6 +5,7 @@
 // following a link and without waiting (a FIFO put there meanwhile), taken only while it is
 // still the file checked, and emptied only once both records are open.
 #include "cli/record_files.h"
+#include "platform/dos/short_names.h"
 #include "platform/seam/system_calls.h"
 
 #include <dirent.h>
@@ -24,9 +25,8 @@ namespace sys = platform::sys;
 
 constexpr char kStandardOutput[] = "-";
 constexpr char kRestPrefix[] = "temp$";
-// Beside a log the run leaves its backup and its rest; an old log that changed while its rest
-// took its place is saved as NAME.b01 and on.
-constexpr const char* kBesideLogExtensions[] = {"bak", "rst"};
+// Beside a log the run leaves its backup and its rest (dos::kBesideLogExts); an old log that
+// changed while its rest took its place is saved as NAME.b01 and on.
 
 constexpr char kNotRegular[] =
     "names something that is not a regular file (a folder, a FIFO, a device...): give a regular file, or - for "
@@ -54,7 +54,7 @@ bool same_name(const std::string& a, const std::string& b) {
 std::string base_of(const std::string& name) { return name.substr(0, name.rfind('.')); }
 
 bool is_beside_log_extension(const std::string& ext) {
-  for (const char* beside : kBesideLogExtensions)
+  for (const char* beside : dos::kBesideLogExts)
     if (same_name(ext, beside)) return true;
   return ext.size() == 3 && lower(ext[0]) == 'b' && std::isdigit(static_cast<unsigned char>(ext[1])) &&
          std::isdigit(static_cast<unsigned char>(ext[2]));

@@ -52,7 +52,6 @@ namespace {
 
 enum Status { kSplit = 0, kFatal = 1, kBadUsage = 2, kNotSplit = 3 };
 constexpr int kProblemsFound = 1;  // the status of --check when it found a problem
-constexpr const char kBackupExt[] = "bak";
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
@@ -62,10 +61,6 @@ volatile std::sig_atomic_t stop_signal = 0;  // the first signal that came
 // The status a shell shows for a death by the signal, which the report tells.
 int status_after(int signal_number) { return 128 + signal_number; }
 
-// The program ends by the signal itself, once it has cleaned up: a shell then tells it from an
-// exit, and a loop over logs stops at the first Ctrl-C instead of going on to the next log.
-[[noreturn]] void die_by(int signal_number) { dos::die_by_signal(signal_number); }
-
 // The first signal stops at once as the abort dialog does; the second ends the program where
 // it stands, leaving the log as it is and taking away the rest being written beside it (and an
 // index being merged).
@@ -74,7 +69,7 @@ void on_stop_signal(int signal_number) {
   interrupts = interrupts + 1;
   if (interrupts < 2) return;
   dos::remove_scratch_files();
-  die_by(stop_signal);
+  dos::die_by_signal(stop_signal);
 }
 
 // No SA_RESTART: a wait for another run's lock ends at the signal.
@@ -218,7 +213,7 @@ std::string with_extension(const std::string& shown, const char* ext) {
 
 // A disposition that replaces a log is never silent about it; a dry run tells what a run would do.
 void tell_disposition(const LogJob& job, int disposition, bool dry_run) {
-  std::string backup = platform::escape_controls(with_extension(job.shown, kBackupExt));
+  std::string backup = platform::escape_controls(with_extension(job.shown, dos::kLogBackupExt));
   std::string what;
   if (disposition == kBackupLog)
     what = dry_run ? "would be replaced by its rest; the log as it was would be kept as " + backup
@@ -472,6 +467,8 @@ int snipex_split_main(int argc, char** argv) {
     platform::progress_dialog = nullptr;
     status = fatal.status;
   }
-  if (stop_signal) die_by(stop_signal);
+  // Ended by the signal, a shell's loop over logs stops at the first Ctrl-C instead of going
+  // on to the next log.
+  if (stop_signal) dos::die_by_signal(stop_signal);
   return status;
 }

@@ -8,6 +8,7 @@
 #include "engine/split_engine.h"
 #include "platform/dos/dos_file_system.h"
 #include "platform/dos/dos_names.h"
+#include "platform/dos/short_names.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/progress.h"
 #include "platform/dos/write_sink.h"
@@ -21,8 +22,6 @@ namespace {
 constexpr const char kStartProgress[] = " %5d  %s";
 constexpr const char kDoneProgress[] = " 終了   %s";
 constexpr const char kDateVariable[] = "%02d,$%s";
-constexpr const char kBackupExt[] = "bak";
-constexpr const char kRestAsideExt[] = "rst";  // the rest of a log that changed while it was split
 
 void show_progress(int id, const std::string& text) {
   if (platform::progress_dialog) platform::progress_dialog->set_text(id, text.c_str());
@@ -39,7 +38,7 @@ std::string temp_path(LOG& log) { return log.full_path(log.temp_name); }
 std::string backup_path(LOG& log, const char* name) {
   char path[kPathSize];
   copy_text(path, sizeof path, log.full_path(name));
-  return change_ext(path, kBackupExt);
+  return change_ext(path, dos::kLogBackupExt);
 }
 
 dos::Stamp log_stamp(LOG& log) {
@@ -102,7 +101,7 @@ std::string make_room_for_backup(LOG& log) {
   std::string rest = e.routing.rest.path();
   char aside[kPathSize];
   copy_text(aside, sizeof aside, log_path(e.log).c_str());
-  change_ext(aside, kRestAsideExt);
+  change_ext(aside, dos::kRestAsideExt);
   std::string left_at = rest;
   if (!dos::exists(aside) && dos::rename_no_replace(dos::to_host(rest.c_str()), dos::to_host(aside))) left_at = aside;
   e.routing.rest.persist();
@@ -155,7 +154,7 @@ void dispose_in_sink(SplitEngine& e, int disposition) {
   if (disposition == kBackupLog) {
     std::string backup = backup_path(e.log, e.log.name);
     if (file_exists(backup.c_str())) delete_file(backup.c_str());
-    rename_ext(log.c_str(), kBackupExt);
+    rename_ext(log.c_str(), dos::kLogBackupExt);
   } else {
     delete_file(log.c_str());
   }

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dos/short_names.h"
 #include "platform/seam/host_files.h"
 #include "platform/seam/system_calls.h"
 
@@ -107,7 +108,9 @@ class Scope {
     size_t dot = name.find_last_of('.');
     if (dot == std::string::npos) return false;
     std::string ext = name.substr(dot + 1);
-    return ext == "bak" || ext == "rst";
+    for (const char* beside : dos::kBesideLogExts)
+      if (ext == beside) return true;
+    return false;
   }
 
   struct KnownFolder {

@@ -23,7 +23,6 @@ constexpr size_t kAliasRoom = 8;  // the base of an 8.3 name
 constexpr size_t kAliasStem = 6;  // what is kept of a long base before "~1"
 constexpr size_t kExtRoom = 3;
 constexpr char kUnfit = '_';  // for a character DOS cannot hold in a name
-constexpr const char* kCompanionExts[] = {"bak", "rst"};  // made beside a log from its name
 
 using cp932::char_size;
 
@@ -260,7 +259,7 @@ bool aliased_host_name(const std::string& host_dir, const std::string& dos_name,
   if (host == folder->second.host_of.end()) return false;
   const std::string& alias = folder->second.alias_of.at(host->second);
   if (cp932::equal_ignoring_case(alias, dos_name)) return host_name = host->second, true;
-  for (const char* ext : kCompanionExts)
+  for (const char* ext : kBesideLogExts)
     if (cp932::equal_ignoring_case(dos_stem(alias) + "." + ext, dos_name))
       return host_name = with_host_extension(host->second, ext), true;
   return false;

@@ -19,6 +19,12 @@ namespace dos {
 /// The largest number an alias takes before none is made.
 constexpr int kMostAliasNumber = 999999;
 
+/// The extensions of the names a run makes beside a log from the log's own name: its backup,
+/// and its rest put aside when the log changed while it was split.
+constexpr char kLogBackupExt[] = "bak";
+constexpr char kRestAsideExt[] = "rst";
+constexpr const char* kBesideLogExts[] = {kLogBackupExt, kRestAsideExt};
+
 /// The alias of the host name `host_name` (UTF-8) with the number `n`, in code page 932: the
 /// name's characters in code page 932 (a character that has none becomes "_"), blanks and
 /// leading dots dropped, the dots but the last dropped, ASCII letters in capitals, the bytes
