@@ -5,6 +5,7 @@
 // following a link and without waiting (a FIFO put there meanwhile), taken only while it is
 // still the file checked, and emptied only once both records are open.
 #include "cli/record_files.h"
+#include "platform/cp932/cp932_text.h"
 #include "platform/dos/short_names.h"
 #include "platform/seam/system_calls.h"
 
@@ -41,13 +42,13 @@ constexpr char kBesideLog[] =
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+using cp932::to_lower;
 
 // DOS names are the same in either case.
 bool same_name(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
+    if (to_lower(a[i]) != to_lower(b[i])) return false;
   return true;
 }
 
@@ -56,7 +57,7 @@ std::string base_of(const std::string& name) { return name.substr(0, name.rfind(
 bool is_beside_log_extension(const std::string& ext) {
   for (const char* beside : dos::kBesideLogExts)
     if (same_name(ext, beside)) return true;
-  return ext.size() == 3 && lower(ext[0]) == 'b' && std::isdigit(static_cast<unsigned char>(ext[1])) &&
+  return ext.size() == 3 && to_lower(ext[0]) == 'b' && std::isdigit(static_cast<unsigned char>(ext[1])) &&
          std::isdigit(static_cast<unsigned char>(ext[2]));
 }
 

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/cp932/cp932_text.h"
 #include "platform/dos/short_names.h"
 #include "platform/seam/host_files.h"
 #include "platform/seam/system_calls.h"
@@ -43,8 +44,7 @@ std::string name_part(const std::string& path) {
 }
 
 std::string lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : text) c = cp932::to_lower(c);
   return text;
 }
 
