@@ -379,11 +379,6 @@ bool may_hold_leading_word(const PreparedPattern& pattern, const char* line, std
   return found && found != line;
 }
 
-unsigned first_pair(const char* pattern) {
-  if (!is_lead_byte(pattern[0]) || !pattern[1]) return 0;
-  return static_cast<unsigned char>(pattern[0]) << 8 | static_cast<unsigned char>(pattern[1]);
-}
-
 // Follows match_element for the first element that consumes a byte; `%` and an empty quote
 // consume none, so what follows them counts as well.
 ByteSet first_bytes(const char* pattern) {

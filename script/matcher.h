@@ -62,6 +62,3 @@ bool may_hold_leading_word(const PreparedPattern& pattern, const char* line, std
 /// The bytes that a line matched by `pattern` can begin with: `match_line` is false for every
 /// line whose first byte is not in the set, whatever follows it. The set may hold more.
 ByteSet first_bytes(const char* pattern);
-/// When the first element of `pattern` is a double-byte character: its two bytes (the lead
-/// byte high), with which every line that `match_line` accepts begins. 0 otherwise.
-unsigned first_pair(const char* pattern);

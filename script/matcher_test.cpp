@@ -308,10 +308,10 @@ TEST(Matcher, CapturesOfABlockFollowOneAnother) {
 }
 
 // The block walk passes over a block whose first pattern text cannot take the line's first
-// byte, or its first two bytes where the pattern begins with a double-byte character, so the
-// set must hold the first byte of every line that the pattern matches, and the pair its first
-// two bytes. Every byte is tried in front of a set of line tails, with each kind of element
-// first.
+// byte, or that does not begin with the bytes its first pattern text begins with as they
+// stand, so the set must hold the first byte of every line that the pattern matches, and the
+// head its first bytes. Every byte is tried in front of a set of line tails, with each kind of
+// element first.
 TEST(Matcher, FirstBytesHoldTheFirstByteOfEveryMatchingLine) {
   const char* const patterns[] = {
       "",      "No.# *", "No.",    "no.",        "*",      "* x",    "*end",          "?",
@@ -324,7 +324,6 @@ TEST(Matcher, FirstBytesHoldTheFirstByteOfEveryMatchingLine) {
                                "bc", "\x60", "\x40x", "e: a"};
   for (const char* pattern : patterns) {
     ByteSet set = first_bytes(pattern);
-    unsigned pair = first_pair(pattern);
     LineHead head = line_head(prepare_pattern(pattern));
     for (int b = 1; b < 256; ++b) {
       for (const char* tail : tails) {
@@ -332,8 +331,6 @@ TEST(Matcher, FirstBytesHoldTheFirstByteOfEveryMatchingLine) {
         VAR vars;
         if (match_line(pattern, line.c_str(), vars)) {
           EXPECT_TRUE(set.test(static_cast<size_t>(b))) << "pattern [" << pattern << "] line [" << line << "]";
-          unsigned begins = static_cast<unsigned char>(line[0]) << 8 | static_cast<unsigned char>(line[1]);
-          EXPECT_TRUE(pair == 0 || pair == begins) << "pattern [" << pattern << "] line [" << line << "]";
           std::uint64_t first_eight = 0;
           std::memcpy(&first_eight, line.c_str(), std::min<size_t>(8, line.size() + 1));
           EXPECT_EQ(first_eight & head.mask, head.bytes) << "pattern [" << pattern << "] line [" << line << "]";
@@ -365,9 +362,6 @@ TEST(Matcher, FirstBytesOfTheCommonElements) {
   EXPECT_EQ(first_bytes("*x").count(), 256u);
   EXPECT_EQ(first_bytes("*").count(), 254u);  // not a blank, not the newline
   EXPECT_EQ(first_bytes("@").count(), 255u);  // not a blank
-  EXPECT_EQ(first_pair("\x8C\x8F*"), 0x8C8Fu);
-  EXPECT_EQ(first_pair("\x82"), 0u);  // a lead byte alone is a literal byte
-  EXPECT_EQ(first_pair("%\x8C\x8F"), 0u);
 }
 
 }  // namespace
