@@ -262,6 +262,7 @@ bool parse_journal(const std::string& whole, JournalFile& journal) {
   journal = JournalFile();
   journal.path = path;
   size_t last_newline = whole.find_last_of('\n');
+  journal.records_end = last_newline == std::string::npos ? 0 : static_cast<long long>(last_newline) + 1;
   std::istringstream lines(last_newline == std::string::npos ? std::string() : whole.substr(0, last_newline + 1));
   std::string line;
   if (!std::getline(lines, line) || !read_head(line, journal)) return false;

@@ -1,5 +1,7 @@
 // The journal of a run as it lies in the output folder: a hidden text file of records, one a
-// line, each written whole by one write so that a run killed at any moment leaves whole lines.
+// line, each ending with its newline, which is written last: a run killed at any moment leaves
+// whole lines, perhaps a cut one after them, and (copied into a mapping of the file, see
+// platform/host/mapped_records.h) zero bytes of room it had taken, which the end of a run cuts.
 //
 //   snipex-journal 2 TOKEN STARTED DEV INO FOLDER
 //                                      the first line: the run's token and start (unix seconds),
@@ -98,6 +100,9 @@ struct JournalFile {
   std::vector<LogIdentity> logs;
   bool ended = false;
   bool undoing = false;
+  /// Where its last whole line ends: after it, a line cut short or the room that a run killed
+  /// before its end had taken for more, zero bytes.
+  long long records_end = 0;
   std::map<std::string, Growth> grown;       // by the path written: its last write
   std::map<std::string, Growth> grown_into;  // by the name a file written elsewhere was to take
   // Every size announced for a path over the run, a file written elsewhere that was to take the

@@ -15,6 +15,7 @@
 #include "journal/journal_trust.h"
 #include "journal/journal_lock.h"
 #include "platform/dos/dos_names.h"
+#include "platform/host/mapped_records.h"
 #include "platform/seam/system_calls.h"
 #include "support/fatal_error.h"
 #include "support/format.h"
@@ -38,7 +39,7 @@ std::string journal_name(long long number) {
   return kJournalPrefix + std::string(digits.size() < kNumberWidth ? kNumberWidth - digits.size() : 0, '0') + digits;
 }
 
-// A whole record or block, or nothing the reader takes: a cut last line is read as never written.
+// The head, before the records: a journal without it is one that never began.
 bool write_whole(int fd, const std::string& text) { return host::write_all(fd, text.data(), text.size()); }
 
 }  // namespace
@@ -72,6 +73,7 @@ bool RunJournal::create() {
   std::string head = journal_head(token_, time(nullptr), {true, static_cast<dev_t>(folder.device), static_cast<ino_t>(folder.inode), folder_});
   head_size_ = static_cast<long long>(head.size());
   if (write_whole(fd_, head) && sys::fdatasync(fd_) == 0 && host::sync_folder(folder_)) {
+    lines_ = std::make_unique<host::MappedRecords>(fd_, head_size_);
     dos::set_size_watch(this);
     watching_ = true;
     return true;
@@ -86,6 +88,7 @@ bool RunJournal::create() {
 
 RunJournal::~RunJournal() {
   stop_watching();
+  lines_.reset();  // the room not used is cut away, for the undo that may follow
   if (fd_ >= 0) sys::close(fd_);
 }
 
@@ -103,7 +106,7 @@ void RunJournal::resizing(const std::string& host_path, const std::string& desti
   // record that fails then leaves the undo to refuse the file, as it cannot stop the write.
   if (std::uncaught_exceptions() > 0) {
     held_.append("grow ").append(fields).append("\n");
-    if (write_whole(fd_, held_)) ++records_;
+    if (lines_->append(held_)) ++records_;
     held_.clear();
     return;
   }
@@ -116,7 +119,7 @@ void RunJournal::resizing(const std::string& host_path, const std::string& desti
 // new output and the cached one it pushes out) go out in one write.
 void RunJournal::writing() {
   if (held_.empty()) return;
-  bool written = write_whole(fd_, held_);
+  bool written = lines_->append(held_);
   held_.clear();
   if (!written && std::uncaught_exceptions() == 0) fail();  // unwinding, as in resizing
 }
@@ -134,7 +137,7 @@ void RunJournal::hold_record(const std::string& word, const std::string& fields)
 // The records held go first, in the order they were told.
 void RunJournal::write_record(const std::string& word, const std::string& fields) {
   held_.append(word).append(fields.empty() ? "" : " ").append(fields).append("\n");
-  if (!write_whole(fd_, held_)) fail();
+  if (!lines_->append(held_)) fail();
   held_.clear();
   ++records_;
 }
@@ -280,7 +283,7 @@ FileState RunJournal::before_other(const PathFingerprint& path) const {
 // the journal: a run of many thousand outputs keeps none of their paths in memory. Their
 // after records go out a block at a time, behind what is read.
 bool RunJournal::write_afters(bool& changed) {
-  long long end = host::state_of(fd_).size;
+  long long end = lines_->size();
   if (end < head_size_) return false;
   std::string block(kAfterBlockSize, '\0'), line, afters, path;
   long long record = 0;
@@ -309,10 +312,10 @@ bool RunJournal::write_afters(bool& changed) {
       ++record;
     }
     if (afters.size() < kAfterBlockSize) continue;
-    if (!write_whole(fd_, afters)) return false;
+    if (!lines_->append(afters)) return false;
     afters.clear();
   }
-  return write_whole(fd_, afters);
+  return lines_->append(afters);
 }
 
 // A journal that shows no change is deleted, whatever after records it already holds.
@@ -322,6 +325,7 @@ void RunJournal::end(bool ended_well, int keep) {
   bool changed = false;
   if (!write_afters(changed)) fail();
   if (!changed) {
+    lines_.reset();
     for (const std::string& link : links_) sys::unlink(link.c_str());
     sys::close(fd_);
     fd_ = -1;
@@ -329,6 +333,7 @@ void RunJournal::end(bool ended_well, int keep) {
     return;
   }
   write_record("end", "");
+  lines_->finish();  // room left, if the cut fails, is read as a killed run's would be
   sync();
   if (ended_well) prune(keep);
 }

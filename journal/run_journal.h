@@ -23,6 +23,7 @@
 #include "journal/journal_file.h"
 #include "journal/noted_paths.h"
 #include "platform/dos/dos_file.h"
+#include "platform/host/mapped_records.h"
 
 namespace journal {
 
@@ -105,7 +106,8 @@ class RunJournal : public RunObserver, public dos::SizeWatch {
   std::string token_;
   std::string starting_log_;  // host path, until its rest is made
   bool watching_ = false;  // the files' writes are told to this journal
-  int fd_ = -1;            // appended to, and read back for the after records at the end
+  int fd_ = -1;            // read back for the after records at the end
+  std::unique_ptr<host::MappedRecords> lines_;  // the records after the head
   std::string held_;       // records told but not yet written (see writing)
   long long head_size_ = 0;
   long long records_ = 0;  // written so far, the first line not counted

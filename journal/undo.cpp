@@ -315,11 +315,18 @@ class Undo {
     return false;
   }
 
-  // Each mark is one write; the first is on the disk before any file is touched.
+  // Each mark is one write; the first is on the disk before any file is touched. A killed run
+  // left its journal with a cut line or zero room after its records, which the marks follow:
+  // those bytes go first.
   bool mark(const std::string& record, bool sync) {
     int fd = sys::open(journal_.path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    bool ok = fd >= 0 && sys::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size()) &&
+    long long size = fd >= 0 ? host::state_of(fd).size : -1;
+    if (fd >= 0 && size < journal_.records_end) errno = ESTALE;  // it lost records since it was read
+    bool cut = size == journal_.records_end ||
+               (size > journal_.records_end && sys::ftruncate(fd, static_cast<off_t>(journal_.records_end)) == 0);
+    bool ok = cut && sys::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size()) &&
               (!sync || sys::fdatasync(fd) == 0);
+    if (ok) journal_.records_end += static_cast<long long>(record.size());
     int error = errno;
     if (fd >= 0) sys::close(fd);
     return ok || failed(journal_.path, error);

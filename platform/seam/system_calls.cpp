@@ -137,6 +137,16 @@ int ftruncate(int fd, off_t size) {
   return ::ftruncate(fd, size);
 }
 
+int fallocate(int fd, int mode, off_t offset, off_t length) {
+  if (int error = refusal(Call::kTruncate, nullptr, fd)) return refused<int>(error);
+  return ::fallocate(fd, mode, offset, length);
+}
+
+int mapped_write(int fd) {
+  if (int error = refusal(Call::kWrite, nullptr, fd)) return refused<int>(error);
+  return 0;
+}
+
 int truncate(const char* path, off_t size) {
   if (int error = refusal(Call::kTruncate, path, -1)) return refused<int>(error);
   return ::truncate(path, size);

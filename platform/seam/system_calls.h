@@ -66,6 +66,11 @@ int fsync(int fd);
 int fdatasync(int fd);
 ssize_t pwrite(int fd, const void* data, size_t size, off_t offset);
 int ftruncate(int fd, off_t size);
+/// fallocate, a kTruncate: it sets a file's size, and takes the disk's room for it.
+int fallocate(int fd, int mode, off_t offset, off_t length);
+/// Bytes are about to be copied into a shared mapping of the open file: no system call, but a
+/// kWrite for the watcher, which may fail it as it would a write of them.
+int mapped_write(int fd);
 int truncate(const char* path, off_t size);
 int flock(int fd, int operation);
 int stat(const char* path, struct ::stat* st);
