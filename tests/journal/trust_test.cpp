@@ -368,6 +368,27 @@ TEST_F(KilledRun, ItsUndoTakesBackWhatNothingTouchedSince) {
   EXPECT_EQ(changes(before), "");
 }
 
+// The killed run's journal ends in the room it had taken for more records, zero bytes; the
+// undo's own marks follow the records, not that room, so that an undo killed in turn is taken
+// up by the next.
+TEST_F(KilledRun, AnUndoKilledInTurnIsTakenUpByTheNext) {
+  TreeListing before = whole();
+  kill_a_run();
+  std::string journal = read(kJournal1);
+  ASSERT_FALSE(journal.empty());
+  EXPECT_EQ(journal.back(), '\0');
+  testing_support::PausedRun u("unlink@/work/out/", {"--undo", "-o", "out"}, work, prefix.root(), scratch(), "undo");
+  ASSERT_NE(u.wait_paused(), "");
+  kill(u.pid(), SIGKILL);
+  EXPECT_EQ(u.finish().status, 128 + SIGKILL);
+  journal = read(kJournal1);
+  EXPECT_EQ(journal.find('\0'), std::string::npos);
+  EXPECT_NE(journal.find("\nundoing\n"), std::string::npos);
+  Outcome again = undo();
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(changes(before), "");
+}
+
 // ---------------------------------------------------------------------------------------------
 // The log put back while the capture program still writes it keeps what it wrote meanwhile.
 
