@@ -6,7 +6,7 @@
 // that UPDATE rewrites, its backup, a log and its .bak) is held by a hard link beside it, and
 // the journal is synced before it goes: its old bytes then survive whatever happens next.
 // Every record is written before the change it tells of (a size told, or a new output, is held
-// in memory until just before the write or the file it announces; written is copied into a
+// in memory until just before the write or the file it announces, and then copied into a
 // mapping of the journal's end, see mapped_records.h), so a run killed at any
 // moment can be taken back; the records of outputs created or appended are synced only with
 // the next of those points or at the end, since a sync per output would cost a run of
