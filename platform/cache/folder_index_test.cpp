@@ -277,10 +277,11 @@ TEST(FolderIndex, ABurstOfNoticesLeavesNoNameUnseen) {
     EXPECT_TRUE(make_own(dir + "/OWN0.TXT"));
     EXPECT_EQ(dos::find_ignoring_case(dir, "B0.TXT"), Presence::kAbsent);
     for (int i = 0; i < c.files; ++i) make_as_another(dir + "/b" + std::to_string(i) + long_tail);
-    for (int i = 0; i < c.files; i += 97)
-      EXPECT_EQ(dos::find_ignoring_case(dir, "B" + std::to_string(i) + long_tail), Presence::kPossible) << c.what << i;
+    // The last first: the first question is to have taken them all.
     std::string last = "B" + std::to_string(c.files - 1) + long_tail;
     EXPECT_EQ(dos::find_ignoring_case(dir, last), Presence::kPossible) << c.what;
+    for (int i = 0; i < c.files; i += 97)
+      EXPECT_EQ(dos::find_ignoring_case(dir, "B" + std::to_string(i) + long_tail), Presence::kPossible) << c.what << i;
     EXPECT_EQ(dos::find_ignoring_case(dir, "B" + std::to_string(c.files) + long_tail), Presence::kAbsent) << c.what;
     // Own names are counted once whichever way the index learnt of them.
     ASSERT_EQ(unlink((dir + "/OWN0.TXT").c_str()), 0);
