@@ -8,7 +8,6 @@
 
 #include <fcntl.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -54,11 +53,6 @@ bool make_own(const std::string& path) {
   EXPECT_GE(fd, 0) << path;
   platform::sys::close(fd);
   return dos::made_here(path, mark);
-}
-
-bool ring_refused() {
-  const char* value = std::getenv("SNIPEX_NO_NOTICE_RING");
-  return value && *value && std::string(value) != "0";
 }
 
 // Whether this kernel gives the ring at all (the folder indexes then must be using it).
@@ -321,7 +315,7 @@ TEST(FolderIndex, AFolderRenamedAwayUnderOwnCreations) {
 // signal of that change has the notices read. Both runs of these tests thus show which way
 // the notices came.
 TEST(FolderIndex, TheRingSparesTheReadOfTheNotices) {
-  bool ringed = !ring_refused() && kernel_gives_ring();
+  bool ringed = !dos::NoticeRing::refused() && kernel_gives_ring();
   TempPrefix prefix;
   std::string dir = prefix.host("OUT");
   prefix.make_dir(dir);

@@ -37,11 +37,9 @@ constexpr uint16_t kBufferGroup = 0;
 // Each arming that ends at once had every buffer given back first: a few hold all that the
 // notices' queue holds as the kernel sets it up (16384 notices).
 constexpr int kMostArms = 16;
-
-bool ring_refused() {
-  const char* value = std::getenv("SNIPEX_NO_NOTICE_RING");
-  return value && *value && std::strcmp(value, "0") != 0;
-}
+// Completions fetched from the kernel's overflow, which never fills while the queue is larger
+// than what the buffers can fill.
+constexpr int kMostRounds = 4;
 
 int io_uring_setup(unsigned entries, io_uring_params* params) {
   return static_cast<int>(syscall(__NR_io_uring_setup, entries, params));
@@ -67,22 +65,32 @@ void unmap(void*& area, size_t size) {
 
 }  // namespace
 
+// Read by each start, which the folder indexes make once a process: a test's child sets it
+// before its first question.
+bool NoticeRing::refused() {
+  const char* value = std::getenv("SNIPEX_NO_NOTICE_RING");
+  return value && *value && std::strcmp(value, "0") != 0;
+}
+
+// The kernel ends a read still armed some time after the ring's descriptor is closed, and may
+// fill a buffer until then: the buffers stay mapped (the process's end unmaps them). The
+// queues and the buffer ring the kernel reaches through its own mapping.
 NoticeRing::~NoticeRing() {
   if (ring_fd_ >= 0) close(ring_fd_);
   unmap(rings_, rings_size_);
   unmap(entries_, entries_size_);
+  unmap(buffer_ring_, sizeof(io_uring_buf) * kBuffers);
+  if (armed_ && ring_fd_ >= 0) return;
   void* buffers = buffers_;
   unmap(buffers, size_t{kBuffers} * kBufferSize);
   buffers_ = nullptr;
-  unmap(buffer_ring_, sizeof(io_uring_buf) * kBuffers);
 }
 
 // No IORING_SETUP_DEFER_TASKRUN nor COOP_TASKRUN: the kernel is to post a completion as soon
 // as it can, not wait for this program to enter it. The ring's descriptor is close-on-exec
 // from the start, as the kernel makes every io_uring's.
 bool NoticeRing::start(int notices) {
-  static const bool refused = ring_refused();
-  if (refused || ring_fd_ >= 0) return false;
+  if (refused() || ring_fd_ >= 0) return false;
   io_uring_params params{};
   params.flags = IORING_SETUP_CQSIZE | IORING_SETUP_CLAMP;
   params.cq_entries = kCompletions;
@@ -190,7 +198,7 @@ NoticeRing::Taken NoticeRing::take(Each each, void* context) {
 // it read nothing.
 bool NoticeRing::take_completions(Each each, void* context) {
   bool whole = true;
-  for (;;) {
+  for (int round = 0; round < kMostRounds; ++round) {
     unsigned head = *cq_head_;
     unsigned tail = __atomic_load_n(cq_tail_, __ATOMIC_ACQUIRE);
     for (; head != tail; ++head) {
@@ -211,6 +219,7 @@ bool NoticeRing::take_completions(Each each, void* context) {
     if (!(__atomic_load_n(sq_flags_, __ATOMIC_ACQUIRE) & IORING_SQ_CQ_OVERFLOW)) return whole;
     if (io_uring_enter(ring_fd_, 0, IORING_ENTER_GETEVENTS) < 0 && errno != EINTR) return false;
   }
+  return false;  // still more waiting in the kernel: as good as lost
 }
 
 }  // namespace dos

@@ -20,6 +20,8 @@ class NoticeRing {
   /// False where the kernel gives no such ring (no io_uring, or none that reads repeatedly),
   /// or where SNIPEX_NO_NOTICE_RING is set: the notices are then read as before.
   bool start(int notices);
+  /// Whether SNIPEX_NO_NOTICE_RING asks that no ring be used.
+  static bool refused();
   bool running() const { return ring_fd_ >= 0; }
 
   /// What take found: every notice that had come was handed over, or some may not have been
