@@ -196,6 +196,7 @@ struct Indexes {
   bool counting = false;
   unsigned long long accounted = 0;
   std::deque<OwnMade> own_made;
+  bool forked = false;  // in a child made by fork, until it takes notices of its own
 };
 
 // Set by the kernel's SIGIO each time it queues a notice, cleared just before each read; set
@@ -248,12 +249,29 @@ bool announce_notices(int notices, int& flags) {
   return fcntl(notices, F_SETOWN_EX, &owner) == 0 && flags >= 0 && fcntl(notices, F_SETFL, flags) == 0;
 }
 
+// A child made by fork shares the parent's notices, which the parent's ring reads as they come
+// and whose watches are the parent's: it forgets them, watches nothing of the parent's away,
+// and opens notices of its own at its first question.
+void start_afresh_after_fork(Indexes& s) {
+  if (s.notices >= 0) close(s.notices);  // the child's copy
+  s.notices = -1;
+  s.folders.clear();
+  s.watch_users.clear();
+  s.own_made.clear();
+  s.started = false;
+  s.announced = false;
+  s.counting = false;
+  s.notices_due = true;
+  s.forked = false;
+}
+
 // The seam tells of every name this program changes: the notices of those are then read before
 // the next answer.
 Indexes& indexes() {
   static Indexes s;
   static const bool listening = (platform::sys::set_name_change_listener(names_changed_here), true);
   (void)listening;
+  if (s.forked) start_afresh_after_fork(s);
   return s;
 }
 
@@ -544,13 +562,16 @@ bool started(Indexes& s) {
     s.announced = s.notices >= 0 && !ringed && announce_notices(s.notices, s.notice_flags);
     s.counting = s.announced && count_notices(s.notices);
     // A child made by fork shares the notices, but their signals still go to the parent, and
-    // the ring's memory is the parent's.
-    if (ringed || s.announced)
-      pthread_atfork(nullptr, nullptr, [] {
-        indexes().ring.abandon();
-        indexes().announced = false;
-        indexes().counting = false;
-      });
+    // the ring's memory is the parent's. Only system calls here, as fork asks of a child.
+    static const bool once = (pthread_atfork(nullptr, nullptr, [] {
+                                Indexes& child = indexes();
+                                child.ring.abandon();
+                                child.announced = false;
+                                child.counting = false;
+                                child.forked = true;
+                              }),
+                              true);
+    (void)once;
   }
   return s.notices >= 0;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <stdio.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -65,6 +67,15 @@ bool kernel_gives_ring() {
   }
   if (notices >= 0) ::close(notices);
   return given;
+}
+
+// A folder made for the test, indexed with its way watched, as the folders of cached outputs
+// are: only such a folder records this program's own creations.
+std::string watched_folder(const TempPrefix& prefix, const char* name) {
+  std::string dir = prefix.host(name);
+  prefix.make_dir(dir);
+  EXPECT_TRUE(dos::watch_folder(dir));
+  return dir;
 }
 
 int most_queued_notices() {
@@ -235,9 +246,7 @@ TEST(FolderIndex, ManyNamesAndManyFolders) {
 // question or own change in between to prompt a read.
 TEST(FolderIndex, AnotherProgramsChangesAreSeenAtTheNextQuestion) {
   TempPrefix prefix;
-  std::string dir = prefix.host("OUT");
-  prefix.make_dir(dir);
-  ASSERT_TRUE(dos::watch_folder(dir));
+  std::string dir = watched_folder(prefix, "OUT");
   EXPECT_EQ(dos::find_ignoring_case(dir, "T.TXT"), Presence::kAbsent);
   run_other_program({"touch", dir + "/t.txt"});
   EXPECT_EQ(dos::find_ignoring_case(dir, "T.TXT"), Presence::kPossible);
@@ -265,9 +274,7 @@ TEST(FolderIndex, ABurstOfNoticesLeavesNoNameUnseen) {
   for (const Case& c : cases) {
     if (c.files > 60000) continue;  // a kernel set to queue so many would take too long to fill
     TempPrefix prefix;
-    std::string dir = prefix.host("BURST");
-    prefix.make_dir(dir);
-    ASSERT_TRUE(dos::watch_folder(dir));
+    std::string dir = watched_folder(prefix, "BURST");
     EXPECT_TRUE(make_own(dir + "/OWN0.TXT"));
     EXPECT_EQ(dos::find_ignoring_case(dir, "B0.TXT"), Presence::kAbsent);
     for (int i = 0; i < c.files; ++i) make_as_another(dir + "/b" + std::to_string(i) + long_tail);
@@ -292,9 +299,7 @@ TEST(FolderIndex, ABurstOfNoticesLeavesNoNameUnseen) {
 // way of the records of the names made after it, which would then be counted twice.
 TEST(FolderIndex, AFolderRenamedAwayUnderOwnCreations) {
   TempPrefix prefix;
-  std::string dir = prefix.host("OUT");
-  prefix.make_dir(dir);
-  ASSERT_TRUE(dos::watch_folder(dir));
+  std::string dir = watched_folder(prefix, "OUT");
   EXPECT_TRUE(make_own(dir + "/A.TXT"));
   EXPECT_EQ(dos::find_ignoring_case(dir, "A.TXT"), Presence::kPossible);
   run_other_program({"mv", dir, prefix.host("AWAY")});
@@ -311,15 +316,42 @@ TEST(FolderIndex, AFolderRenamedAwayUnderOwnCreations) {
   }
 }
 
+// A child made by fork asks about a folder that the parent's index follows: it must hear of the
+// changes it and others make there, though the parent's read of the notices they share would
+// take them first, and the parent's index must still follow the folder afterwards.
+TEST(FolderIndex, AChildMadeByForkTakesNoticesOfItsOwn) {
+  TempPrefix prefix;
+  std::string dir = watched_folder(prefix, "OUT");
+  EXPECT_EQ(dos::find_ignoring_case(dir, "C.TXT"), Presence::kAbsent);
+  auto child = [&dir] {
+    if (dos::find_ignoring_case(dir, "C.TXT") != Presence::kAbsent) return 2;
+    make_as_another(dir + "/c.txt");
+    // Time for a read of the parent's to take the notice where the two would share it.
+    const timespec pause{0, 100 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+    bool seen = dos::find_ignoring_case(dir, "C.TXT") == Presence::kPossible;
+    dos::forget_folder_indexes();
+    return seen ? 0 : 1;
+  };
+  std::string err = prefix.root() + "/child.err";
+  pid_t pid = testing_support::start_child(child, prefix.root(), prefix.root(), err);
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_TRUE(testing_support::wait_with_deadline(pid, status, testing_support::kMostSecondsForAProgram))
+      << "the child did not end";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's answers were wrong: " << status;
+  EXPECT_EQ(dos::find_ignoring_case(dir, "C.TXT"), Presence::kPossible);
+  make_as_another(dir + "/p.txt");
+  EXPECT_EQ(dos::find_ignoring_case(dir, "P.TXT"), Presence::kPossible);
+}
+
 // With the ring a question costs no read, even after another program's change; without it the
 // signal of that change has the notices read. Both runs of these tests thus show which way
 // the notices came.
 TEST(FolderIndex, TheRingSparesTheReadOfTheNotices) {
   bool ringed = !dos::NoticeRing::refused() && kernel_gives_ring();
   TempPrefix prefix;
-  std::string dir = prefix.host("OUT");
-  prefix.make_dir(dir);
-  ASSERT_TRUE(dos::watch_folder(dir));
+  std::string dir = watched_folder(prefix, "OUT");
   EXPECT_EQ(dos::find_ignoring_case(dir, "A.TXT"), Presence::kAbsent);
   make_as_another(dir + "/a.txt");
   unsigned long long calls = platform::sys::calls_made();

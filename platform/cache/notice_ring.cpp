@@ -73,14 +73,22 @@ bool NoticeRing::refused() {
 }
 
 // The kernel ends a read still armed some time after the ring's descriptor is closed, and may
-// fill a buffer until then: the buffers stay mapped (the process's end unmaps them). The
-// queues and the buffer ring the kernel reaches through its own mapping.
-NoticeRing::~NoticeRing() {
+// fill a buffer until then: the buffers stay mapped (the process's end unmaps them).
+NoticeRing::~NoticeRing() { release(!(armed_ && ring_fd_ >= 0)); }
+
+// A child's copies: the parent's ring, its read and its buffers live on in the parent.
+void NoticeRing::abandon() { release(true); }
+
+// The queues and the buffer ring the kernel reaches through a mapping of its own.
+void NoticeRing::release(bool buffers_too) {
   if (ring_fd_ >= 0) close(ring_fd_);
+  ring_fd_ = -1;
+  armed_ = false;
   unmap(rings_, rings_size_);
   unmap(entries_, entries_size_);
   unmap(buffer_ring_, sizeof(io_uring_buf) * kBuffers);
-  if (armed_ && ring_fd_ >= 0) return;
+  buffers_given_ = 0;
+  if (!buffers_too) return;
   void* buffers = buffers_;
   unmap(buffers, size_t{kBuffers} * kBufferSize);
   buffers_ = nullptr;
@@ -105,10 +113,7 @@ bool NoticeRing::start(int notices) {
   // A kernel without the repeated read ends it at once, as it does any request it cannot make;
   // with no notice queued yet, the read itself has nothing to complete with.
   if (ready && __atomic_load_n(cq_tail_, __ATOMIC_ACQUIRE) != *cq_head_) ready = false;
-  if (!ready) {
-    close(ring_fd_);
-    ring_fd_ = -1;
-  }
+  if (!ready) release(true);  // nothing armed: refused, or ended at once
   return ready;
 }
 
@@ -186,8 +191,7 @@ NoticeRing::Taken NoticeRing::take(Each each, void* context) {
     // Ended again and again with the buffers given back each time: something is wrong, and
     // the caller reads the descriptor itself from now on, where the unread notices wait.
     if (arms == kMostArms || !arm()) {
-      close(ring_fd_);
-      ring_fd_ = -1;
+      release(true);  // nothing armed
       break;
     }
   }

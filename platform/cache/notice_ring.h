@@ -32,8 +32,9 @@ class NoticeRing {
   using Each = void (*)(void* context, const char* notices, size_t size);
   Taken take(Each each, void* context);
 
-  /// Leaves the ring to the process that made it: a child made by fork shares its memory.
-  void abandon() { ring_fd_ = -1; }
+  /// Leaves the ring to the process that made it, in a child made by fork, which shares its
+  /// memory: the child may start one of its own.
+  void abandon();
 
  private:
   bool map_rings(const struct io_uring_params& params);
@@ -41,6 +42,7 @@ class NoticeRing {
   bool arm();
   bool take_completions(Each each, void* context);
   void give_back(uint16_t buffer);
+  void release(bool buffers_too);
 
   int ring_fd_ = -1;
   int notices_ = -1;
