@@ -27,6 +27,8 @@ namespace {
 // Newer than the kernel headers of Debian 12 (6.1): the read that completes repeatedly, in
 // Linux 6.7.
 constexpr uint8_t kReadMultishot = 49;
+// The same: a register call that names the ring by its number for this thread (Linux 6.3).
+constexpr unsigned kByRingNumber = 1u << 31;
 
 constexpr unsigned kSubmissions = 2;  // only the read is ever submitted
 constexpr uint16_t kBuffers = 16;     // a power of two, as the kernel asks of a buffer ring
@@ -77,12 +79,24 @@ bool NoticeRing::refused() {
 NoticeRing::~NoticeRing() { release(!(armed_ && ring_fd_ >= 0)); }
 
 // A child's copies: the parent's ring, its read and its buffers live on in the parent.
-void NoticeRing::abandon() { release(true); }
+void NoticeRing::abandon() {
+  forked_ = true;
+  release(true);
+  forked_ = false;
+}
 
-// The queues and the buffer ring the kernel reaches through a mapping of its own.
+// The queues and the buffer ring the kernel reaches through a mapping of its own. A ring known
+// to this thread by its number is the thread's till it ends: a child made by fork has none of
+// it, and the number is no descriptor of its own to close.
 void NoticeRing::release(bool buffers_too) {
-  if (ring_fd_ >= 0) close(ring_fd_);
+  if (ring_fd_ >= 0 && !(enter_flags_ & IORING_ENTER_REGISTERED_RING)) close(ring_fd_);
+  if (ring_fd_ >= 0 && (enter_flags_ & IORING_ENTER_REGISTERED_RING) && !forked_) {
+    io_uring_rsrc_update update{};
+    update.offset = static_cast<unsigned>(ring_fd_);
+    io_uring_register(ring_fd_, IORING_UNREGISTER_RING_FDS | kByRingNumber, &update, 1);
+  }
   ring_fd_ = -1;
+  enter_flags_ = 0;
   armed_ = false;
   unmap(rings_, rings_size_);
   unmap(entries_, entries_size_);
@@ -114,7 +128,23 @@ bool NoticeRing::start(int notices) {
   // with no notice queued yet, the read itself has nothing to complete with.
   if (ready && __atomic_load_n(cq_tail_, __ATOMIC_ACQUIRE) != *cq_head_) ready = false;
   if (!ready) release(true);  // nothing armed: refused, or ended at once
+  if (ready) hold_no_descriptor();
   return ready;
+}
+
+// Where the kernel lets this thread know the ring by a number of its own (Linux 5.18), its
+// descriptor is closed: the ring takes none of the run's descriptors, which a low limit counts
+// out for the outputs, and a child made by fork gets no copy. Another thread could not arm the
+// read again by that number; the notices would then be read from their descriptor, as when
+// the kernel refuses.
+void NoticeRing::hold_no_descriptor() {
+  io_uring_rsrc_update update{};
+  update.offset = ~0u;  // any free number
+  update.data = static_cast<unsigned>(ring_fd_);
+  if (io_uring_register(ring_fd_, IORING_REGISTER_RING_FDS, &update, 1) != 1) return;
+  close(ring_fd_);
+  ring_fd_ = static_cast<int>(update.offset);
+  enter_flags_ = IORING_ENTER_REGISTERED_RING;
 }
 
 // One mapping holds both queues' heads, tails and the completions (IORING_FEAT_SINGLE_MMAP).
@@ -173,7 +203,7 @@ bool NoticeRing::arm() {
   __atomic_store_n(sq_tail_, tail + 1, __ATOMIC_RELEASE);
   int submitted;
   do {
-    submitted = io_uring_enter(ring_fd_, 1, 0);
+    submitted = io_uring_enter(ring_fd_, 1, enter_flags_);
   } while (submitted < 0 && errno == EINTR);
   armed_ = submitted == 1;
   return armed_;
@@ -221,7 +251,7 @@ bool NoticeRing::take_completions(Each each, void* context) {
     __atomic_store_n(cq_head_, head, __ATOMIC_RELEASE);
     // Completions the queue had no room for wait in the kernel until it is entered.
     if (!(__atomic_load_n(sq_flags_, __ATOMIC_ACQUIRE) & IORING_SQ_CQ_OVERFLOW)) return whole;
-    if (io_uring_enter(ring_fd_, 0, IORING_ENTER_GETEVENTS) < 0 && errno != EINTR) return false;
+    if (io_uring_enter(ring_fd_, 0, IORING_ENTER_GETEVENTS | enter_flags_) < 0 && errno != EINTR) return false;
   }
   return false;  // still more waiting in the kernel: as good as lost
 }

@@ -43,10 +43,13 @@ class NoticeRing {
   bool take_completions(Each each, void* context);
   void give_back(uint16_t buffer);
   void release(bool buffers_too);
+  void hold_no_descriptor();
 
-  int ring_fd_ = -1;
+  int ring_fd_ = -1;           // the ring's descriptor, or its number for this thread
+  unsigned enter_flags_ = 0;  // IORING_ENTER_REGISTERED_RING with a number
   int notices_ = -1;
   bool armed_ = false;
+  bool forked_ = false;  // abandoning in a child, which has no number of the parent's ring
   // The queues shared with the kernel: submissions, their entries, completions.
   void* rings_ = nullptr;
   size_t rings_size_ = 0;
