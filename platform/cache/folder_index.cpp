@@ -9,9 +9,10 @@
 //
 // Where the kernel gives one, an io_uring reads the notices into this program's memory as they
 // are queued (notice_ring.h), and learning whether any has come costs no system call. The
-// kernel completes that read on this thread's way back from the call that queued the notice, or
-// at once for another program's (it interrupts this thread to do so): by the time a call that
-// made, renamed or deleted a name returns, its notice is in the ring. Were it ever later, an
+// kernel completes that read on this thread's way back from the call that queued the notice;
+// for another program's change it interrupts this thread to do so, or does it when the thread
+// next leaves the kernel: by the time a call of this program's that made, renamed or deleted a
+// name returns, its notice is in the ring. Were it ever later, an
 // answer would still never be wrong about this program's own changes (the names it makes are
 // recorded as made, and the rest are only ever looked for after their notices are applied), and
 // another program's change would be seen at the first question after its notice landed, as a

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <spawn.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <stdio.h>
 #include <sys/inotify.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <fcntl.h>
