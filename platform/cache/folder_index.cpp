@@ -6,6 +6,18 @@
 // any other, in the order it happened. The notices are applied before each answer, so an answer
 // is as current as reading the folder at that moment would be. Folders on file systems whose
 // changes may come from elsewhere unannounced (network file systems) get no index.
+//
+// Where the kernel gives one, an io_uring reads the notices into this program's memory as they
+// are queued (notice_ring.h), and learning whether any has come costs no system call. The
+// kernel completes that read on this thread's way back from the call that queued the notice;
+// for another program's change it interrupts this thread to do so, or does it when the thread
+// next leaves the kernel: by the time a call of this program's that made, renamed or deleted a
+// name returns, its notice is in the ring. Were it ever later, an
+// answer would still never be wrong about this program's own changes (the names it makes are
+// recorded as made, and the rest are only ever looked for after their notices are applied), and
+// another program's change would be seen at the first question after its notice landed, as a
+// folder read at that moment would have missed one made a moment later. Elsewhere the kernel
+// signals each notice it queues (count_notices), and the notices are read when one is owed.
 #include "platform/cache/folder_index.h"
 
 #include <dirent.h>
@@ -30,6 +42,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cache/notice_ring.h"
 #include "platform/cp932/cp932.h"
 #include "platform/cp932/cp932_text.h"
 #include "platform/seam/system_calls.h"
@@ -169,6 +182,7 @@ struct OwnMade {
 struct Indexes {
   int notices = -1;
   bool started = false;
+  NoticeRing ring;  // while it runs, the notices are taken from it, and never read here
   NameNotice tell = nullptr;
   std::vector<Folder> folders;
   std::vector<std::pair<int, int>> watch_users;  // a watch and how many folders and ways use it
@@ -183,6 +197,7 @@ struct Indexes {
   bool counting = false;
   unsigned long long accounted = 0;
   std::deque<OwnMade> own_made;
+  bool forked = false;  // in a child made by fork, until it takes notices of its own
 };
 
 // Set by the kernel's SIGIO each time it queues a notice, cleared just before each read; set
@@ -235,12 +250,29 @@ bool announce_notices(int notices, int& flags) {
   return fcntl(notices, F_SETOWN_EX, &owner) == 0 && flags >= 0 && fcntl(notices, F_SETFL, flags) == 0;
 }
 
+// A child made by fork shares the parent's notices, which the parent's ring reads as they come
+// and whose watches are the parent's: it forgets them, watches nothing of the parent's away,
+// and opens notices of its own at its first question.
+void start_afresh_after_fork(Indexes& s) {
+  if (s.notices >= 0) close(s.notices);  // the child's copy
+  s.notices = -1;
+  s.folders.clear();
+  s.watch_users.clear();
+  s.own_made.clear();
+  s.started = false;
+  s.announced = false;
+  s.counting = false;
+  s.notices_due = true;
+  s.forked = false;
+}
+
 // The seam tells of every name this program changes: the notices of those are then read before
 // the next answer.
 Indexes& indexes() {
   static Indexes s;
   static const bool listening = (platform::sys::set_name_change_listener(names_changed_here), true);
   (void)listening;
+  if (s.forked) start_afresh_after_fork(s);
   return s;
 }
 
@@ -291,6 +323,9 @@ void release_way(Indexes& s, Folder& f) {
 void drop_folder(Indexes& s, size_t index) {
   Folder& f = s.folders[index];
   if (s.tell) s.tell(f.path, "", NameChange::kGone);
+  // The creations that it recorded whose notices are still to come: one made after a change that
+  // led the path elsewhere sends none, and would stand for ever in front of the later ones.
+  std::erase_if(s.own_made, [watch = f.watch](const OwnMade& made) { return made.watch == watch; });
   release_watch(s, f.watch);
   release_way(s, f);
   s.folders.erase(s.folders.begin() + static_cast<std::ptrdiff_t>(index));
@@ -365,10 +400,35 @@ bool others_signalled(const Indexes& s) {
   return signals - s.accounted > s.own_made.size() || s.own_made.size() >= kMostOwnMade;
 }
 
+// The kernel's reads end at a notice's end; a length that runs past the bytes read ends the
+// buffer all the same.
+void apply_buffer(Indexes& s, const char* buffer, size_t size) {
+  for (size_t at = 0; at + sizeof(inotify_event) <= size;) {
+    inotify_event e;
+    std::memcpy(&e, buffer + at, sizeof e);
+    size_t length = sizeof(inotify_event) + e.len;
+    if (length > size - at) break;
+    apply(s, *reinterpret_cast<const inotify_event*>(buffer + at));
+    at += length;
+  }
+}
+
+void take_from_ring(Indexes& s) {
+  auto each = [](void* context, const char* notices, size_t size) {
+    apply_buffer(*static_cast<Indexes*>(context), notices, size);
+  };
+  if (s.ring.take(each, &s) == NoticeRing::Taken::kSomeMayBeLost) drop_all(s);
+}
+
 void apply_notices(Indexes& s) {
   alignas(inotify_event) static char buffer[kNoticeBufferSize];
   if (s.batches > 0 && !s.notices_due) return;
   s.notices_due = false;
+  if (s.ring.running()) {
+    take_from_ring(s);
+    // A ring that the kernel would not arm again leaves the rest to be read below, each time.
+    if (s.ring.running()) return;
+  }
   if (s.announced && !notice_signalled && !others_signalled(s)) return;
   notice_signalled = 0;  // a notice queued from here on signals again
   // Every notice whose signal has come by now is read below; those that signal later are
@@ -379,11 +439,7 @@ void apply_notices(Indexes& s) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) drop_all(s);  // notices lost: no index can be trusted
     if (n <= 0) break;
-    for (ssize_t at = 0; at < n;) {
-      const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-      apply(s, *e);
-      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-    }
+    apply_buffer(s, buffer, static_cast<size_t>(n));
     // What comes after this read comes after the question too: no second read to learn that
     // nothing is left.
     if (static_cast<size_t>(n) + kLargestNotice <= sizeof buffer) break;
@@ -500,15 +556,23 @@ bool watch_way(Indexes& s, Folder& f) {
 bool started(Indexes& s) {
   if (!s.started) {
     s.started = true;
+    // Non-blocking for the ring too: the kernel completes a read of it in the task that
+    // queued the notice only when the descriptor may not block; else nothing would ever come.
     s.notices = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    s.announced = s.notices >= 0 && announce_notices(s.notices, s.notice_flags);
+    bool ringed = s.notices >= 0 && s.ring.start(s.notices);
+    s.announced = s.notices >= 0 && !ringed && announce_notices(s.notices, s.notice_flags);
     s.counting = s.announced && count_notices(s.notices);
-    // A child made by fork shares the notices, but their signals still go to the parent.
-    if (s.announced)
-      pthread_atfork(nullptr, nullptr, [] {
-        indexes().announced = false;
-        indexes().counting = false;
-      });
+    // A child made by fork shares the notices, but their signals still go to the parent, and
+    // the ring's memory is the parent's. Only system calls here, as fork asks of a child.
+    static const bool once = (pthread_atfork(nullptr, nullptr, [] {
+                                Indexes& child = indexes();
+                                child.ring.abandon();
+                                child.announced = false;
+                                child.counting = false;
+                                child.forked = true;
+                              }),
+                              true);
+    (void)once;
   }
   return s.notices >= 0;
 }
@@ -566,11 +630,15 @@ void names_changed_here() { indexes().notices_due = true; }
 
 unsigned long long notice_mark() { return notice_signals.load(std::memory_order_relaxed); }
 
-// Only a name made in an indexed folder whose way is watched, and only when a signal came
-// back from the call that made it: a folder that the path no longer led to sent none.
+// Only a name made in an indexed folder whose way is watched, and, with counted signals, only
+// when a signal came back from the call that made it: a folder that the path no longer led to
+// sent none. With the ring no count is needed: a change that led the path elsewhere before the
+// name was made has its notice before the name's would be, and applied it drops the index
+// with the record of the name.
 bool made_here(const std::string& host_path, unsigned long long mark) {
   Indexes& s = indexes();
-  if (!s.counting || s.quiet || notice_mark() == mark) return false;
+  bool noticed = s.ring.running() || (s.counting && !s.quiet && notice_mark() != mark);
+  if (!noticed) return false;
   size_t slash = host_path.find_last_of('/');
   if (slash == std::string::npos || slash + 1 == host_path.size()) return false;
   std::string_view dir = std::string_view(host_path).substr(0, slash == 0 ? 1 : slash);
@@ -585,7 +653,8 @@ bool made_here(const std::string& host_path, unsigned long long mark) {
 }
 
 // One call before and one after cost less than the signals that several changes in a row
-// would send, each taken with a call of its own to return from it.
+// would send, each taken with a call of its own to return from it. The ring sends no signal:
+// nothing to quiet.
 OwnChanges::OwnChanges() {
   Indexes& s = indexes();
   quiet_ = s.announced && fcntl(s.notices, F_SETFL, s.notice_flags & ~O_ASYNC) == 0;

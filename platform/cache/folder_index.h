@@ -55,7 +55,8 @@ class NoticeBatch {
 };
 /// While one lives, this program's own changes send no signal each (see folder_index.cpp): an
 /// index rewrite makes a file, deletes one and renames two in a row. What they and any other
-/// program changed meanwhile is read at the next question, as ever.
+/// program changed meanwhile is read at the next question, as ever. Where the notices come
+/// through the io_uring no change sends a signal, and it does nothing.
 class OwnChanges {
  public:
   OwnChanges();
@@ -71,7 +72,7 @@ class OwnChanges {
 void names_changed_here();
 
 /// This program's own creations are recorded as it makes them, and their notices dropped
-/// unread (see folder_index.cpp): taken just before a call that may create a file...
+/// unapplied (see folder_index.cpp): taken just before a call that may create a file...
 unsigned long long notice_mark();
 /// ...and, once it has made the file `host_path`, told with that mark: true when the folder's
 /// index has recorded the name, whose notice then reaches no one (nor set_name_notice's

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -105,17 +106,21 @@ TEST_F(IndexRewrite, TheMergedFileKeptOpenTakesTheNextListing) {
 }
 
 // Another program puts a file of its own in the index's place after the update, before the
-// next OPEN of the index: at once after the update's renames, before their notices are read, or
-// later. The next listing goes to that file.
+// next OPEN of the index: at once after the update's renames (at the next call of any kind),
+// before their notices are read where they are read (without the notices' ring), or later.
+// The next listing goes to that file.
 TEST_F(IndexRewrite, AnIndexReplacedByAnotherProgramAfterTheUpdateIsOpenedAnew) {
   struct Case {
     const char* what;
+    bool any_call;  // else the first matching `call` on `file`
     Call call;
     const char* file;
+    bool ring_refused;
   };
   const Case cases[] = {
-      {"before the notices of the update's renames are read", Call::kRead, "inotify"},
-      {"while another output is opened", Call::kOpen, "/MSG.TXT"},
+      {"at once after the update's renames", true, Call::kOpen, "", false},
+      {"before the notices of the update's renames are read", false, Call::kRead, "inotify", true},
+      {"while another output is opened", false, Call::kOpen, "/MSG.TXT", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -126,20 +131,22 @@ TEST_F(IndexRewrite, AnIndexReplacedByAnotherProgramAfterTheUpdateIsOpenedAnew) 
     std::string other = path("out/OTHER.TXT");
     std::string index = path("out/LIST.TXT");
     ProgramResult r = split([&](CallFaults& faults) {
+      if (c.ring_refused) setenv("SNIPEX_NO_NOTICE_RING", "1", 1);  // in the child, before its first question
       // Armed by the rename that gives the merged file the index's name; once only.
       auto armed = std::make_shared<int>(0);
       faults.at({Call::kRename, 1, "/index$"}, [armed] {
         *armed = 1;
         return 0;
       });
-      for (long n = 1; n <= 200; ++n)
-        faults.at({c.call, n, c.file}, [armed, other, index, this] {
-          if (*armed != 1) return 0;
-          *armed = 2;
-          prefix.write(other, "Other\r\n100 z\r\n");
-          std::rename(other.c_str(), index.c_str());
-          return 0;
-        });
+      auto replace = [armed, other, index, this] {
+        if (*armed != 1) return 0;
+        *armed = 2;
+        prefix.write(other, "Other\r\n100 z\r\n");
+        std::rename(other.c_str(), index.c_str());
+        return 0;
+      };
+      if (c.any_call) faults.watch([replace](const platform::sys::CallSite&, const std::string&) { replace(); });
+      for (long n = 1; n <= 200 && !c.any_call; ++n) faults.at({c.call, n, c.file}, replace);
     });
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read("out/LIST.BAK"), "Other\r\n100 z\r\nIDX\r\n107 g\r\n");
