@@ -14,9 +14,13 @@
 //   files the longer one adds.
 // The counts are printed with the calls they are made of, the allocator's own left out (and,
 // per OPEN, the returns from signals that other programs' changes send). They are compared with
-// the targets (at most 12 per UPDATE, none per UPDATE that changes nothing and per OPEN of a
-// cached output, at most 6.5 per new output) when the build has SNIPEX_SYSCALL_TARGETS=ON.
+// the targets (at most 8 per UPDATE, none per UPDATE that changes nothing and per OPEN of a
+// cached output, at most 5 per new output) when the build has SNIPEX_SYSCALL_TARGETS=ON. Those
+// of UPDATE and of a new output hold where the kernel reads the folders' notices into the
+// program's memory (an io_uring, Linux 6.7 on); elsewhere each of the program's own changes
+// costs the return from a signal, and the targets are those that that way meets.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,6 +31,7 @@
 #include <vector>
 
 #include "capture_writer.h"
+#include "platform/cache/notice_ring.h"
 #include "tests/cli/run_program.h"
 #include "tests/testing/temp_prefix.h"
 #include "tests/testing/tree_listing.h"
@@ -42,10 +47,24 @@ using testing_support::tree_changes;
 using testing_support::write_host_file;
 
 constexpr bool kTargetsChecked = SNIPEX_SYSCALL_TARGETS;
-constexpr double kMostPerUpdate = 12;
 constexpr double kMostPerCachedOpen = 0.01;  // none: a call or two over the whole run at most
 constexpr double kMostPerUnchangedUpdate = 0.01;  // none
-constexpr double kMostPerNewOutput = 6.5;
+
+// Whether the split here takes the notices from a ring, as the same probe in it decides.
+bool notices_ring_here() {
+  static const bool ringed = [] {
+    int notices = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (notices < 0) return false;
+    bool started = dos::NoticeRing().start(notices);
+    close(notices);
+    return started;
+  }();
+  return ringed;
+}
+
+double most_per_update() { return notices_ring_here() ? 8 : 11; }
+double most_per_new_output() { return notices_ring_here() ? 5 : 5.5; }
+const char* notices_way() { return notices_ring_here() ? "" : ", the kernel's notices without the ring"; }
 constexpr int kSessions = 20;
 constexpr std::uint64_t kSeed = 9;
 
@@ -215,14 +234,14 @@ TEST_F(SyscallCounts, PerUpdate) {
   EXPECT_EQ(rest("with"), rest("without"));
 
   double per_update = static_cast<double>(total(with) - total(without)) / updates;
-  std::printf("system calls per UPDATE: %.2f over %d updates (target at most %.0f%s)\n  %s\n", per_update, updates,
-              kMostPerUpdate, kTargetsChecked ? "" : ", not checked: SNIPEX_SYSCALL_TARGETS is OFF",
+  std::printf("system calls per UPDATE: %.2f over %d updates (target at most %.0f%s%s)\n  %s\n", per_update, updates,
+              most_per_update(), notices_way(), kTargetsChecked ? "" : ", not checked: SNIPEX_SYSCALL_TARGETS is OFF",
               per_event(with, without, updates).c_str());
   // An update reads the index and writes it anew under its name: fewer calls than that mean
   // the two runs did not differ in their updates.
   EXPECT_GE(per_update, 4.0);
   if (kTargetsChecked) {
-    EXPECT_LE(per_update, kMostPerUpdate);
+    EXPECT_LE(per_update, most_per_update());
   }
 }
 
@@ -301,13 +320,13 @@ TEST_F(SyscallCounts, PerNewOutput) {
   long files = static_cast<long>(list_tree(outputs("long")).size()) - static_cast<long>(list_tree(outputs("short")).size());
   ASSERT_GT(files, 300);  // some 200 to 400 messages a session
   double per_output = static_cast<double>(total(more) - total(fewer)) / static_cast<double>(files);
-  std::printf("system calls per new output: %.2f over %ld files (target at most %g%s)\n  %s\n", per_output, files,
-              kMostPerNewOutput, kTargetsChecked ? "" : ", not checked: SNIPEX_SYSCALL_TARGETS is OFF",
+  std::printf("system calls per new output: %.2f over %ld files (target at most %g%s%s)\n  %s\n", per_output, files,
+              most_per_new_output(), notices_way(), kTargetsChecked ? "" : ", not checked: SNIPEX_SYSCALL_TARGETS is OFF",
               per_event(more, fewer, static_cast<int>(files)).c_str());
   // A new file is made, written and closed at the least.
   EXPECT_GE(per_output, 3.0);
   if (kTargetsChecked) {
-    EXPECT_LE(per_output, kMostPerNewOutput);
+    EXPECT_LE(per_output, most_per_new_output());
   }
 }
 
