@@ -336,6 +336,9 @@ PreparedPattern prepare_pattern(const char* pattern) {
   }
   PreparedPattern prepared{pattern, static_cast<std::uint16_t>(p - pattern)};
   prepare_star_words(prepared);
+  std::size_t known = prepared.exact < sizeof prepared.head.bytes ? prepared.exact : sizeof prepared.head.bytes;
+  std::memcpy(&prepared.head.bytes, pattern, known);
+  std::memset(&prepared.head.mask, 0xFF, known);
   return prepared;
 }
 
@@ -347,6 +350,20 @@ bool match_line(const char* pattern, const char* line, std::size_t length, VAR& 
   return match_line(prepare_pattern(pattern), line, length, vars);
 }
 
+namespace {
+
+// A run of eight bytes or fewer is compared with a line of eight or more as one number.
+bool begins_with_exact_run(const PreparedPattern& pattern, const char* line, std::size_t length) {
+  if (pattern.exact <= sizeof pattern.head.bytes && length >= sizeof pattern.head.bytes) {
+    std::uint64_t begins;
+    std::memcpy(&begins, line, sizeof begins);  // one load
+    return (begins & pattern.head.mask) == pattern.head.bytes;
+  }
+  return length >= pattern.exact && std::memcmp(line, pattern.text, pattern.exact) == 0;
+}
+
+}  // namespace
+
 // A line shorter than the exact run would fail on its newline or its zero byte, which no
 // pattern byte is.
 bool match_line(const PreparedPattern& pattern, const char* line, std::size_t length, VAR& vars) {
@@ -355,7 +372,7 @@ bool match_line(const PreparedPattern& pattern, const char* line, std::size_t le
   if (pattern.leading_word) {
     if (!pass_leading_word(at)) return false;
   } else {
-    if (length < pattern.exact || std::memcmp(line, pattern.text, pattern.exact) != 0) return false;
+    if (!begins_with_exact_run(pattern, line, length)) return false;
     at.pattern += pattern.exact;
     at.line += pattern.exact;
   }
@@ -364,13 +381,7 @@ bool match_line(const PreparedPattern& pattern, const char* line, std::size_t le
   return true;
 }
 
-LineHead line_head(const PreparedPattern& pattern) {
-  LineHead head;
-  std::size_t known = pattern.exact < sizeof head.bytes ? pattern.exact : sizeof head.bytes;
-  std::memcpy(&head.bytes, pattern.text, known);
-  std::memset(&head.mask, 0xFF, known);
-  return head;
-}
+LineHead line_head(const PreparedPattern& pattern) { return pattern.head; }
 
 bool may_hold_leading_word(const PreparedPattern& pattern, const char* line, std::size_t length) {
   if (!line) return false;

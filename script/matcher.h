@@ -13,6 +13,12 @@ using ByteSet = std::bitset<256>;
 /// A pattern text with what can be known of it before any line is matched: how many of its
 /// first bytes a line must begin with exactly as they stand (double-byte characters and
 /// single bytes without a meaning of their own, up to the first element of another kind).
+/// See line_head.
+struct LineHead {
+  std::uint64_t bytes = 0;
+  std::uint64_t mask = 0;
+};
+
 struct PreparedPattern {
   /// A `*word` of the pattern: where its star stands, the word's length, and which byte of the
   /// word its search looks for first, the one least likely to be common in a line.
@@ -33,6 +39,9 @@ struct PreparedPattern {
   /// compare only as themselves and capture nothing, are not compared a second time.
   bool leading_word = false;
   std::uint16_t word_as_is = 0;
+  /// The exact run's first bytes (see line_head): a run of eight bytes or fewer is compared
+  /// with a line of eight or more as one number.
+  LineHead head;
 };
 
 PreparedPattern prepare_pattern(const char* pattern);
@@ -49,10 +58,6 @@ bool match_line(const PreparedPattern& pattern, const char* line, std::size_t le
 /// with as they stand (the pattern's exact run): a line's first eight bytes (fewer, and the
 /// zero byte after them, for a shorter line) loaded as one number are `bytes` under `mask`.
 /// A mask of 0 tells nothing.
-struct LineHead {
-  std::uint64_t bytes = 0;
-  std::uint64_t mask = 0;
-};
 LineHead line_head(const PreparedPattern& pattern);
 /// For a pattern that begins with a star's word (`leading_word`): false when the line of
 /// `length` bytes (nullptr: none) cannot match it, not holding the word past its first byte.

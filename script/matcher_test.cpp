@@ -216,7 +216,9 @@ TEST(Matcher, AStarsWordIsFoundWhereverItStands) {
     SCOPED_TRACE(line);
     VAR vars;
     ASSERT_EQ(match_line("*q!", line.c_str(), vars), matches);
-    if (matches) EXPECT_EQ(std::string(vars.capture(0)), line.substr(0, at));
+    if (matches) {
+      EXPECT_EQ(std::string(vars.capture(0)), line.substr(0, at));
+    }
     ASSERT_EQ(may_hold_leading_word(prepare_pattern("*q!"), line.c_str(), line.size()), matches);
   }
 }
