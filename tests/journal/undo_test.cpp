@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <cstdio>
 #include <functional>
 
+#include "journal/journal_file.h"
 #include "tests/journal/case_folder.h"
 #include "tests/safety/paused_run.h"
 #include "tests/testing/call_faults.h"
@@ -212,6 +214,24 @@ TEST_F(Undo, AJournalThatCannotBeWrittenStopsTheRunAndWhatItDidIsTakenBack) {
     EXPECT_EQ(tree_changes(before, tree()), "");
   }
   EXPECT_GT(stopped, 3);
+}
+
+// Another program cuts the journal while the run copies its records into it: the run stops
+// there as when a record cannot be written, rather than fall to the fault of the cut mapping.
+TEST_F(Undo, AJournalCutUnderTheRunStopsItAsAFailedWrite) {
+  const UndoCase& c = kCases[1];
+  reset(c.files);
+  testing_support::CallMatch journal_write{testing_support::Call::kWrite, 3, ".snipex-journal."};
+  testing_support::ProgramResult p = run_in_child({"-q", "-y", "-s", "t.scr", "-o", "out", "-d", "1", "logs/A.LOG"},
+                                                  [&](testing_support::CallFaults& faults) {
+                                                    faults.at(journal_write, [this] {
+                                                      for (const std::string& j : journal::journals_in(path("out")))
+                                                        ::truncate(j.c_str(), 0);
+                                                      return 0;
+                                                    });
+                                                  });
+  EXPECT_EQ(p.status, 1) << p.err;
+  EXPECT_NE(p.err.find(reinterpret_cast<const char*>(u8"取り消し用の記録(")), std::string::npos) << p.err;
 }
 
 // A second run is held inside its log, the output folder locked, at its look at the output it
