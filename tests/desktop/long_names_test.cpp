@@ -29,8 +29,6 @@ using desktop_testing::Entry;
 using desktop_testing::Report;
 using desktop_testing::Window;
 
-constexpr int kPatienceMs = 90000;  // a bound for a program that went wrong, not a measurement
-constexpr int kPollMs = 20;
 enum : int { kRun = 1, kDirectoryList = 307, kFileList = 309 };
 const std::string kMain = "Snipex";
 const std::string kProgress = "Snipex実行状況";
@@ -60,12 +58,7 @@ class LongNamesOnTheDesktop : public testing::Test {
                   "Browser=Z:\\bin\\true\r\nInterval=50\r\nUnit=10\r\nLogPath=c:\\logs\\*.*\r\nSort=1\r\n");
     report_ = prefix_.root() + "/windows.report";
   }
-  void TearDown() override {
-    if (program_ > 0 && desktop_testing::exit_status_if_ended(program_) < 0) {
-      kill(program_, SIGKILL);
-      waitpid(program_, nullptr, 0);
-    }
-  }
+  void TearDown() override { desktop_testing::stop_program(program_); }
 
   void start() {
     program_ = desktop_testing::spawn({SNIPEX_PROGRAM},
@@ -75,21 +68,10 @@ class LongNamesOnTheDesktop : public testing::Test {
                                        "LSAN_OPTIONS=suppressions=" SNIPEX_LEAK_SUPPRESSIONS});
   }
 
-  // Polls the report until `done` holds of it; false, with the reason, when the program ended
-  // first or the deadline passed (the program is then killed).
   [[nodiscard]] bool wait_for(const std::string& what, const std::function<bool(const Report&)>& done) {
-    for (long long deadline = testing_support::monotonic_ms() + kPatienceMs; testing_support::monotonic_ms() < deadline;) {
-      if (program_ > 0 && desktop_testing::read_report(report_, seen_) && done(seen_)) return true;
-      if (program_ <= 0 || desktop_testing::exit_status_if_ended(program_) >= 0) {
-        program_ = -1;
-        ADD_FAILURE() << "the program is not running while waiting for " << what;
-        return false;
-      }
-      timespec t{0, kPollMs * 1000000L};
-      nanosleep(&t, nullptr);
-    }
-    ADD_FAILURE() << "waited " << kPatienceMs / 1000 << " s for " << what << ", then killed the program";
-    return false;
+    std::string failure = desktop_testing::wait_for_report(program_, report_, seen_, what, done);
+    if (!failure.empty()) ADD_FAILURE() << failure;
+    return failure.empty();
   }
 
   desktop_testing::XSession x_;

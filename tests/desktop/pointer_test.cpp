@@ -35,7 +35,7 @@ using desktop_testing::Rect;
 using desktop_testing::Report;
 using desktop_testing::Window;
 
-constexpr int kPatienceMs = 90000;  // a bound for a program that went wrong, not a measurement
+using desktop_testing::kPatienceMs;
 constexpr int kPollMs = 20;
 
 // Numbers and texts of the program's templates.
@@ -79,10 +79,8 @@ long long progress_line(const Report& r) {
 int exit_status_by_deadline(pid_t pid, const std::string& what) {
   long long deadline = now_ms() + kPatienceMs;
   int status = -1;
-  while ((status = desktop_testing::exit_status_if_ended(pid)) < 0 && now_ms() < deadline) {
-    timespec t{0, kPollMs * 1000000L};
-    nanosleep(&t, nullptr);
-  }
+  while ((status = desktop_testing::exit_status_if_ended(pid)) < 0 && now_ms() < deadline)
+    desktop_testing::pause_ms(kPollMs);
   if (status >= 0) return status;
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
@@ -106,15 +104,7 @@ class PointerTest : public testing::Test {
     prefix_.write(prefix_.host("SCR/T.SCR"), "\r\n");
     report_path_ = prefix_.root() + "/windows.report";
   }
-  void TearDown() override { kill_program(); }
-
-  void kill_program() {
-    if (program_ > 0 && desktop_testing::exit_status_if_ended(program_) < 0) {
-      kill(program_, SIGKILL);
-      waitpid(program_, nullptr, 0);
-    }
-    program_ = -1;
-  }
+  void TearDown() override { desktop_testing::stop_program(program_); }
 
   void log(const std::string& name, const std::string& text) { prefix_.write(prefix_.host("LOGS/" + name), text); }
   std::string logs(const std::string& name) { return prefix_.read(prefix_.host("LOGS/" + name)); }
@@ -149,28 +139,10 @@ class PointerTest : public testing::Test {
     });
   }
 
-  // Polls the report until `done` holds of it; false, with the reason, once the program has
-  // ended, or once the deadline has passed (the program is then killed).
   [[nodiscard]] bool wait_for(const std::string& what, const std::function<bool(const Report&)>& done) {
-    if (program_ <= 0) {
-      ADD_FAILURE() << "no program runs to wait for " << what;
-      return false;
-    }
-    long long deadline = now_ms() + kPatienceMs;
-    while (now_ms() < deadline) {
-      if (desktop_testing::read_report(report_path_, report_) && done(report_)) return true;
-      int status = desktop_testing::exit_status_if_ended(program_);
-      if (status >= 0) {
-        program_ = -1;
-        ADD_FAILURE() << "the program ended (status " << status << ") while waiting for " << what;
-        return false;
-      }
-      timespec t{0, kPollMs * 1000000L};
-      nanosleep(&t, nullptr);
-    }
-    kill_program();
-    ADD_FAILURE() << "waited " << kPatienceMs / 1000 << " s for " << what << ", then killed the program";
-    return false;
+    std::string failure = desktop_testing::wait_for_report(program_, report_path_, report_, what, done);
+    if (!failure.empty()) ADD_FAILURE() << failure;
+    return failure.empty();
   }
 
   bool read_report_now() { return desktop_testing::read_report(report_path_, report_); }

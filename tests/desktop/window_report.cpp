@@ -6,6 +6,8 @@
 namespace desktop_testing {
 namespace {
 
+constexpr int kPollMs = 20;
+
 std::vector<std::string> fields_of(const std::string& line) {
   std::vector<std::string> fields;
   std::string field;
@@ -80,6 +82,21 @@ bool read_report(const std::string& path, Report& report) {
     if (!f.empty()) add_line(f, report);
   }
   return false;
+}
+
+std::string wait_for_report(pid_t& program, const std::string& report_path, Report& report, const std::string& what,
+                            const std::function<bool(const Report&)>& done) {
+  if (program <= 0) return "no program runs to wait for " + what;
+  for (long long deadline = now_ms() + kPatienceMs; now_ms() < deadline; pause_ms(kPollMs)) {
+    if (read_report(report_path, report) && done(report)) return {};
+    int status = exit_status_if_ended(program);
+    if (status >= 0) {
+      program = -1;
+      return "the program ended (status " + std::to_string(status) + ") while waiting for " + what;
+    }
+  }
+  stop_program(program);
+  return "waited " + std::to_string(kPatienceMs / 1000) + " s for " + what + ", then killed the program";
 }
 
 }  // namespace desktop_testing

@@ -2,6 +2,7 @@
 // each window and control is on the screen and what state it is in.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,5 +50,10 @@ struct Report {
 
 /// The report as the file holds it now; false while it is missing or not yet whole.
 bool read_report(const std::string& path, Report& report);
+/// Polls the window report at `report_path` (read into `report`) until `done` holds of it;
+/// the reason, else empty, when `program` is not running or ends first (it is set to -1), or
+/// when kPatienceMs passed (it is then stopped).
+std::string wait_for_report(pid_t& program, const std::string& report_path, Report& report, const std::string& what,
+                            const std::function<bool(const Report&)>& done);
 
 }  // namespace desktop_testing

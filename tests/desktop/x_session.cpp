@@ -71,6 +71,14 @@ int exit_status_if_ended(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+void stop_program(pid_t& program) {
+  if (program > 0 && exit_status_if_ended(program) < 0) {
+    kill(program, SIGKILL);
+    waitpid(program, nullptr, 0);
+  }
+  program = -1;
+}
+
 XSession::XSession(const std::string& screen) {
   if (!start_server(screen)) return;
   display_ = XOpenDisplay(name_.c_str());

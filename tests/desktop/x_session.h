@@ -12,6 +12,10 @@
 
 namespace desktop_testing {
 
+/// How long a test waits for the program under test: a bound for a program that went wrong,
+/// not a measurement.
+constexpr int kPatienceMs = 90000;
+
 struct Point {
   int x = 0;
   int y = 0;
@@ -95,5 +99,7 @@ void pause_ms(int ms);
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment);
 /// The exit status of `pid` once it has ended, else -1 (it is not waited for).
 int exit_status_if_ended(pid_t pid);
+/// Kills `program` unless it has ended, waits for it, and sets it to -1.
+void stop_program(pid_t& program);
 
 }  // namespace desktop_testing
