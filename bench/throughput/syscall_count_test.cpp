@@ -20,7 +20,6 @@
 // program's memory (an io_uring, Linux 6.7 on); elsewhere each of the program's own changes
 // costs the return from a signal, and the targets are those that that way meets.
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -50,15 +49,9 @@ constexpr bool kTargetsChecked = SNIPEX_SYSCALL_TARGETS;
 constexpr double kMostPerCachedOpen = 0.01;  // none: a call or two over the whole run at most
 constexpr double kMostPerUnchangedUpdate = 0.01;  // none
 
-// Whether the split here takes the notices from a ring, as the same probe in it decides.
+// Whether the split here takes the notices from a ring.
 bool notices_ring_here() {
-  static const bool ringed = [] {
-    int notices = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (notices < 0) return false;
-    bool started = dos::NoticeRing().start(notices);
-    close(notices);
-    return started;
-  }();
+  static const bool ringed = dos::NoticeRing::available();
   return ringed;
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdio.h>
-#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -58,16 +57,6 @@ bool make_own(const std::string& path) {
 }
 
 // Whether this kernel gives the ring at all (the folder indexes then must be using it).
-bool kernel_gives_ring() {
-  int notices = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  bool given = false;
-  {
-    dos::NoticeRing ring;
-    given = notices >= 0 && ring.start(notices);
-  }
-  if (notices >= 0) ::close(notices);
-  return given;
-}
 
 // A folder made for the test, indexed with its way watched, as the folders of cached outputs
 // are: only such a folder records this program's own creations.
@@ -349,7 +338,7 @@ TEST(FolderIndex, AChildMadeByForkTakesNoticesOfItsOwn) {
 // signal of that change has the notices read. Both runs of these tests thus show which way
 // the notices came.
 TEST(FolderIndex, TheRingSparesTheReadOfTheNotices) {
-  bool ringed = !dos::NoticeRing::refused() && kernel_gives_ring();
+  bool ringed = dos::NoticeRing::available();
   TempPrefix prefix;
   std::string dir = watched_folder(prefix, "OUT");
   EXPECT_EQ(dos::find_ignoring_case(dir, "A.TXT"), Presence::kAbsent);

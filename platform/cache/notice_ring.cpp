@@ -12,6 +12,7 @@
 #include "platform/cache/notice_ring.h"
 
 #include <linux/io_uring.h>
+#include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -72,6 +73,14 @@ void unmap(void*& area, size_t size) {
 bool NoticeRing::refused() {
   const char* value = std::getenv("SNIPEX_NO_NOTICE_RING");
   return value && *value && std::strcmp(value, "0") != 0;
+}
+
+bool NoticeRing::available() {
+  int notices = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (notices < 0) return false;
+  bool started = NoticeRing().start(notices);
+  close(notices);
+  return started;
 }
 
 // The kernel ends a read still armed some time after the ring's descriptor is closed, and may

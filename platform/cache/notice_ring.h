@@ -22,6 +22,8 @@ class NoticeRing {
   bool start(int notices);
   /// Whether SNIPEX_NO_NOTICE_RING asks that no ring be used.
   static bool refused();
+  /// Whether a ring would start here, asked of an inotify descriptor of its own.
+  static bool available();
   bool running() const { return ring_fd_ >= 0; }
 
   /// What take found: every notice that had come was handed over, or some may not have been
