@@ -315,21 +315,27 @@ class Undo {
     return false;
   }
 
-  // Each mark is one write; the first is on the disk before any file is touched. A killed run
-  // left its journal with a cut line or zero room after its records, which the marks follow:
-  // those bytes go first.
+  // Each mark is one write; the first is on the disk before any file is touched.
   bool mark(const std::string& record, bool sync) {
     int fd = sys::open(journal_.path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    long long size = fd >= 0 ? host::state_of(fd).size : -1;
-    if (fd >= 0 && size < journal_.records_end) errno = ESTALE;  // it lost records since it was read
-    bool cut = size == journal_.records_end ||
-               (size > journal_.records_end && sys::ftruncate(fd, static_cast<off_t>(journal_.records_end)) == 0);
-    bool ok = cut && sys::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size()) &&
+    bool ok = fd >= 0 && (records_cut_ || cut_to_records(fd)) &&
+              sys::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size()) &&
               (!sync || sys::fdatasync(fd) == 0);
-    if (ok) journal_.records_end += static_cast<long long>(record.size());
     int error = errno;
     if (fd >= 0) sys::close(fd);
     return ok || failed(journal_.path, error);
+  }
+
+  // A killed run left its journal with a cut line or zero room after its records, which the
+  // marks are to follow: those bytes go before the first.
+  bool cut_to_records(int fd) {
+    long long size = host::state_of(fd).size;
+    if (size < journal_.records_end) {  // it lost records since it was read
+      errno = ESTALE;
+      return false;
+    }
+    if (size > journal_.records_end && sys::ftruncate(fd, static_cast<off_t>(journal_.records_end)) != 0) return false;
+    return records_cut_ = true;
   }
 
   bool failed(const std::string& path, int error) {
@@ -352,6 +358,7 @@ class Undo {
 
   JournalFile& journal_;
   UndoResult& result_;
+  bool records_cut_ = false;  // the journal ends with its records, the marks after them
   std::set<std::string> folders_;
   std::map<std::string, HeldLog> logs_;
 };
